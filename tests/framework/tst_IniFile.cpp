@@ -1,0 +1,109 @@
+#include "framework/IniFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TIniFileTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void integers_data();
+    void integers();
+    void handMadeFileSurvives();
+    void junkIsReadAsFarAsItGoes();
+    void failedWriteKeepsOldFile();
+};
+
+void TIniFileTest::integers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("decimal") << "156" << 156;
+    QTest::newRow("negative") << "-3" << -3;
+    QTest::newRow("0x hex") << "0x100" << 256;
+    QTest::newRow("dollar hex") << "$1F" << 31;
+    QTest::newRow("0x alone is no number") << "0x" << 7;
+    QTest::newRow("blanks around") << "  12 " << 12;
+    QTest::newRow("trailing junk") << "12abc" << 7;
+    QTest::newRow("empty") << "" << 7;
+    QTest::newRow("signed hex") << "0x-5" << 7;
+    QTest::newRow("32-bit wrap") << "$FFFFFFFF" << -1;
+    QTest::newRow("too large") << "99999999999" << 7;
+}
+
+void TIniFileTest::integers()
+{
+    QFETCH(QString, text);
+    QFETCH(int, expected);
+    QCOMPARE(TIniFile::ParseInteger(text, 7), expected);
+}
+
+void TIniFileTest::handMadeFileSurvives()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Pagelens.ini");
+    const QByteArray original =
+        "; my notes\r\n[common]\r\n  WDiv =  0x100  \r\nUnknown=keep me\r\n\r\n"
+        "[Other]\r\nx=1\r\n[File]\r\nAutoLoad=/web/a.htm\r\n";
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(original);
+    }
+    TIniFile ini(path);
+    QCOMPARE(ini.ReadInteger("Common", "wdiv", 156), 256);
+    QCOMPARE(ini.ReadString("FILE", "autoload", ""), QString("/web/a.htm"));
+    ini.WriteInteger("Common", "WDiv", 200);
+    ini.WriteString("Common", "Sync", "1");
+    ini.WriteString("File", "LastDir", "/srv/R&D=x#y");
+    QVERIFY(ini.UpdateFile());
+
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(),
+             QByteArray("; my notes\r\n[common]\r\nWDiv=200\r\nUnknown=keep me\r\nSync=1\r\n\r\n"
+                        "[Other]\r\nx=1\r\n[File]\r\nAutoLoad=/web/a.htm\r\nLastDir=/srv/R&D=x#y\r\n"));
+    TIniFile again(path);
+    QCOMPARE(again.ReadString("File", "LastDir", ""), QString("/srv/R&D=x#y"));
+}
+
+void TIniFileTest::junkIsReadAsFarAsItGoes()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Pagelens.ini");
+    QByteArray junk("[Common]\nWDiv=90\n\x01\xff\xfe\x00garbage\n");
+    junk += QByteArray(3 * 1024 * 1024, 'z');
+    junk += "\n[File]\nMask=" + QByteArray(5000, 'm');   // no newline at the end
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(junk);
+    }
+    TIniFile ini(path);
+    QCOMPARE(ini.ReadInteger("Common", "WDiv", 156), 90);
+    QCOMPARE(ini.ReadString("File", "Mask", "").size(), TIniFile::StringLimit);
+    QCOMPARE(ini.ReadBool("Common", "Sync", false), false);
+    QCOMPARE(ini.Text(), junk);   // nothing it does not own is changed
+}
+
+void TIniFileTest::failedWriteKeepsOldFile()
+{
+    // A path whose folder is a regular file cannot be written, even by root.
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath("notafolder"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.write("old");
+    blocker.close();
+    TIniFile ini(dir.filePath("notafolder/Pagelens.ini"));
+    ini.WriteBool("Common", "Sync", true);
+    QString error;
+    QVERIFY(!ini.UpdateFile(&error));
+    QCOMPARE(error, "Unable to write to " + dir.filePath("notafolder/Pagelens.ini"));
+    QVERIFY(blocker.open(QIODevice::ReadOnly));
+    QCOMPARE(blocker.readAll(), QByteArray("old"));
+    QCOMPARE(ini.ReadBool("Common", "Sync", false), true);   // memory still holds it
+}
+
+QTEST_GUILESS_MAIN(TIniFileTest)
+#include "tst_IniFile.moc"
