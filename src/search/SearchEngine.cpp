@@ -1,0 +1,370 @@
+#include "search/SearchEngine.h"
+
+#include "search/MaskSearch.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+inline void lowerAscii(char *p, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        p[i] = static_cast<char>(unsigned(c - 'A') < 26u ? c + 32 : c);
+    }
+}
+
+class TFd
+{
+public:
+    explicit TFd(int fd) : m_fd(fd) {}
+    ~TFd() { if (m_fd >= 0) ::close(m_fd); }
+    TFd(const TFd &) = delete;
+    TFd &operator=(const TFd &) = delete;
+    int get() const { return m_fd; }
+private:
+    int m_fd;
+};
+
+// Filesystems that only show the kernel's state: walking them is endless or
+// pointless (/proc, /sys), and reading their files can block or change things.
+bool isPseudoFilesystem(const QByteArray &type)
+{
+    static const char *const types[] = {
+        "proc", "sysfs", "cgroup", "cgroup2", "devtmpfs", "devpts", "securityfs",
+        "debugfs", "tracefs", "pstore", "bpf", "configfs", "fusectl", "mqueue",
+        "hugetlbfs", "autofs", "binfmt_misc", "efivarfs", "selinuxfs", "rpc_pipefs",
+        "nsfs", "fuse.gvfsd-fuse", "fuse.portal"};
+    for (const char *t : types)
+        if (type == t)
+            return true;
+    return false;
+}
+
+// Mount points in mountinfo escape blanks and backslashes as octal.
+QByteArray unescapeMountPath(const QByteArray &s)
+{
+    QByteArray out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 3 < s.size()) {
+            const QByteArray oct = s.mid(i + 1, 3);
+            bool ok = false;
+            const int v = oct.toInt(&ok, 8);
+            if (ok && oct.size() == 3) {
+                out.append(char(v));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(s[i]);
+    }
+    return out;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TTextFinder
+
+TTextFinder::TTextFinder(const QString &text, bool wholeWords, bool caseSensitive)
+    : m_text(text.toUtf8()), m_whole(wholeWords), m_caseSensitive(caseSensitive)
+{
+    if (!m_caseSensitive)
+        lowerAscii(m_text.data(), m_text.size());
+    m_skipHoles = !m_text.contains('\0');
+    if (!m_text.isEmpty())
+        m_buf.resize(std::size_t(BlockSize + m_text.size()));
+}
+
+bool TTextFinder::FileContainsText(const char *nativePath, const std::atomic<bool> *stop)
+{
+    if (m_text.isEmpty())
+        return false;
+    // Non-blocking, so a file swapped for a FIFO after the listing cannot hang us.
+    TFd fd(::open(nativePath, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd.get() < 0)
+        return false;
+    return containsInFile(fd.get(), stop);
+}
+
+bool TTextFinder::containsInFile(int fd, const std::atomic<bool> *stop)
+{
+    const qsizetype len = m_text.size();
+    char *const buf = m_buf.data();
+    qsizetype have = 0;        // bytes carried over from the previous block
+    int prev = -1;             // the byte before buf[0], -1 at the start of the file
+    off_t off = 0;             // file offset of the next byte to read
+    off_t dataEnd = -1;        // where the current data run ends (a hole or the end)
+    bool holesAsked = false;
+
+    for (;;) {
+        if (stop && stop->load(std::memory_order_relaxed))
+            return false;
+        qsizetype want = BlockSize;
+        if (dataEnd >= 0 && off_t(want) > dataEnd - off)
+            want = qsizetype(dataEnd - off);
+        ssize_t got = 0;
+        if (want > 0) {
+            got = ::pread(fd, buf + have, std::size_t(want), off);
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;  // unreadable, a folder, or gone: no text
+            }
+        }
+        if (!m_caseSensitive)
+            lowerAscii(buf + have, got);
+        off += got;
+        const qsizetype n = have + got;
+
+        // A large file may be sparse: ask once where its data ends, so holes
+        // (zero bytes, which the text does not hold) are skipped, not read.
+        if (!holesAsked && got == BlockSize && m_skipHoles) {
+            holesAsked = true;
+            const off_t hole = ::lseek(fd, off, SEEK_HOLE);
+            if (hole >= off)
+                dataEnd = hole;
+        }
+        // A regular file gives fewer bytes than asked only at its end.
+        const bool atEof = got < want;
+        const bool runDone = dataEnd >= 0 && off >= dataEnd;
+        if (n >= len && searchBuffer(n, prev, atEof || runDone))
+            return true;
+        if (atEof)
+            return false;
+
+        if (runDone) {
+            const off_t data = ::lseek(fd, off, SEEK_DATA);
+            if (data < 0)
+                return false;      // only a hole or nothing is left
+            off = data;
+            have = 0;
+            prev = 0;              // the hole's last byte
+            const off_t hole = ::lseek(fd, off, SEEK_HOLE);
+            dataEnd = hole > off ? hole : -1;
+            continue;
+        }
+        // Keep the last len bytes: a match that starts in them is tested again
+        // with the byte after it known.
+        const qsizetype keep = std::min(n, len);
+        if (n > keep)
+            prev = static_cast<unsigned char>(buf[n - keep - 1]);
+        std::memmove(buf, buf + n - keep, std::size_t(keep));
+        have = keep;
+    }
+}
+
+bool TTextFinder::searchBuffer(qsizetype n, int prev, bool endKnown) const
+{
+    const char *const buf = m_buf.data();
+    const char *const text = m_text.constData();
+    const qsizetype len = m_text.size();
+    qsizetype from = 0;
+    while (from + len <= n) {
+        const void *hit = ::memmem(buf + from, std::size_t(n - from), text, std::size_t(len));
+        if (!hit)
+            return false;
+        const qsizetype p = static_cast<const char *>(hit) - buf;
+        if (!m_whole)
+            return true;
+        if (p + len == n && !endKnown)
+            return false;          // decided with the next block, which starts at p
+        const int before = p > 0 ? static_cast<unsigned char>(buf[p - 1]) : prev;
+        const bool afterOk = p + len == n
+                             || !TSearchEngine::isWordByte(static_cast<unsigned char>(buf[p + len]));
+        if (afterOk && (before < 0 || !TSearchEngine::isWordByte(static_cast<unsigned char>(before))))
+            return true;
+        from = p + 1;
+    }
+    return false;
+}
+
+bool FileContainsText(const QString &path, const QString &text, bool wholeWords,
+                      bool caseSensitive)
+{
+    if (text.isEmpty())
+        return false;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;              // FIFOs and devices are never opened
+    TTextFinder finder(text, wholeWords, caseSensitive);
+    return finder.FileContainsText(native.constData());
+}
+
+// -------------------------------------------------------------- TSearchEngine
+
+TSearchEngine::TSearchEngine(const TSearchParams &params, const std::atomic<bool> *stop)
+    : m_params(params), m_stop(stop),
+      m_finder(params.text, params.wholeWords, params.caseSensitive)
+{
+}
+
+QString TSearchEngine::startFolderFor(const QString &typed)
+{
+    if (typed.isEmpty())
+        return QString();
+    QString folder = typed;
+    if (!QDir::isAbsolutePath(folder))
+        folder = QDir::cleanPath(QDir::current().absoluteFilePath(folder));
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder.append(QLatin1Char('/'));
+    return folder;
+}
+
+int TSearchEngine::RunSearch()
+{
+    m_hits = 0;
+    const QString start = startFolderFor(m_params.startFolder);
+    if (start.isEmpty())
+        return -1;
+    const QByteArray native = QFile::encodeName(start);
+    struct stat st;
+    if (::stat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return -1;
+
+    ParseMasks(m_params.maskText, m_masks, true, false);
+    m_asciiMasks.clear();
+    m_masksAscii = true;
+    for (const QString &mask : std::as_const(m_masks)) {
+        for (QChar c : mask)
+            m_masksAscii = m_masksAscii && c.unicode() < 0x80;
+        m_asciiMasks.push_back(mask.toLatin1());
+    }
+    collectPseudoMounts(start);
+
+    m_path = native;
+    m_path.reserve(4096);
+    SearchFolder(start, 0);
+    return m_hits;
+}
+
+void TSearchEngine::collectPseudoMounts(const QString &start)
+{
+    m_pseudoFolders.clear();
+    char resolved[PATH_MAX];
+    if (!::realpath(QFile::encodeName(start).constData(), resolved))
+        return;
+    QByteArray real(resolved);
+    if (!real.endsWith('/'))
+        real.append('/');
+    QFile info(QStringLiteral("/proc/self/mountinfo"));
+    if (!info.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray logical = QFile::encodeName(start);
+    for (const QByteArray &line : info.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        const qsizetype dash = fields.indexOf(QByteArray("-"));
+        if (fields.size() < 5 || dash < 0 || dash + 1 >= fields.size())
+            continue;
+        if (!isPseudoFilesystem(fields[dash + 1]))
+            continue;
+        const QByteArray point = unescapeMountPath(fields[4]);
+        // Only mounts strictly below the start folder: a search started on a
+        // pseudo filesystem searches it.
+        if (point.size() < real.size() || !point.startsWith(real))
+            continue;
+        m_pseudoFolders.insert(logical + point.mid(real.size()) + '/');
+    }
+}
+
+bool TSearchEngine::nameMatches(const char *name, int length) const
+{
+    if (m_masksAscii && length < 256) {
+        char lowered[256];
+        bool ascii = true;
+        for (int i = 0; i < length && ascii; ++i) {
+            const unsigned char c = static_cast<unsigned char>(name[i]);
+            ascii = c < 0x80;
+            lowered[i] = static_cast<char>(unsigned(c - 'A') < 26u ? c + 32 : c);
+        }
+        if (ascii) {
+            for (const QByteArray &mask : m_asciiMasks)
+                if (MaskMatch::matchMask(lowered, qsizetype(length), mask.constData(), mask.size(), true))
+                    return true;
+            return false;
+        }
+    }
+    return MatchesMasks(QString::fromUtf8(name, length), m_masks, true, false);
+}
+
+void TSearchEngine::SearchFolder(const QString &folder, int depth)
+{
+    if (m_onFolder)
+        m_onFolder(folder);
+    if (int(m_entries.size()) <= depth) {
+        m_entries.resize(std::size_t(depth) + 1);
+        m_names.resize(std::size_t(depth) + 1);
+    }
+    m_entries[depth].clear();
+    m_names[depth].clear();
+
+    // One listing; the entry's type comes from it, and only symbolic links (and
+    // filesystems that give no type) cost a status call. The listing is read
+    // whole and closed first, so deep trees hold no descriptors open.
+    DIR *dir = ::opendir(m_path.constData());
+    if (!dir)
+        return;                    // cannot be listed: contributes nothing
+    const int dfd = ::dirfd(dir);
+    while (const dirent *de = ::readdir(dir)) {
+        const char *name = de->d_name;
+        if (name[0] == '.')
+            continue;              // hidden entries, "." and ".."
+        bool isFolder = false;
+        unsigned char type = de->d_type;
+        struct stat st;
+        if (type == DT_UNKNOWN) {
+            if (::fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR
+                 : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
+        }
+        if (type == DT_REG) {
+            isFolder = false;
+        } else if (type == DT_DIR) {
+            isFolder = true;
+        } else if (type == DT_LNK) {
+            // A link to a file is that file; a link to a folder is not followed
+            // (no loops); a dangling link or one to a FIFO or device is skipped.
+            if (::fstatat(dfd, name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+                continue;
+        } else {
+            continue;              // FIFOs, sockets and devices are never opened
+        }
+        const int length = int(std::strlen(name));
+        if (!isFolder && !nameMatches(name, length))
+            continue;
+        m_entries[depth].push_back({m_names[depth].size(), length, isFolder});
+        m_names[depth].append(name, length);
+    }
+    ::closedir(dir);
+
+    const qsizetype base = m_path.size();
+    for (std::size_t k = 0; k < m_entries[depth].size(); ++k) {
+        if (m_stop && m_stop->load(std::memory_order_relaxed))
+            return;
+        const Entry e = m_entries[depth][k];
+        const char *name = m_names[depth].constData() + e.nameStart;
+        m_path.append(name, e.nameLength);
+        if (e.folder) {
+            m_path.append('/');
+            if (!m_pseudoFolders.contains(m_path))
+                SearchFolder(folder + QString::fromUtf8(name, e.nameLength) + QLatin1Char('/'),
+                             depth + 1);
+        } else if (m_finder.isEmpty() || m_finder.FileContainsText(m_path.constData(), m_stop)) {
+            ++m_hits;
+            if (m_onHit)
+                m_onHit(folder + QString::fromUtf8(m_names[depth].constData() + e.nameStart,
+                                                   e.nameLength));
+        }
+        m_path.truncate(base);
+    }
+}
