@@ -1,0 +1,89 @@
+#include "app/FindDialog.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+TFindDialog::TFindDialog(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FindDialog"));
+    setWindowTitle(QStringLiteral("Find"));
+    setModal(false);
+
+    auto *findLabel = new QLabel(QStringLiteral("Fi&nd what:"), this);
+    FindEdit = new QLineEdit(this);
+    FindEdit->setObjectName(QStringLiteral("FindEdit"));
+    findLabel->setBuddy(FindEdit);
+
+    MatchCaseCheck = new QCheckBox(QStringLiteral("Match &case"), this);
+    MatchCaseCheck->setObjectName(QStringLiteral("MatchCaseCheck"));
+
+    auto *direction = new QGroupBox(QStringLiteral("Direction"), this);
+    UpRadio = new QRadioButton(QStringLiteral("&Up"), direction);
+    UpRadio->setObjectName(QStringLiteral("UpRadio"));
+    DownRadio = new QRadioButton(QStringLiteral("&Down"), direction);
+    DownRadio->setObjectName(QStringLiteral("DownRadio"));
+    DownRadio->setChecked(true);
+    auto *dirLayout = new QHBoxLayout(direction);
+    dirLayout->addWidget(UpRadio);
+    dirLayout->addWidget(DownRadio);
+
+    FindNextBtn = new QPushButton(QStringLiteral("&Find Next"), this);
+    FindNextBtn->setObjectName(QStringLiteral("FindNextBtn"));
+    FindNextBtn->setDefault(true);
+    FindNextBtn->setEnabled(false);
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+
+    ResultLabel = new QLabel(this);
+    ResultLabel->setObjectName(QStringLiteral("ResultLabel"));
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(findLabel, 0, 0);
+    grid->addWidget(FindEdit, 0, 1, 1, 2);
+    grid->addWidget(FindNextBtn, 0, 3);
+    grid->addWidget(MatchCaseCheck, 1, 0, 1, 2);
+    grid->addWidget(direction, 1, 2);
+    grid->addWidget(CancelBtn, 1, 3, Qt::AlignTop);
+    grid->addWidget(ResultLabel, 2, 0, 1, 4);
+
+    connect(FindEdit, &QLineEdit::textChanged, this, [this](const QString &text) {
+        FindNextBtn->setEnabled(!text.isEmpty());
+        ResultLabel->clear();
+    });
+    connect(FindNextBtn, &QPushButton::clicked, this, &TFindDialog::FindNextBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::close);
+}
+
+QString TFindDialog::Text() const { return FindEdit->text(); }
+void TFindDialog::SetText(const QString &text) { FindEdit->setText(text); }
+bool TFindDialog::MatchCase() const { return MatchCaseCheck->isChecked(); }
+void TFindDialog::SetMatchCase(bool on) { MatchCaseCheck->setChecked(on); }
+bool TFindDialog::Backward() const { return UpRadio->isChecked(); }
+
+void TFindDialog::SetBackward(bool on)
+{
+    (on ? UpRadio : DownRadio)->setChecked(true);
+}
+
+void TFindDialog::SetResult(bool found)
+{
+    ResultLabel->setText(found ? QString()
+                               : QStringLiteral("Cannot find \"%1\"").arg(FindEdit->text()));
+}
+
+QString TFindDialog::ResultText() const { return ResultLabel->text(); }
+
+void TFindDialog::FindNextBtnClick()
+{
+    if (FindEdit->text().isEmpty())
+        return;
+    Q_EMIT findNext(FindEdit->text(), MatchCaseCheck->isChecked(), UpRadio->isChecked());
+}

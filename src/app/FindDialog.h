@@ -1,0 +1,44 @@
+// FindDialog.h: the browser's find-in-page dialog, modeless, so the user can
+// keep reading the page between searches.
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+class TFindDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFindDialog(QWidget *parent = nullptr);
+
+    QString Text() const;
+    void SetText(const QString &text);
+    bool MatchCase() const;
+    void SetMatchCase(bool on);
+    bool Backward() const;        // direction "Up"
+    void SetBackward(bool on);
+
+    // Shows the outcome of the last search ("" when found).
+    void SetResult(bool found);
+    QString ResultText() const;
+
+public Q_SLOTS:
+    void FindNextBtnClick();
+
+Q_SIGNALS:
+    void findNext(const QString &text, bool matchCase, bool backward);
+
+private:
+    QLineEdit *FindEdit;
+    QCheckBox *MatchCaseCheck;
+    QRadioButton *UpRadio;
+    QRadioButton *DownRadio;
+    QPushButton *FindNextBtn;
+    QPushButton *CancelBtn;
+    QLabel *ResultLabel;
+};

@@ -1,0 +1,478 @@
+#include "app/Wb2.h"
+
+#include "app/FindDialog.h"
+
+#include <QAuthenticator>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QWebEngineCertificateError>
+#include <QWebEngineFindTextResult>
+#include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
+
+#include <cmath>
+
+namespace {
+
+const QByteArray PhoneScheme = QByteArrayLiteral("phone");
+
+// The engine learns custom schemes only before it starts, so this runs at load
+// time of the program, ahead of any application object.
+[[maybe_unused]] const bool s_schemesRegistered = [] {
+    QWebEngineUrlScheme phone(PhoneScheme);
+    phone.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    QWebEngineUrlScheme::registerScheme(phone);
+    return true;
+}();
+
+bool isLocalScheme(const QString &scheme)
+{
+    return scheme == QLatin1String("file") || scheme == QLatin1String("data")
+        || scheme == QLatin1String("blob") || scheme == QLatin1String("qrc")
+        || scheme == QLatin1String("about");
+}
+
+// Canonical paths, so neither ".." nor a symbolic link leads out of the folder.
+bool isInsideFolderOf(const QString &target, const QString &pagePath)
+{
+    const QString folder = QFileInfo(pagePath).absoluteDir().canonicalPath();
+    const QString file = QFileInfo(target).canonicalFilePath();
+    if (folder.isEmpty() || file.isEmpty())
+        return false;
+    if (file == folder)
+        return true;
+    return file.startsWith(folder.endsWith(QLatin1Char('/')) ? folder
+                                                             : folder + QLatin1Char('/'));
+}
+
+} // namespace
+
+// Offline refuses everything that would leave the machine; local pages may not
+// read files outside their own folder tree, nor any remote resource, by script.
+class TWb2Interceptor : public QWebEngineUrlRequestInterceptor
+{
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+
+    std::atomic<bool> offline{false};
+
+    void setPageUrl(const QUrl &url)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_pageUrl = url;
+    }
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        const QUrl url = info.requestUrl();
+        const bool local = isLocalScheme(url.scheme().toLower());
+        if (offline && !local) {
+            info.block(true);
+            return;
+        }
+        if (info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeXhr)
+            return;
+        QUrl page = info.firstPartyUrl();
+        if (!page.isValid() || page.isEmpty()) {
+            QMutexLocker lock(&m_mutex);
+            page = m_pageUrl;
+        }
+        if (!page.isLocalFile())
+            return;               // remote pages keep the web's own rules
+        if (url.isLocalFile()) {
+            if (!isInsideFolderOf(url.toLocalFile(), page.toLocalFile()))
+                info.block(true);
+        } else if (!local) {
+            info.block(true);
+        }
+    }
+
+private:
+    QMutex m_mutex;
+    QUrl m_pageUrl;
+};
+
+// "phone:" links are handed to the dialling service by the program itself; the
+// engine must not pass them to the desktop a second time.
+class TWb2NoOpSchemeHandler : public QWebEngineUrlSchemeHandler
+{
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    void requestStarted(QWebEngineUrlRequestJob *job) override
+    {
+        job->fail(QWebEngineUrlRequestJob::RequestAborted);
+    }
+};
+
+class TWb2Page : public QWebEnginePage
+{
+public:
+    TWb2Page(QWebEngineProfile *profile, TWb2 *view) : QWebEnginePage(profile, view), m_view(view)
+    {
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        return m_view->pageAcceptsNavigation(url, type, isMainFrame);
+    }
+
+    void javaScriptAlert(const QUrl &origin, const QString &msg) override
+    {
+        if (!m_view->Silent())
+            QWebEnginePage::javaScriptAlert(origin, msg);
+    }
+
+    bool javaScriptConfirm(const QUrl &origin, const QString &msg) override
+    {
+        return !m_view->Silent() && QWebEnginePage::javaScriptConfirm(origin, msg);
+    }
+
+    bool javaScriptPrompt(const QUrl &origin, const QString &msg, const QString &defaultValue,
+                          QString *result) override
+    {
+        return !m_view->Silent()
+            && QWebEnginePage::javaScriptPrompt(origin, msg, defaultValue, result);
+    }
+
+private:
+    TWb2 *m_view;
+};
+
+namespace {
+
+// The control's own log-in dialog; the engine waits for it.
+void askForCredentials(QWidget *parent, const QString &where, QAuthenticator *auth)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Authentication required"));
+    auto *form = new QFormLayout(&dialog);
+    auto *info = new QLabel(QStringLiteral("%1 asks for a user name and password.").arg(where));
+    info->setWordWrap(true);
+    form->addRow(info);
+    if (!auth->realm().isEmpty())
+        form->addRow(QStringLiteral("Realm:"), new QLabel(auth->realm().toHtmlEscaped()));
+    auto *user = new QLineEdit;
+    auto *password = new QLineEdit;
+    password->setEchoMode(QLineEdit::Password);
+    form->addRow(QStringLiteral("User name:"), user);
+    form->addRow(QStringLiteral("Password:"), password);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() == QDialog::Accepted) {
+        auth->setUser(user->text());
+        auth->setPassword(password->text());
+    } else {
+        *auth = QAuthenticator();  // a null authenticator cancels the request
+    }
+}
+
+} // namespace
+
+TWb2::TWb2(QWidget *parent) : QWebEngineView(parent)
+{
+    setObjectName(QStringLiteral("WebBrowser"));
+
+    // A private, memory-only profile: nothing is shared between instances or runs.
+    m_profile = new QWebEngineProfile(this);
+    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    QWebEngineSettings *settings = m_profile->settings();
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+
+    m_interceptor = new TWb2Interceptor(m_profile);
+    m_profile->setUrlRequestInterceptor(m_interceptor);
+    m_phoneHandler = new TWb2NoOpSchemeHandler(m_profile);
+    m_profile->installUrlSchemeHandler(PhoneScheme, m_phoneHandler);
+
+    m_page = new TWb2Page(m_profile, this);
+    setPage(m_page);
+
+    connect(m_page, &QWebEnginePage::loadingChanged, this, &TWb2::pageLoadingChanged);
+    connect(m_page, &QWebEnginePage::urlChanged, this,
+            [this](const QUrl &url) { m_interceptor->setPageUrl(url); });
+    connect(m_page, &QWebEnginePage::titleChanged, this, &TWb2::TitleChange);
+    connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QString &link) {
+        Q_EMIT StatusTextChange(link.isEmpty() ? QString() : AddressOfUrl(QUrl(link)));
+    });
+    connect(m_page, &QWebEnginePage::certificateError, this,
+            [this](QWebEngineCertificateError error) {
+                if (m_silent || !error.isOverridable()) {
+                    error.rejectCertificate();
+                    return;
+                }
+                error.defer();
+                auto *box = new QMessageBox(
+                    QMessageBox::Warning, QStringLiteral("Certificate error"),
+                    QStringLiteral("The certificate of %1 is not valid:\n%2\n\nContinue anyway?")
+                        .arg(error.url().host(), error.description()),
+                    QMessageBox::Yes | QMessageBox::No, this);
+                box->setDefaultButton(QMessageBox::No);
+                box->setAttribute(Qt::WA_DeleteOnClose);
+                connect(box, &QMessageBox::finished, this, [error](int result) mutable {
+                    if (result == QMessageBox::Yes)
+                        error.acceptCertificate();
+                    else
+                        error.rejectCertificate();
+                });
+                box->open();
+            });
+    connect(m_page, &QWebEnginePage::authenticationRequired, this,
+            [this](const QUrl &url, QAuthenticator *auth) {
+                if (m_silent)
+                    *auth = QAuthenticator();
+                else
+                    askForCredentials(this, url.host(), auth);
+            });
+    connect(m_page, &QWebEnginePage::proxyAuthenticationRequired, this,
+            [this](const QUrl &, QAuthenticator *auth, const QString &proxyHost) {
+                if (m_silent)
+                    *auth = QAuthenticator();
+                else
+                    askForCredentials(this, proxyHost, auth);
+            });
+
+    for (QObject *child : children())
+        watchInputOf(child);
+}
+
+TWb2::~TWb2()
+{
+    // The page must go before its profile, or the engine is left with a dangling page.
+    if (m_findDialog)
+        delete m_findDialog;
+    delete m_page;
+    m_page = nullptr;
+    delete m_profile;
+}
+
+bool TWb2::IsInstalled()
+{
+    QStringList candidates;
+    const QString fromEnv = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");
+    if (!fromEnv.isEmpty()) {
+        candidates << fromEnv;
+    } else {
+        const QString name = QStringLiteral("/QtWebEngineProcess");
+        candidates << QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + name;
+        if (QCoreApplication::instance())
+            candidates << QCoreApplication::applicationDirPath() + name;
+    }
+    for (const QString &path : candidates) {
+        const QFileInfo info(path);
+        if (info.isFile() && info.isExecutable())
+            return true;
+    }
+    return false;
+}
+
+QString TWb2::NotInstalledMessage()
+{
+    return QStringLiteral("Pagelens requires installed Qt WebEngine 6.4 or later.");
+}
+
+QString TWb2::AddressOfUrl(const QUrl &url)
+{
+    if (!url.isLocalFile())
+        return url.toString();
+    QString address = url.toLocalFile();
+    if (url.hasFragment())
+        address += QLatin1Char('#') + url.fragment(QUrl::FullyDecoded);
+    return address;
+}
+
+QUrl TWb2::UrlOfFile(const QString &path, const QString &anchor)
+{
+    QUrl url = QUrl::fromLocalFile(path);
+    if (!anchor.isEmpty())
+        url.setFragment(anchor, QUrl::DecodedMode);
+    return url;
+}
+
+void TWb2::Navigate(const QString &address)
+{
+    if (address.startsWith(QLatin1Char('/'))) {
+        const QFileInfo whole(address);
+        if (whole.isFile() || !address.contains(QLatin1Char('#'))) {
+            NavigateFile(address);
+            return;
+        }
+        const qsizetype cut = address.indexOf(QLatin1Char('#'));
+        QString anchor = address.mid(cut + 1);
+        anchor = anchor.left(anchor.indexOf(QLatin1Char('#')));
+        NavigateFile(address.left(cut), anchor);
+        return;
+    }
+    m_page->load(QUrl(address));
+}
+
+void TWb2::NavigateFile(const QString &path, const QString &anchor)
+{
+    m_page->load(UrlOfFile(QFileInfo(path).absoluteFilePath(), anchor));
+}
+
+void TWb2::GoBack() { m_page->triggerAction(QWebEnginePage::Back); }
+void TWb2::GoForward() { m_page->triggerAction(QWebEnginePage::Forward); }
+void TWb2::Refresh() { m_page->triggerAction(QWebEnginePage::Reload); }
+
+QString TWb2::LocationURL() const
+{
+    if (!m_hasDocument)
+        return QString();
+    return AddressOfUrl(m_page->url());
+}
+
+int TWb2::GetZoom() const
+{
+    if (!m_hasDocument)
+        return DefaultZoomStep;
+    const double factor = m_page->zoomFactor();
+    int best = 0;
+    for (int step = 1; step < 5; ++step) {
+        if (std::abs(ZoomFactors[step] - factor) < std::abs(ZoomFactors[best] - factor))
+            best = step;
+    }
+    return best;
+}
+
+void TWb2::SetZoom(int step)
+{
+    if (!m_hasDocument)
+        return;
+    m_page->setZoomFactor(ZoomFactors[qBound(0, step, 4)]);
+}
+
+void TWb2::ShowFind()
+{
+    if (!m_findDialog) {
+        m_findDialog = new TFindDialog(this);
+        connect(m_findDialog, &TFindDialog::findNext, this, &TWb2::findNext);
+        connect(m_findDialog, &QDialog::finished, this,
+                [this] { m_page->findText(QString()); });   // clears the highlight
+    }
+    m_findDialog->show();
+    m_findDialog->raise();
+    m_findDialog->activateWindow();
+}
+
+void TWb2::findNext(const QString &text, bool matchCase, bool backward)
+{
+    QWebEnginePage::FindFlags flags;
+    if (matchCase)
+        flags |= QWebEnginePage::FindCaseSensitively;
+    if (backward)
+        flags |= QWebEnginePage::FindBackward;
+    QPointer<TFindDialog> dialog = m_findDialog;
+    m_page->findText(text, flags, [dialog](const QWebEngineFindTextResult &result) {
+        if (dialog)
+            dialog->SetResult(result.numberOfMatches() > 0);
+    });
+}
+
+void TWb2::Copy() { m_page->triggerAction(QWebEnginePage::Copy); }
+
+void TWb2::SetOffline(bool on)
+{
+    m_offline = on;
+    m_interceptor->offline = on;
+}
+
+void TWb2::SetSilent(bool on) { m_silent = on; }
+
+qint64 TWb2::MsSinceUserInput() const
+{
+    return m_lastUserInput.isValid() ? m_lastUserInput.elapsed() : -1;
+}
+
+bool TWb2::UserInputIsRecent() const
+{
+    const qint64 ms = MsSinceUserInput();
+    return ms >= 0 && ms <= UserInputWindowMs;
+}
+
+bool TWb2::pageAcceptsNavigation(const QUrl &url, QWebEnginePage::NavigationType type,
+                                 bool isMainFrame)
+{
+    bool byPage = type == QWebEnginePage::NavigationTypeLinkClicked
+               || type == QWebEnginePage::NavigationTypeFormSubmitted
+               || type == QWebEnginePage::NavigationTypeOther;
+    bool cancel = false;
+    Q_EMIT BeforeNavigate(AddressOfUrl(url), &cancel, isMainFrame, type,
+                          byPage && UserInputIsRecent());
+    return !cancel;
+}
+
+void TWb2::pageLoadingChanged(const QWebEngineLoadingInfo &info)
+{
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        Q_EMIT DownloadBegin();
+        return;
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+        return;
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+        if (!info.isErrorPage())
+            return;           // refused or aborted: the old document stays
+        break;
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+        break;
+    }
+    m_hasDocument = true;
+    Q_EMIT NavigateComplete(AddressOfUrl(m_page->url()));
+    Q_EMIT CommandStateChange(cmdAll, true);
+    Q_EMIT CommandStateChange(cmdBack, m_page->history()->canGoBack());
+    Q_EMIT CommandStateChange(cmdForward, m_page->history()->canGoForward());
+}
+
+void TWb2::watchInputOf(QObject *child)
+{
+    if (child->isWidgetType())
+        child->installEventFilter(this);
+}
+
+bool TWb2::event(QEvent *event)
+{
+    if (event->type() == QEvent::ChildAdded)
+        watchInputOf(static_cast<QChildEvent *>(event)->child());
+    return QWebEngineView::event(event);
+}
+
+bool TWb2::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || widget->isWindow())      // own dialogs are not the page
+        return QWebEngineView::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::TouchBegin:
+        m_lastUserInput.start();
+        break;
+    default:
+        break;
+    }
+    return QWebEngineView::eventFilter(watched, event);
+}
