@@ -1,0 +1,174 @@
+#include "search/MaskSearch.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+class TMaskSearchTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void parse_data();
+    void parse();
+    void matchesText_data();
+    void matchesText();
+    void matchMask_data();
+    void matchMask();
+    void emptyNameAndEmptyList();
+    void caseSensitiveFlags();
+    void linearTime_data();
+    void linearTime();
+};
+
+void TMaskSearchTest::parse_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("extend");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("empty text") << "" << true << QStringList{"*"};
+    QTest::newRow("comma and semicolon alike") << "*.htm, *.html" << true
+                                               << QStringList{"*.htm", "*.html"};
+    QTest::newRow("semicolons") << "*.htm;*.html" << true << QStringList{"*.htm", "*.html"};
+    QTest::newRow("lowered and sorted") << "*.TXT;*.Htm" << true << QStringList{"*.htm", "*.txt"};
+    QTest::newRow("plain word widened") << "htm" << true << QStringList{"*htm*"};
+    QTest::newRow("question mark gets a star") << "ab?" << true << QStringList{"ab?*"};
+    QTest::newRow("leading star gets a star") << "*abc" << true << QStringList{"*abc*"};
+    QTest::newRow("dotted name unchanged") << "index.htm" << true << QStringList{"index.htm"};
+    QTest::newRow("trailing star unchanged") << "ab*" << true << QStringList{"ab*"};
+    QTest::newRow("double separator: empty item") << "*.htm;;" << true
+                                                  << QStringList{"**", "*.htm"};
+    QTest::newRow("blank item") << "*.htm; ;*.txt" << true << QStringList{"**", "*.htm", "*.txt"};
+    QTest::newRow("single trailing separator") << "*.htm;" << true << QStringList{"*.htm"};
+    QTest::newRow("control characters trimmed") << "\t*.htm\r\n" << true << QStringList{"*.htm"};
+    QTest::newRow("duplicates kept") << "*.htm;*.HTM" << true << QStringList{"*.htm", "*.htm"};
+    QTest::newRow("no widening") << "htm;ab?" << false << QStringList{"ab?", "htm"};
+    QTest::newRow("blank text is one empty item") << "  " << true << QStringList{"**"};
+}
+
+void TMaskSearchTest::parse()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, extend);
+    QFETCH(QStringList, expected);
+    QStringList masks{"left over"};
+    ParseMasks(text, masks, extend, false);
+    QCOMPARE(masks, expected);
+}
+
+void TMaskSearchTest::matchesText_data()
+{
+    QTest::addColumn<QString>("masks");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("empty mask text, any name") << "" << "anything.bin" << true;
+    QTest::newRow("extension") << "*.htm" << "page.htm" << true;
+    QTest::newRow("extension, other case") << "*.htm" << "PAGE.HTM" << true;
+    QTest::newRow("longer extension") << "*.htm" << "page.html" << false;
+    QTest::newRow("star-dot-star, no dot") << "*.*" << "README" << false;
+    QTest::newRow("star-dot-star, dot") << "*.*" << "a.b" << true;
+    QTest::newRow("star-dot-star, dot at end") << "*.*" << "a." << true;
+    QTest::newRow("widened word inside") << "htm" << "page.html" << true;
+    QTest::newRow("widened word at start") << "htm" << "htmlhelp.txt" << true;
+    QTest::newRow("widened word absent") << "htm" << "page.txt" << false;
+    QTest::newRow("dotted word, same name") << "index.htm" << "index.htm" << true;
+    QTest::newRow("dotted word, same name other case") << "index.htm" << "INDEX.HTM" << true;
+    QTest::newRow("dotted word, longer name") << "index.htm" << "myindex.htm" << false;
+    QTest::newRow("dotted word, name inside") << "index.htm" << "index.html" << false;
+    QTest::newRow("comma list, second") << "*.htm, *.html" << "a.html" << true;
+    QTest::newRow("empty item matches all") << "*.htm;;" << "a.gif" << true;
+    QTest::newRow("blank item matches all") << "*.htm; ;*.txt" << "a.gif" << true;
+    QTest::newRow("trailing separator adds nothing") << "*.htm;" << "a.gif" << false;
+    QTest::newRow("first occurrence only") << "*.htm" << "a.htm.htm" << false;
+    QTest::newRow("star in the middle") << "index*.htm" << "index2.htm" << true;
+    QTest::newRow("question mark at end") << "*.ht?" << "a.htm" << true;
+    QTest::newRow("question mark, one char") << "file?.htm" << "file1.htm" << true;
+    QTest::newRow("question mark, no char") << "file?.htm" << "file.htm" << false;
+    QTest::newRow("widened question mark, one more") << "ab?" << "abc" << true;
+    QTest::newRow("widened question mark, two more") << "ab?" << "abcd" << true;
+    QTest::newRow("widened question mark, none") << "ab?" << "ab" << false;
+    QTest::newRow("exe list, upper name") << "*.exe;*.lnk" << "SETUP.EXE" << true;
+    QTest::newRow("exe list, longer name") << "*.exe;*.lnk" << "setup.exe.txt" << false;
+    QTest::newRow("non-ASCII lowered") << "*.HTM" << "CAFÉ.htm" << true;
+    QTest::newRow("non-ASCII mask lowered") << "CAFÉ*" << "café.htm" << true;
+    QTest::newRow("sharp s kept") << "*ß*" << "STRAßE.txt" << true;
+    QTest::newRow("two stars in a row") << "a**b.txt" << "ab.txt" << true;
+    QTest::newRow("literal first, no star") << "a*.txt" << "ba.txt" << false;
+}
+
+void TMaskSearchTest::matchesText()
+{
+    QFETCH(QString, masks);
+    QFETCH(QString, name);
+    QFETCH(bool, expected);
+    QCOMPARE(MatchesMaskText(name, masks), expected);
+}
+
+void TMaskSearchTest::matchMask_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("exact");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("star") << "*" << "" << true << true;
+    QTest::newRow("empty mask") << "" << "a" << true << false;
+    QTest::newRow("empty mask, inexact") << "" << "a" << false << false;
+    QTest::newRow("plain, exact, inside") << "dex" << "index" << true << false;
+    QTest::newRow("plain, inexact, inside") << "dex" << "index" << false << true;
+    QTest::newRow("plain, inexact, absent") << "xed" << "index" << false << false;
+    QTest::newRow("question mark past the end") << "a??" << "ab" << true << false;
+    QTest::newRow("trailing star after literal") << "a*" << "a" << true << true;
+    QTest::newRow("star-dot-star without dot") << "*.*" << "readme" << true << false;
+}
+
+void TMaskSearchTest::matchMask()
+{
+    QFETCH(QString, mask);
+    QFETCH(QString, name);
+    QFETCH(bool, exact);
+    QFETCH(bool, expected);
+    QCOMPARE(MatchMask(name, mask, exact), expected);
+}
+
+void TMaskSearchTest::emptyNameAndEmptyList()
+{
+    QVERIFY(MatchesMasks(QString(), QStringList(), true, false));
+    QVERIFY(MatchesMasks(QString(), QStringList{"*.htm"}, true, false));
+    QVERIFY(!MatchesMasks(QStringLiteral("a.htm"), QStringList(), true, false));
+}
+
+void TMaskSearchTest::caseSensitiveFlags()
+{
+    QStringList masks;
+    ParseMasks(QStringLiteral("*.HTM"), masks, true, true);
+    QCOMPARE(masks, QStringList{"*.HTM"});
+    QVERIFY(MatchesMasks(QStringLiteral("A.HTM"), masks, true, true));
+    QVERIFY(!MatchesMasks(QStringLiteral("a.htm"), masks, true, true));
+    QVERIFY(!MatchesMasks(QStringLiteral("A.HTM"), masks, true, false));
+}
+
+void TMaskSearchTest::linearTime_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("expected");
+    const QString as(10000, QLatin1Char('a'));
+    QTest::newRow("many stars, no b") << "*a*a*a*a*b" << as << false;
+    QTest::newRow("many stars, b at end") << "*a*a*a*a*b" << as + "b" << true;
+    QTest::newRow("question marks and stars") << "*?a*?a*?a*?a*?b*" << as << false;
+    QTest::newRow("long literal, no match") << "*aaaaaaaaaaaaaaaaaaaaaaab*" << as << false;
+}
+
+void TMaskSearchTest::linearTime()
+{
+    QFETCH(QString, mask);
+    QFETCH(QString, name);
+    QFETCH(bool, expected);
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 100; ++i)
+        QCOMPARE(MatchesMaskText(name, mask), expected);
+    // A backtracking matcher needs years here; a generous bound keeps slow CI calm.
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+}
+
+QTEST_GUILESS_MAIN(TMaskSearchTest)
+#include "tst_MaskSearch.moc"
