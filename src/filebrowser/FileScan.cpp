@@ -1,0 +1,367 @@
+#include "filebrowser/FileScan.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <algorithm>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#ifndef EXFAT_SUPER_MAGIC
+#define EXFAT_SUPER_MAGIC 0x2011BAB0
+#endif
+
+bool PassesAttributeFilter(uint32_t attributes, TqFileTypes types)
+{
+    if (types.contains(ftAll))
+        return true;
+    static constexpr struct { uint32_t bit; TqFileType type; } rules[] = {
+        {FileAttr::Archive, ftArchive},     {FileAttr::ReadOnly, ftReadonly},
+        {FileAttr::Hidden, ftHidden},       {FileAttr::System, ftSystem},
+        {FileAttr::Temporary, ftTemporary},
+    };
+    for (const auto &rule : rules)
+        if ((attributes & rule.bit) && !types.contains(rule.type))
+            return false;
+    return true;
+}
+
+QString ProperCaseName(const QString &name)
+{
+    if (name != name.toUpper())
+        return name;
+    QString result = name.toLower();
+    bool runStart = true;
+    for (QChar &c : result) {
+        if (c == QLatin1Char(' ')) {
+            runStart = true;
+        } else if (runStart) {
+            c = c.toUpper();
+            runStart = false;
+        }
+    }
+    return result;
+}
+
+bool IsCaseInsensitiveVolume(const QString &path)
+{
+    struct statfs fs;
+    if (::statfs(QFile::encodeName(path).constData(), &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case MSDOS_SUPER_MAGIC:
+    case EXFAT_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+// Whether the current user may write a file of this status, without another
+// system call per entry.
+class TWriteAccess
+{
+public:
+    explicit TWriteAccess(bool readOnlyVolume)
+        : m_readOnlyVolume(readOnlyVolume), m_uid(::geteuid()), m_gid(::getegid())
+    {
+        const int n = ::getgroups(0, nullptr);
+        if (n > 0) {
+            m_groups.resize(size_t(n));
+            if (::getgroups(n, m_groups.data()) < 0)
+                m_groups.clear();
+        }
+    }
+    bool writable(const struct stat &st) const
+    {
+        if (m_readOnlyVolume)
+            return false;
+        if (m_uid == 0)
+            return true;
+        if (st.st_uid == m_uid)
+            return st.st_mode & S_IWUSR;
+        if (st.st_gid == m_gid
+            || std::find(m_groups.begin(), m_groups.end(), st.st_gid) != m_groups.end())
+            return st.st_mode & S_IWGRP;
+        return st.st_mode & S_IWOTH;
+    }
+
+private:
+    bool m_readOnlyVolume;
+    uid_t m_uid;
+    gid_t m_gid;
+    std::vector<gid_t> m_groups;
+};
+
+QString decodeName(const char *raw, size_t length, bool *bad)
+{
+    QString name = QString::fromUtf8(raw, qsizetype(length));
+    *bad = name.contains(QChar::ReplacementCharacter)
+        && name.toUtf8() != QByteArray::fromRawData(raw, qsizetype(length));
+    return name;
+}
+
+} // namespace
+
+TFolderScanResult ScanFolder(const QString &folder, const TFolderScanOptions &options,
+                             TqFileRecords &out)
+{
+    TFolderScanResult result;
+    const QByteArray path = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    const int dfd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0)
+        return result;
+    DIR *dir = ::fdopendir(dfd);
+    if (!dir) {
+        ::close(dfd);
+        return result;
+    }
+    result.opened = true;
+
+    struct statvfs vfs;
+    const bool readOnlyVolume = ::fstatvfs(dfd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
+    const TWriteAccess access(readOnlyVolume);
+    struct statfs fs;
+    result.caseInsensitive = ::fstatfs(dfd, &fs) == 0
+        && (static_cast<unsigned long>(fs.f_type) == MSDOS_SUPER_MAGIC
+            || static_cast<unsigned long>(fs.f_type) == EXFAT_SUPER_MAGIC);
+
+    while (struct dirent *entry = ::readdir(dir)) {
+        ++result.entriesSeen;
+        if ((result.entriesSeen & 511) == 0 && options.keepGoing && !options.keepGoing()) {
+            result.stopped = true;
+            break;
+        }
+        const char *raw = entry->d_name;
+        if (raw[0] == '.' && raw[1] == '\0')
+            continue;
+        const bool parent = raw[0] == '.' && raw[1] == '.' && raw[2] == '\0';
+        if (parent && !(options.displayDirectory && options.displayParentDir))
+            continue;
+        // Files are filtered on the name before any status call when folders
+        // are not listed at all and the entry says it is a plain file.
+        const size_t length = strlen(raw);
+        bool badName = false;
+        QString name = decodeName(raw, length, &badName);
+        const bool knownFile = entry->d_type == DT_REG;
+        if (knownFile && options.matches && !options.matches(name))
+            continue;
+
+        struct stat st;
+        const bool statOk = ::fstatat(dfd, raw, &st, 0) == 0;
+        uint32_t attributes = 0;
+        if (statOk && S_ISDIR(st.st_mode))
+            attributes |= FileAttr::Directory;
+        else if (statOk && S_ISREG(st.st_mode))
+            attributes |= FileAttr::Regular;
+        else
+            attributes |= FileAttr::System; // devices, sockets, FIFOs, broken links
+        if (raw[0] == '.' && !parent)
+            attributes |= FileAttr::Hidden;
+        if (statOk && !access.writable(st))
+            attributes |= FileAttr::ReadOnly;
+        if (badName)
+            attributes |= FileAttr::BadName;
+
+        if (!PassesAttributeFilter(attributes, options.fileTypes))
+            continue;
+        if (attributes & FileAttr::Directory) {
+            if (!options.displayDirectory)
+                continue;
+        } else if (!knownFile && options.matches && !options.matches(name)) {
+            continue;
+        }
+
+        auto data = std::make_unique<TqFileData>();
+        data->Attributes = attributes;
+        if (result.caseInsensitive && !parent) {
+            QString shown = ProperCaseName(name);
+            if (shown != name) {
+                data->DiskName = name;
+                name = std::move(shown);
+            }
+        }
+        data->Name = std::move(name);
+        if (statOk) {
+            if (!(attributes & FileAttr::Directory)) {
+                const uint64_t size = uint64_t(st.st_size);
+                data->SizeHigh = uint32_t(size >> 32);
+                data->SizeLow = uint32_t(size);
+            }
+            data->LastWriteTime = UnixToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+        }
+        out.Add(std::move(data));
+    }
+    ::closedir(dir);
+    return result;
+}
+
+int CompareNamesUpper(const QString &a, const QString &b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const QChar *pa = a.constData();
+    const QChar *pb = b.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t ca = pa[i].unicode();
+        char16_t cb = pb[i].unicode();
+        if (ca == cb)
+            continue;
+        ca = ca < 0x80 ? (ca >= 'a' && ca <= 'z' ? char16_t(ca - 32) : ca) : QChar::toUpper(ca);
+        cb = cb < 0x80 ? (cb >= 'a' && cb <= 'z' ? char16_t(cb - 32) : cb) : QChar::toUpper(cb);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+namespace {
+
+int compareColumn(const TqFileData &a, const TqFileData &b, TqColumn column)
+{
+    switch (column) {
+    case clName:
+        return CompareNamesUpper(a.Name, b.Name);
+    case clSize: {
+        const uint64_t sa = a.Size(), sb = b.Size();
+        return sa == sb ? 0 : (sa < sb ? -1 : 1);
+    }
+    case clType:
+        return a.TypeName.compare(b.TypeName, Qt::CaseSensitive);
+    case clDate: // newer first
+        return a.LastWriteTime == b.LastWriteTime ? 0 : (a.LastWriteTime > b.LastWriteTime ? -1 : 1);
+    }
+    return 0;
+}
+
+} // namespace
+
+int CompareFileData(const TqFileData &a, const TqFileData &b, TqColumn column, bool invert)
+{
+    const bool aUp = a.IsParentDir(), bUp = b.IsParentDir();
+    if (aUp != bUp)
+        return aUp ? -1 : 1;
+    if (a.IsFolder() != b.IsFolder())
+        return a.IsFolder() ? -1 : 1;
+    const int c = compareColumn(a, b, column);
+    return invert ? -c : c;
+}
+
+void SortFileData(std::vector<TqFileData *> &items, TqColumn column, bool invert)
+{
+    // Stable, so equal entries keep the listing's order and a re-sort by the
+    // same column is calm.
+    std::stable_sort(items.begin(), items.end(), [=](const TqFileData *a, const TqFileData *b) {
+        return CompareFileData(*a, *b, column, invert) < 0;
+    });
+}
+
+QString FormatFileSize(uint64_t size, const QLocale &locale)
+{
+    QLocale l = locale;
+    l.setNumberOptions(l.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return l.toString(qulonglong(size));
+}
+
+namespace {
+
+struct TTimeFormats
+{
+    QLocale locale;
+    QString date;
+    QString time;
+};
+
+QString withoutSeconds(QString format)
+{
+    // "HH:mm:ss", "h.mm.ss AP": the seconds and their separator go.
+    static const QRegularExpression seconds(QStringLiteral("[:.]?s+"));
+    format.remove(seconds);
+    return format.trimmed();
+}
+
+} // namespace
+
+QString FormatFileTime(int64_t fileTime, const QLocale &locale)
+{
+    if (fileTime == 0)
+        return QString();
+    thread_local TTimeFormats formats;
+    if (formats.date.isEmpty() || formats.locale != locale) {
+        formats.locale = locale;
+        formats.date = locale.dateFormat(QLocale::ShortFormat);
+        formats.time = withoutSeconds(locale.timeFormat(QLocale::ShortFormat));
+    }
+    const QDateTime when =
+        QDateTime::fromMSecsSinceEpoch(FileTimeToMSecsSinceEpoch(fileTime), Qt::LocalTime);
+    return locale.toString(when.date(), formats.date).left(255) + QLatin1String("  ")
+        + locale.toString(when.time(), formats.time).left(255);
+}
+
+QString ColumnText(const TqFileData &data, TqColumn column, const QLocale &locale)
+{
+    switch (column) {
+    case clName:
+        return data.Name;
+    case clSize:
+        return data.IsFolder() ? QString() : FormatFileSize(data.Size(), locale);
+    case clType:
+        return data.TypeName;
+    case clDate:
+        return FormatFileTime(data.LastWriteTime, locale);
+    }
+    return QString();
+}
+
+int64_t UnixToFileTime(int64_t seconds, int64_t nanoseconds)
+{
+    return seconds * 10000000LL + nanoseconds / 100 + FileTimeUnixEpoch;
+}
+
+int64_t FileTimeToMSecsSinceEpoch(int64_t fileTime)
+{
+    return (fileTime - FileTimeUnixEpoch) / 10000;
+}
+
+TFileTypeCache::TFileTypeCache()
+{
+    m_folderIndex = indexOf(m_db.mimeTypeForName(QStringLiteral("inode/directory")));
+}
+
+int TFileTypeCache::indexOf(const QMimeType &type)
+{
+    const QString name = type.name();
+    auto it = m_byMime.constFind(name);
+    if (it != m_byMime.constEnd())
+        return it.value();
+    Entry e;
+    e.mimeName = name;
+    e.typeName = type.comment().left(TypeNameLimit);
+    e.iconName = type.iconName();
+    e.genericIconName = type.genericIconName();
+    m_entries.push_back(std::move(e));
+    const int index = int(m_entries.size()) - 1;
+    m_byMime.insert(name, index);
+    return index;
+}
+
+void TFileTypeCache::Describe(TqFileData &data)
+{
+    if (data.IsFolder())
+        data.TypeIndex = m_folderIndex;
+    else if (!(data.Attributes & FileAttr::Regular))
+        // A FIFO, socket, device or broken link: its name says nothing true.
+        data.TypeIndex = indexOf(m_db.mimeTypeForName(QStringLiteral("application/octet-stream")));
+    else
+        data.TypeIndex = indexOf(m_db.mimeTypeForFile(data.FileName(), QMimeDatabase::MatchExtension));
+    data.TypeName = m_entries[size_t(data.TypeIndex)].typeName;
+}

@@ -1,0 +1,168 @@
+#pragma once
+
+// The file list's data without any widget: the per-entry record, the scan of one
+// folder with the attribute and name filters, the columns' texts and the sort
+// order. Only QtCore, so its tests run without a display.
+
+#include "filebrowser/ObjList.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+enum TqFileType { ftArchive, ftReadonly, ftSystem, ftHidden, ftTemporary, ftAll };
+
+// A set of TqFileType.
+class TqFileTypes
+{
+public:
+    constexpr TqFileTypes() = default;
+    constexpr TqFileTypes(std::initializer_list<TqFileType> types)
+    {
+        for (TqFileType t : types)
+            m_bits |= 1u << t;
+    }
+    static constexpr TqFileTypes fromBits(unsigned bits)
+    {
+        TqFileTypes s;
+        s.m_bits = bits & 0x3fu;
+        return s;
+    }
+    constexpr unsigned bits() const { return m_bits; }
+    constexpr bool contains(TqFileType t) const { return m_bits & (1u << t); }
+    constexpr TqFileTypes with(TqFileType t) const { return fromBits(m_bits | (1u << t)); }
+    constexpr TqFileTypes without(TqFileType t) const { return fromBits(m_bits & ~(1u << t)); }
+    constexpr bool operator==(const TqFileTypes &) const = default;
+
+private:
+    unsigned m_bits = 0;
+};
+
+enum TqColumn { clName, clSize, clType, clDate };
+constexpr int TqColumnCount = 4;
+
+// Attribute bits, with the values the directory search of the other platform
+// reports, so that stored values and filters read alike everywhere.
+namespace FileAttr {
+constexpr uint32_t ReadOnly = 0x1;
+constexpr uint32_t Hidden = 0x2;
+constexpr uint32_t System = 0x4;
+constexpr uint32_t Directory = 0x10;
+constexpr uint32_t Archive = 0x20;
+constexpr uint32_t Temporary = 0x100;
+// Pagelens' own: a regular file after following links (only those are ever
+// opened), and a name that is no valid UTF-8 (shown, but it cannot be named
+// back to the file system, so it is never acted on).
+constexpr uint32_t Regular = 0x10000;
+constexpr uint32_t BadName = 0x20000;
+} // namespace FileAttr
+
+// 100-nanosecond units between 1601-01-01 and 1970-01-01.
+constexpr int64_t FileTimeUnixEpoch = 116444736000000000LL;
+
+struct TqFileData
+{
+    uint32_t Attributes = 0;
+    QString Name;                  // display name
+    uint32_t SizeHigh = 0;
+    uint32_t SizeLow = 0;
+    QString TypeName;              // empty until the type is known (see TypeKnown)
+    int64_t LastWriteTime = 0;     // file time (UTC); 0 when unknown
+    QString DiskName;              // the name on disk when the display name differs
+    int TypeIndex = -1;            // entry of the list's type cache, -1 until known
+
+    uint64_t Size() const { return (uint64_t(SizeHigh) << 32) | SizeLow; }
+    bool IsFolder() const { return Attributes & FileAttr::Directory; }
+    bool IsParentDir() const { return IsFolder() && Name == QLatin1String(".."); }
+    bool TypeKnown() const { return TypeIndex >= 0; }
+    const QString &FileName() const { return DiskName.isEmpty() ? Name : DiskName; }
+};
+
+using TqFileRecords = TObjList<TqFileData>;
+
+// Whether an entry with these attribute bits passes the FileTypes filter.
+bool PassesAttributeFilter(uint32_t attributes, TqFileTypes types);
+
+// 'README.TXT' -> 'Readme.txt', 'MY PAGE.HTM' -> 'My Page.htm'; names with any
+// lower-case letter are returned unchanged.
+QString ProperCaseName(const QString &name);
+
+// True on volumes whose names ignore case (vfat, msdos, exfat); false where it
+// cannot be told.
+bool IsCaseInsensitiveVolume(const QString &path);
+
+struct TFolderScanOptions
+{
+    TqFileTypes fileTypes {ftArchive, ftReadonly};
+    bool displayDirectory = false;
+    bool displayParentDir = false;
+    // The mask filter for files, given the name as stored; none lets all pass.
+    std::function<bool(const QString &name)> matches;
+    // Called every few hundred entries; returning false ends the scan early.
+    std::function<bool()> keepGoing;
+};
+
+struct TFolderScanResult
+{
+    bool opened = false;           // the folder could be read
+    bool stopped = false;          // keepGoing asked to end early
+    bool caseInsensitive = false;  // names were proper-cased for display
+    int entriesSeen = 0;
+};
+
+// Lists `folder` (one directory listing, one status call per entry) into `out`,
+// appending in the listing's order.
+TFolderScanResult ScanFolder(const QString &folder, const TFolderScanOptions &options,
+                             TqFileRecords &out);
+
+// The sort order: ".." first, folders before files, then by column; `invert`
+// reverses only the column comparison. clType needs the type names known.
+int CompareFileData(const TqFileData &a, const TqFileData &b, TqColumn column, bool invert);
+void SortFileData(std::vector<TqFileData *> &items, TqColumn column, bool invert);
+// Name order: both names upper-cased, compared by character code.
+int CompareNamesUpper(const QString &a, const QString &b);
+
+// Column texts.
+QString FormatFileSize(uint64_t size, const QLocale &locale = QLocale());
+QString FormatFileTime(int64_t fileTime, const QLocale &locale = QLocale());
+QString ColumnText(const TqFileData &data, TqColumn column, const QLocale &locale = QLocale());
+
+int64_t UnixToFileTime(int64_t seconds, int64_t nanoseconds);
+int64_t FileTimeToMSecsSinceEpoch(int64_t fileTime);
+
+// Type names by MIME type, from the file name only (no file is read); each
+// distinct type is described once.
+class TFileTypeCache
+{
+public:
+    static constexpr int TypeNameLimit = 80;
+
+    struct Entry
+    {
+        QString mimeName;
+        QString typeName;          // the type's comment, at most 80 characters
+        QString iconName;
+        QString genericIconName;
+    };
+
+    TFileTypeCache();
+    // Sets TypeIndex and TypeName of a record.
+    void Describe(TqFileData &data);
+    const Entry &EntryAt(int index) const { return m_entries.at(index); }
+    int Count() const { return int(m_entries.size()); }
+    int FolderIndex() const { return m_folderIndex; }
+
+private:
+    int indexOf(const QMimeType &type);
+
+    QMimeDatabase m_db;
+    std::vector<Entry> m_entries;
+    QHash<QString, int> m_byMime;
+    int m_folderIndex = -1;
+};
