@@ -1,0 +1,361 @@
+#include "app/Common.h"
+
+#include "framework/IniFile.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QUrl>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+TPathStyle TPathStyle::Unix()
+{
+    TPathStyle s;
+    s.separators = QStringLiteral("/");
+    s.separator = QLatin1Char('/');
+    s.leadingSeparatorIsRoot = true;
+    return s;
+}
+
+TPathStyle TPathStyle::Windows()
+{
+    TPathStyle s;
+    s.separators = QStringLiteral("\\");
+    s.separator = QLatin1Char('\\');
+    s.driveMark = QLatin1Char(':');
+    s.urlSeparator = QLatin1Char('/');
+    return s;
+}
+
+TPathStyle TPathStyle::Native()
+{
+#ifdef Q_OS_WIN
+    return Windows();
+#else
+    return Unix();
+#endif
+}
+
+namespace {
+
+bool isSeparator(QChar c, const TPathStyle &style)
+{
+    return style.separators.contains(c);
+}
+
+// Index of the character that ends the last component's predecessor: the last
+// separator or drive mark, or -1.
+qsizetype lastComponentEnd(const QString &path, const TPathStyle &style)
+{
+    for (qsizetype i = path.size() - 1; i >= 0; --i) {
+        const QChar c = path.at(i);
+        if (isSeparator(c, style) || (!style.driveMark.isNull() && c == style.driveMark))
+            return i;
+    }
+    return -1;
+}
+
+bool isBlank(QChar c)
+{
+    return c.unicode() <= ' ';
+}
+
+QString trimBlanks(const QString &text)
+{
+    qsizetype s = 0, e = text.size();
+    while (s < e && isBlank(text.at(s)))
+        ++s;
+    while (e > s && isBlank(text.at(e - 1)))
+        --e;
+    return text.mid(s, e - s);
+}
+
+QStringList addressFields(const QString &address)
+{
+    return address.split(QLatin1Char('#'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+QString AddBackslash(const QString &path, const TPathStyle &style)
+{
+    if (path.isEmpty() || path.endsWith(style.separator))
+        return path;
+    return path + style.separator;
+}
+
+QString AddressToPath(const QString &address, const TPathStyle &style)
+{
+    QString path = address;
+    // Where the root is a separator, "file:///x" keeps that separator: '/x'.
+    if (!style.leadingSeparatorIsRoot && path.startsWith(QLatin1String("file:///")))
+        path.remove(0, 8);
+    else if (path.startsWith(QLatin1String("file://")))
+        path.remove(0, 7);
+    if (!style.urlSeparator.isNull())
+        path.replace(style.urlSeparator, style.separator);
+    return path;
+}
+
+QString AddressFile(const QString &address)
+{
+    return addressFields(address).value(0);
+}
+
+QString AddressAnchor(const QString &address)
+{
+    return addressFields(address).value(1);
+}
+
+QString DocumentOf(const QString &address, const TPathStyle &style)
+{
+    const qsizetype start = lastComponentEnd(address, style) + 1;
+    const qsizetype hash = address.indexOf(QLatin1Char('#'), start);
+    return hash < 0 ? address : address.left(hash);
+}
+
+QString FolderOfPath(const QString &path, const TPathStyle &style)
+{
+    const qsizetype end = lastComponentEnd(path, style);
+    if (end < 0)
+        return QString();
+    if (!isSeparator(path.at(end), style))
+        return path.left(end + 1);   // a drive mark stays: 'C:x.htm' gives 'C:'
+    bool keep;
+    if (end == 0)
+        keep = style.leadingSeparatorIsRoot;
+    else {
+        const QChar before = path.at(end - 1);
+        keep = isSeparator(before, style)
+               || (!style.driveMark.isNull() && before == style.driveMark);
+    }
+    return path.left(keep ? end + 1 : end);
+}
+
+QString FileNameOfPath(const QString &path, const TPathStyle &style)
+{
+    return path.mid(lastComponentEnd(path, style) + 1);
+}
+
+QString FolderOf(const QString &address, const TPathStyle &style)
+{
+    return FolderOfPath(DocumentOf(address, style), style);
+}
+
+QString FileNameOf(const QString &address, const TPathStyle &style)
+{
+    return FileNameOfPath(DocumentOf(address, style), style);
+}
+
+QString LongPathName(const QString &path)
+{
+    return path;
+}
+
+bool RunFile(const QString &path)
+{
+    // fromLocalFile, never QUrl(path): names may hold "#", "%" or "?".
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return true;
+}
+
+TCommandLine SplitCommandLine(const QString &commandLine, const QString &argument)
+{
+    TCommandLine result;
+    const QString line = trimBlanks(commandLine);
+    if (line.isEmpty())
+        return result;
+
+    QString params;
+    if (line.startsWith(QLatin1Char('"'))) {
+        const qsizetype close = line.indexOf(QLatin1Char('"'), 1);
+        if (close < 0) {
+            result.program = line.mid(1);
+        } else {
+            result.program = line.mid(1, close - 1);
+            params = line;
+            if (!result.program.isEmpty())
+                params.remove(QLatin1Char('"') + result.program + QLatin1Char('"'));
+            else
+                params.remove(0, 2);
+            params = trimBlanks(params);
+        }
+    } else {
+        const qsizetype space = line.indexOf(QLatin1Char(' '));
+        result.program = space < 0 ? line : line.left(space);
+        params = space < 0 ? QString() : trimBlanks(line.mid(space + 1));
+    }
+
+    // Blanks separate arguments outside double quotes; the quotes themselves
+    // only group. "%1" is replaced after the split, inside each argument.
+    QString current;
+    bool inQuotes = false;
+    bool quoted = false;    // the argument had quotes: keep it even when empty
+    bool inArgument = false;
+    auto finish = [&]() {
+        if (!inArgument)
+            return;
+        const QString arg = QString(current).replace(QLatin1String("%1"), argument);
+        if (!arg.isEmpty() || quoted)
+            result.arguments.append(arg);
+        current.clear();
+        quoted = inArgument = false;
+    };
+    for (QChar c : std::as_const(params)) {
+        if (c == QLatin1Char('"')) {
+            inQuotes = !inQuotes;
+            quoted = inArgument = true;
+        } else if (isBlank(c) && !inQuotes) {
+            finish();
+        } else {
+            current += c;
+            inArgument = true;
+        }
+    }
+    finish();
+    return result;
+}
+
+bool RunCommandLine(const QString &commandLine, const QString &argument)
+{
+    const TCommandLine cmd = SplitCommandLine(commandLine, argument);
+    if (cmd.program.isEmpty())
+        return false;
+    return QProcess::startDetached(cmd.program, cmd.arguments);
+}
+
+QString ProgramFolder()
+{
+    QString folder;
+    if (QCoreApplication::instance())
+        folder = QCoreApplication::applicationDirPath();
+    else
+        folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    return AddBackslash(folder, TPathStyle::Unix());
+}
+
+bool IsWritableFolder(const QString &folder)
+{
+    if (!IsExistingFolder(folder))
+        return false;
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".pagelens-probe-XXXXXX")));
+    return probe.open();
+}
+
+namespace {
+
+bool isWritableFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+} // namespace
+
+QString SettingsPathFor(const QString &programFolder, const QString &userConfigFolder)
+{
+    const QString beside = QDir(programFolder).filePath(QStringLiteral("Pagelens.ini"));
+    const bool writable = IsWritableFolder(programFolder)
+                          && (!QFileInfo::exists(beside) || isWritableFile(beside));
+    return SettingsPathFor(programFolder, userConfigFolder, writable);
+}
+
+QString SettingsPathFor(const QString &programFolder, const QString &userConfigFolder,
+                        bool programFolderWritable)
+{
+    const QString beside = QDir(programFolder).filePath(QStringLiteral("Pagelens.ini"));
+    if (programFolderWritable || userConfigFolder.isEmpty())
+        return beside;
+    const QString folder = QDir(userConfigFolder).filePath(QStringLiteral("Pagelens"));
+    const QString own = QDir(folder).filePath(QStringLiteral("Pagelens.ini"));
+    if (!QFileInfo::exists(own) && IsExistingFile(beside)) {
+        // An installed copy may ship settings: the user starts from them once.
+        QDir().mkpath(folder);
+        QFile::copy(beside, own);
+    }
+    return own;
+}
+
+QString SettingsPath()
+{
+    static const QString path = SettingsPathFor(
+        ProgramFolder(), QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    return path;
+}
+
+bool IsStorableValue(const QString &text)
+{
+    return text.size() <= TIniFile::StringLimit && !text.contains(QLatin1Char('\r'))
+           && !text.contains(QLatin1Char('\n'));
+}
+
+namespace {
+
+QString itemKey(int index)
+{
+    return QStringLiteral("Item_%1").arg(index);
+}
+
+} // namespace
+
+QStringList LoadStringList(const TIniFile &ini, const QString &section, int maxCount)
+{
+    QStringList items;
+    for (int i = 0; maxCount < 0 || i < maxCount; ++i) {
+        if (!ini.ValueExists(section, itemKey(i)))
+            break;
+        items.append(ini.ReadString(section, itemKey(i), QString()));
+    }
+    return items;
+}
+
+int SaveStringList(TIniFile &ini, const QString &section, const QStringList &items)
+{
+    ini.EraseSection(section);
+    int written = 0;
+    for (const QString &item : items) {
+        if (!IsStorableValue(item))
+            continue;   // never cut, never split a line: such entries are not kept
+        ini.WriteString(section, itemKey(written), item);
+        ++written;
+    }
+    return written;
+}
+
+namespace {
+
+bool statMode(const QString &path, mode_t *mode)
+{
+    if (path.isEmpty())
+        return false;
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    *mode = st.st_mode;
+    return true;
+}
+
+} // namespace
+
+bool IsExistingFile(const QString &path)
+{
+    mode_t mode;
+    return statMode(path, &mode) && S_ISREG(mode);
+}
+
+bool IsExistingFolder(const QString &path)
+{
+    mode_t mode;
+    return statMode(path, &mode) && S_ISDIR(mode);
+}

@@ -1,0 +1,339 @@
+#include "app/Common.h"
+#include "framework/IniFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+// Helper mode: the test binary started by RunCommandLine writes the arguments
+// it got, one per line, to the file named first.
+static int dumpArguments(int argc, char **argv)
+{
+    QFile out(QString::fromLocal8Bit(argv[2]));
+    if (!out.open(QIODevice::WriteOnly))
+        return 1;
+    for (int i = 3; i < argc; ++i)
+        out.write(QByteArray(argv[i]) + '\n');
+    return 0;
+}
+
+class TCommonTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void addresses_data();
+    void addresses();
+    void longPathNameKeepsPath();
+    void splitCommandLine_data();
+    void splitCommandLine();
+    void runCommandLineStartsProgramWithOneArgument();
+    void runCommandLineReportsFailure();
+    void settingsPathBesideWritableProgram();
+    void settingsPathFallsBackToUserFolder();
+    void settingsFileCopiedOnce();
+    void stringListRoundTrip();
+    void stringListStopsAtGap();
+    void existingEntries();
+};
+
+// One table: the Windows-form example and its translation to this system.
+void TCommonTest::addresses_data()
+{
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<QString>("winInput");
+    QTest::addColumn<QString>("winExpected");
+    QTest::addColumn<QString>("unixInput");
+    QTest::addColumn<QString>("unixExpected");
+
+    QTest::newRow("to path, three slashes") << "AddressToPath"
+        << "file:///C:/Web/a.htm" << "C:\\Web\\a.htm" << "file:///web/a.htm" << "/web/a.htm";
+    QTest::newRow("to path, two slashes") << "AddressToPath"
+        << "file://C:\\Web\\a.htm" << "C:\\Web\\a.htm" << "file:///home/a" << "/home/a";
+    QTest::newRow("to path, other kind") << "AddressToPath"
+        << "news:a/b" << "news:a\\b" << "news:a/b" << "news:a/b";
+    QTest::newRow("to path, empty") << "AddressToPath" << "" << "" << "" << "";
+    QTest::newRow("to path, prefix only") << "AddressToPath" << "file:///" << "" << "file:///" << "/";
+    QTest::newRow("to path, upper-case prefix") << "AddressToPath"
+        << "File:///C:/a.htm" << "File:\\\\\\C:\\a.htm" << "File:///a.htm" << "File:///a.htm";
+    QTest::newRow("to path, odd characters kept") << "AddressToPath"
+        << "file:///C:/W b/%41?x.htm" << "C:\\W b\\%41?x.htm"
+        << "file:///w b/%41?\\ü.htm" << "/w b/%41?\\ü.htm";
+
+    QTest::newRow("file, anchor") << "AddressFile"
+        << "C:\\Web\\a.htm#top" << "C:\\Web\\a.htm" << "/web/a.htm#top" << "/web/a.htm";
+    QTest::newRow("anchor") << "AddressAnchor"
+        << "C:\\Web\\a.htm#top" << "top" << "/web/a.htm#top" << "top";
+    QTest::newRow("file, two anchors") << "AddressFile" << "a.htm#x#y" << "a.htm" << "a.htm#x#y" << "a.htm";
+    QTest::newRow("anchor, two anchors") << "AddressAnchor" << "a.htm#x#y" << "x" << "a.htm#x#y" << "x";
+    QTest::newRow("anchor, run of #") << "AddressAnchor" << "a.htm##x" << "x" << "a.htm##x" << "x";
+    QTest::newRow("file, no #") << "AddressFile" << "C:\\a.htm" << "C:\\a.htm" << "/a.htm" << "/a.htm";
+    QTest::newRow("anchor, no #") << "AddressAnchor" << "C:\\a.htm" << "" << "/a.htm" << "";
+    QTest::newRow("file, leading #") << "AddressFile" << "#top" << "top" << "#top" << "top";
+    QTest::newRow("anchor, leading #") << "AddressAnchor" << "#top" << "" << "#top" << "";
+
+    QTest::newRow("backslash, drive") << "AddBackslash" << "C:" << "C:\\" << "web" << "web/";
+    QTest::newRow("backslash, root") << "AddBackslash" << "C:\\" << "C:\\" << "/" << "/";
+    QTest::newRow("backslash, folder") << "AddBackslash" << "C:\\Web" << "C:\\Web\\" << "/web" << "/web/";
+    QTest::newRow("backslash, empty") << "AddBackslash" << "" << "" << "" << "";
+
+    QTest::newRow("folder, root file") << "FolderOf" << "C:\\index.htm" << "C:\\" << "/index.htm" << "/";
+    QTest::newRow("folder, file") << "FolderOf" << "C:\\Web\\x.htm" << "C:\\Web" << "/web/x.htm" << "/web";
+    QTest::newRow("folder, drive-relative") << "FolderOf" << "C:x.htm" << "C:" << "x.htm" << "";
+    QTest::newRow("folder, trailing separator") << "FolderOf" << "C:\\Web\\" << "C:\\Web" << "/web/" << "/web";
+    QTest::newRow("folder, colon is a name character") << "FolderOf"
+        << "C:\\a:b\\x.htm" << "C:\\a:b" << "/a:b/x.htm" << "/a:b";
+    QTest::newRow("folder, anchor dropped") << "FolderOf"
+        << "C:\\Web\\a.htm#top" << "C:\\Web" << "/web/a.htm#top" << "/web";
+    QTest::newRow("folder, anchor only") << "FolderOf" << "C:\\Web\\#top" << "C:\\Web" << "/web/#top" << "/web";
+    QTest::newRow("folder, double separator") << "FolderOf" << "C:\\\\x" << "C:\\\\" << "//x" << "//";
+
+    QTest::newRow("name, folder") << "FileNameOf" << "C:\\Web\\" << "" << "/web/" << "";
+    QTest::newRow("name, file") << "FileNameOf" << "C:\\Web\\a.htm" << "a.htm" << "/web/a.htm" << "a.htm";
+    QTest::newRow("name, after drive") << "FileNameOf" << "C:a.htm" << "a.htm" << "a:b.htm" << "a:b.htm";
+    QTest::newRow("name, anchor dropped") << "FileNameOf"
+        << "C:\\Web\\a.htm#top" << "a.htm" << "/web/a.htm#top" << "a.htm";
+    QTest::newRow("name, backslash is a name character") << "FileNameOf"
+        << "C:\\a\\b.htm" << "b.htm" << "/web/a\\b.htm" << "a\\b.htm";
+
+    QTest::newRow("document, plain") << "DocumentOf"
+        << "C:\\Web\\a.htm" << "C:\\Web\\a.htm" << "/web/a.htm" << "/web/a.htm";
+    QTest::newRow("document, anchor dropped") << "DocumentOf"
+        << "C:\\Web\\a.htm#top" << "C:\\Web\\a.htm" << "/web/a.htm#top" << "/web/a.htm";
+    QTest::newRow("document, # in a folder name") << "DocumentOf"
+        << "C:\\W#b\\a.htm" << "C:\\W#b\\a.htm" << "/w#b/a.htm" << "/w#b/a.htm";
+    QTest::newRow("document, browser address") << "DocumentOf"
+        << "file:///C:/Web/a.htm" << "file:///C:/Web/a.htm" << "file:///web/a.htm" << "file:///web/a.htm";
+}
+
+static QString apply(const QString &function, const QString &input, const TPathStyle &style)
+{
+    if (function == "AddressToPath")
+        return AddressToPath(input, style);
+    if (function == "AddressFile")
+        return AddressFile(input);
+    if (function == "AddressAnchor")
+        return AddressAnchor(input);
+    if (function == "AddBackslash")
+        return AddBackslash(input, style);
+    if (function == "FolderOf")
+        return FolderOf(input, style);
+    if (function == "FileNameOf")
+        return FileNameOf(input, style);
+    if (function == "DocumentOf")
+        return DocumentOf(input, style);
+    return QStringLiteral("<unknown function>");
+}
+
+void TCommonTest::addresses()
+{
+    QFETCH(QString, function);
+    QFETCH(QString, winInput);
+    QFETCH(QString, winExpected);
+    QFETCH(QString, unixInput);
+    QFETCH(QString, unixExpected);
+    QCOMPARE(apply(function, winInput, TPathStyle::Windows()), winExpected);
+    QCOMPARE(apply(function, unixInput, TPathStyle::Unix()), unixExpected);
+    QCOMPARE(apply(function, unixInput, TPathStyle::Native()), unixExpected);
+}
+
+void TCommonTest::longPathNameKeepsPath()
+{
+    QCOMPARE(LongPathName("/web/INDEX~1.HTM"), QString("/web/INDEX~1.HTM"));
+    QCOMPARE(LongPathName("index.htm"), QString("index.htm"));
+}
+
+void TCommonTest::splitCommandLine_data()
+{
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("quoted program") << "\"C:\\Mail\\mail.exe\" /compose %1" << "mailto:x"
+        << "C:\\Mail\\mail.exe" << QStringList{"/compose", "mailto:x"};
+    QTest::newRow("plain program") << "mail.exe -m %1" << "mailto:x"
+        << "mail.exe" << QStringList{"-m", "mailto:x"};
+    QTest::newRow("empty") << "" << "mailto:x" << "" << QStringList{};
+    QTest::newRow("blanks only") << "  \t  " << "mailto:x" << "" << QStringList{};
+    QTest::newRow("quoted program among parameters") << "\"/opt/a b/m\" \"/opt/a b/m\" %1" << "x"
+        << "/opt/a b/m" << QStringList{"x"};
+    QTest::newRow("argument cannot close quotes") << "mail \"%1\"" << "x\" --evil \"y"
+        << "mail" << QStringList{"x\" --evil \"y"};
+    QTest::newRow("argument with blanks stays one") << "mail -m %1" << "a b  c"
+        << "mail" << QStringList{"-m", "a b  c"};
+    QTest::newRow("argument never becomes the program") << "%1 -x" << "/bin/evil"
+        << "%1" << QStringList{"-x"};
+    QTest::newRow("inserted text not searched again") << "m %1%1" << "%1"
+        << "m" << QStringList{"%1%1"};
+    QTest::newRow("empty argument unquoted vanishes") << "m -a %1" << ""
+        << "m" << QStringList{"-a"};
+    QTest::newRow("empty argument quoted stays") << "m -a \"%1\"" << ""
+        << "m" << QStringList{"-a", ""};
+    QTest::newRow("argument inside a word") << "m --to=%1" << "a b"
+        << "m" << QStringList{"--to=a b"};
+    QTest::newRow("no closing quote") << "\"/usr/bin/m -x" << "a"
+        << "/usr/bin/m -x" << QStringList{};
+    QTest::newRow("surrounding blanks") << "  m   %1  " << "a"
+        << "m" << QStringList{"a"};
+}
+
+void TCommonTest::splitCommandLine()
+{
+    QFETCH(QString, commandLine);
+    QFETCH(QString, argument);
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    const TCommandLine cmd = SplitCommandLine(commandLine, argument);
+    QCOMPARE(cmd.program, program);
+    QCOMPARE(cmd.arguments, arguments);
+}
+
+void TCommonTest::runCommandLineStartsProgramWithOneArgument()
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath("args.txt");
+    const QString line = QStringLiteral("\"%1\" --dump-args \"%2\" %3")
+                             .arg(QCoreApplication::applicationFilePath(), out, "%1");
+    const QString hostile = QStringLiteral("mailto:a@b\" ; touch %1 \"x").arg(dir.filePath("evil"));
+    QVERIFY(RunCommandLine(line, hostile));
+    QTRY_VERIFY(QFile::exists(out) && QFileInfo(out).size() > 0);
+    QFile f(out);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), hostile.toUtf8() + '\n');
+    QVERIFY(!QFile::exists(dir.filePath("evil")));
+}
+
+void TCommonTest::runCommandLineReportsFailure()
+{
+    QTemporaryDir dir;
+    QVERIFY(!RunCommandLine("", "x"));
+    QVERIFY(!RunCommandLine("   ", "x"));
+    QVERIFY(!RunCommandLine("\"" + dir.filePath("no-such-program") + "\" %1", "x"));
+}
+
+void TCommonTest::settingsPathBesideWritableProgram()
+{
+    QTemporaryDir program, user;
+    QCOMPARE(SettingsPathFor(program.path(), user.path()), program.filePath("Pagelens.ini"));
+    QCOMPARE(SettingsPathFor(program.path() + "/", user.path()), program.filePath("Pagelens.ini"));
+}
+
+void TCommonTest::settingsPathFallsBackToUserFolder()
+{
+    QTemporaryDir dir, user;
+    // A folder under a regular file cannot be written, even by root.
+    QFile blocker(dir.filePath("file"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QCOMPARE(SettingsPathFor(dir.filePath("file/bin"), user.path()),
+             user.filePath("Pagelens/Pagelens.ini"));
+
+    // A Pagelens.ini that cannot be written (here: a folder) sends it there too.
+    QVERIFY(QDir(dir.path()).mkpath("bin/Pagelens.ini"));
+    QCOMPARE(SettingsPathFor(dir.filePath("bin"), user.path()),
+             user.filePath("Pagelens/Pagelens.ini"));
+    QVERIFY(!QFileInfo::exists(user.filePath("Pagelens/Pagelens.ini")));
+}
+
+void TCommonTest::settingsFileCopiedOnce()
+{
+    QTemporaryDir program, user;
+    QFile shipped(program.filePath("Pagelens.ini"));
+    QVERIFY(shipped.open(QIODevice::WriteOnly));
+    shipped.write("[File]\nMask=*.htm\n");
+    shipped.close();
+
+    const QString own = user.filePath("Pagelens/Pagelens.ini");
+    QCOMPARE(SettingsPathFor(program.path(), user.path(), false), own);
+    QFile copy(own);
+    QVERIFY(copy.open(QIODevice::ReadWrite));
+    QCOMPARE(copy.readAll(), QByteArray("[File]\nMask=*.htm\n"));
+    copy.resize(0);
+    copy.write("[File]\nMask=*.gif\n");
+    copy.close();
+
+    QCOMPARE(SettingsPathFor(program.path(), user.path(), false), own);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), QByteArray("[File]\nMask=*.gif\n"));   // the user's own stays
+}
+
+void TCommonTest::stringListRoundTrip()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Pagelens.ini");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[Bookmarks]\nItem_0=old\nItem_1=old1\nItem_7=stray\nKeep=no\n[Other]\nx=1\n");
+    f.close();
+
+    const QString longest(TIniFile::StringLimit, QChar(0x00e9));
+    const QStringList items{"/web/a.htm", "with\nline end", "/web/R&D=1#x", QString(1024, 'x'),
+                            longest, "cr\rhere", "last"};
+    {
+        TIniFile ini(path);
+        QCOMPARE(SaveStringList(ini, "Bookmarks", items), 4);
+        QVERIFY(ini.UpdateFile());
+    }
+    TIniFile ini(path);
+    QCOMPARE(ini.ReadSection("Bookmarks"), (QStringList{"Item_0", "Item_1", "Item_2", "Item_3"}));
+    QCOMPARE(LoadStringList(ini, "bookmarks"),
+             (QStringList{"/web/a.htm", "/web/R&D=1#x", longest, "last"}));
+    QCOMPARE(LoadStringList(ini, "Bookmarks", 2), (QStringList{"/web/a.htm", "/web/R&D=1#x"}));
+    QCOMPARE(ini.ReadString("Other", "x", ""), QString("1"));
+
+    QVERIFY(IsStorableValue(longest));
+    QVERIFY(!IsStorableValue(longest + "x"));
+    QVERIFY(!IsStorableValue("a\nb"));
+}
+
+void TCommonTest::stringListStopsAtGap()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Pagelens.ini");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[MaskHistory]\nitem_0=*.htm\nItem_1=\nItem_3=*.gif\n");
+    f.close();
+    TIniFile ini(path);
+    QCOMPARE(LoadStringList(ini, "MaskHistory"), (QStringList{"*.htm", ""}));
+    QCOMPARE(LoadStringList(ini, "Missing"), QStringList{});
+}
+
+void TCommonTest::existingEntries()
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("a.htm"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(QDir(dir.path()).mkdir("sub"));
+    QVERIFY(QFile::link(dir.filePath("a.htm"), dir.filePath("link.htm")));
+    QVERIFY(QFile::link(dir.filePath("sub"), dir.filePath("linkdir")));
+    QVERIFY(QFile::link(dir.filePath("gone"), dir.filePath("dangling")));
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0600), 0);
+
+    QVERIFY(IsExistingFile(dir.filePath("a.htm")));
+    QVERIFY(IsExistingFile(dir.filePath("link.htm")));
+    QVERIFY(!IsExistingFile(dir.filePath("sub")));
+    QVERIFY(!IsExistingFile(dir.filePath("dangling")));
+    QVERIFY(!IsExistingFile(dir.filePath("fifo")));
+    QVERIFY(!IsExistingFile(dir.filePath("a.htm#top")));
+    QVERIFY(!IsExistingFile(""));
+    QVERIFY(IsExistingFolder(dir.filePath("sub")));
+    QVERIFY(IsExistingFolder(dir.filePath("linkdir")));
+    QVERIFY(!IsExistingFolder(dir.filePath("a.htm")));
+    QVERIFY(!IsExistingFolder(dir.filePath("fifo")));
+    QVERIFY(!IsExistingFolder(""));
+}
+
+int main(int argc, char **argv)
+{
+    if (argc >= 3 && qstrcmp(argv[1], "--dump-args") == 0)
+        return dumpArguments(argc, argv);
+    QCoreApplication app(argc, argv);
+    TCommonTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_Common.moc"
