@@ -1,0 +1,177 @@
+#include "filebrowser/ItemProp.h"
+
+#include "framework/DesktopEntry.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMimeDatabase>
+#include <QPointer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <sys/stat.h>
+
+namespace {
+
+const char *const fmService = "org.freedesktop.FileManager1";
+const char *const fmPath = "/org/freedesktop/FileManager1";
+
+QString uriOf(const QString &path) { return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded); }
+
+// Calls a FileManager1 method with one file; `fallback` runs when the file
+// manager is missing or answers with an error.
+void callFileManager(const QString &method, const QString &path, QWidget *owner,
+                     const std::function<void()> &fallback)
+{
+    if (!FileManagerAvailable()) {
+        fallback();
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(fmService), QLatin1String(fmPath),
+                                                       QLatin1String(fmService), method);
+    call << QStringList{uriOf(path)} << QString();
+    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 10000));
+    QPointer<QWidget> guard(owner);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [watcher, guard, owner, fallback] {
+        watcher->deleteLater();
+        if (watcher->isError() && (guard || !owner))
+            fallback();
+    });
+}
+
+QString permissionText(mode_t mode)
+{
+    QString text;
+    const char *letters = "rwxrwxrwx";
+    for (int bit = 8; bit >= 0; --bit)
+        text += (mode & (1u << bit)) ? QLatin1Char(letters[8 - bit]) : QLatin1Char('-');
+    return QStringLiteral("%1 (%2)").arg(text).arg(mode & 07777, 4, 8, QLatin1Char('0'));
+}
+
+} // namespace
+
+bool FileManagerAvailable()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface())
+        return false;
+    if (bus.interface()->isServiceRegistered(QLatin1String(fmService)))
+        return true;
+    const QDBusReply<QStringList> names = bus.interface()->activatableServiceNames();
+    return names.isValid() && names.value().contains(QLatin1String(fmService));
+}
+
+void ShowShellProperties(const QString &path, QWidget *owner)
+{
+    if (!QFileInfo::exists(path))
+        return;
+    callFileManager(QStringLiteral("ShowItemProperties"), path, owner, [path, owner] {
+        auto *dialog = new TFilePropertiesDialog(path, owner);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+    });
+}
+
+void ShowInFileManager(const QString &path)
+{
+    callFileManager(QStringLiteral("ShowItems"), path, nullptr, [path] {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    });
+}
+
+void FillOpenWithMenu(QMenu *menu, const QString &path)
+{
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+    QList<TDesktopEntry> apps = ApplicationsForMimeType(type.name());
+    QStringList ids;
+    for (const TDesktopEntry &e : std::as_const(apps))
+        ids << e.Id;
+    // Programs for the wider types (text/plain for text/html) follow.
+    for (const QString &parent : type.allAncestors()) {
+        for (const TDesktopEntry &e : ApplicationsForMimeType(parent)) {
+            if (!ids.contains(e.Id)) {
+                ids << e.Id;
+                apps << e;
+            }
+        }
+    }
+    for (const TDesktopEntry &e : std::as_const(apps)) {
+        QString caption = e.Name.isEmpty() ? e.Id : e.Name;
+        QAction *action = menu->addAction(QIcon::fromTheme(e.Icon), caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        action->setData(e.Id);
+        QObject::connect(action, &QAction::triggered, [e, path] { e.Start(path); });
+    }
+    if (apps.isEmpty())
+        menu->addAction(QStringLiteral("No programs for this type"))->setEnabled(false);
+    menu->addSeparator();
+    QObject::connect(menu->addAction(QStringLiteral("Show in file manager")), &QAction::triggered,
+                     [path] { ShowInFileManager(path); });
+}
+
+void ShowShellMenu(const QString &path, QWidget *owner, const QPoint &screenPoint)
+{
+    if (!QFileInfo::exists(path))
+        return;
+    QMenu menu(owner);
+    menu.setObjectName(QStringLiteral("OpenWithMenu"));
+    FillOpenWithMenu(&menu, path);
+    menu.exec(screenPoint);
+}
+
+TFilePropertiesDialog::TFilePropertiesDialog(const QString &path, QWidget *parent) : QDialog(parent)
+{
+    const QFileInfo info(path);
+    setWindowTitle(QStringLiteral("%1 Properties").arg(info.fileName()));
+    auto *layout = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    layout->addLayout(form);
+
+    struct stat st {};
+    const bool known = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
+    const QLocale locale;
+    const QString size = QStringLiteral("%1 (%2 bytes)")
+                             .arg(locale.formattedDataSize(info.size()), locale.toString(info.size()));
+    const QString owner = QStringLiteral("%1, group %2")
+                              .arg(info.owner().isEmpty() ? QString::number(info.ownerId()) : info.owner(),
+                                   info.group().isEmpty() ? QString::number(info.groupId()) : info.group());
+    const QList<QPair<QString, QString>> rows{
+        {QStringLiteral("Name"), info.fileName()},
+        {QStringLiteral("Folder"), info.absolutePath()},
+        {QStringLiteral("Type"), type.comment().isEmpty() ? type.name() : type.comment()},
+        {QStringLiteral("Size"), size},
+        {QStringLiteral("Modified"), locale.toString(info.lastModified(), QLocale::LongFormat)},
+        {QStringLiteral("Permissions"), known ? permissionText(st.st_mode) : QString()},
+        {QStringLiteral("Owner"), owner},
+    };
+    for (const auto &[name, value] : rows) {
+        auto *label = new QLabel(value, this);
+        label->setObjectName(name + QStringLiteral("Value"));
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        label->setTextFormat(Qt::PlainText);
+        form->addRow(name + QLatin1Char(':'), label);
+        m_fields.append({name, label});
+    }
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+QString TFilePropertiesDialog::Field(const QString &name) const
+{
+    for (const auto &[field, label] : m_fields)
+        if (field == name)
+            return label->text();
+    return QString();
+}
