@@ -44,8 +44,8 @@ QString CommandLine(const QString &entry)
 QString MenuCaption(const QString &entry)
 {
     const QString name = Name(entry);
-    return name.left(name.indexOf(QLatin1Char('|')) < 0 ? name.size()
-                                                          : name.indexOf(QLatin1Char('|')));
+    const int bar = name.indexOf(QLatin1Char('|'));
+    return bar < 0 ? name : name.left(bar);
 }
 
 static const QString kSection = QStringLiteral("Programs");

@@ -3,6 +3,8 @@
 #include "options/ProgData.h"
 #include "options/RegAssoc.h"
 
+#include "WhenModal.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +16,6 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include <functional>
@@ -39,21 +40,12 @@ private slots:
     void accessibleAndOrdered();
 
 private:
-    static void whenModal(std::function<void(QWidget *)> act);
     TOptionsData sample() const;
     QString exe() const { return m_dir->filePath("bin dir/pagelens"); }
 
     std::optional<QTemporaryDir> m_dir;
 };
 
-void TOptionsTest::whenModal(std::function<void(QWidget *)> act)
-{
-    QTimer::singleShot(0, qApp, [act] {
-        QWidget *w = nullptr;
-        if (QTest::qWaitFor([&] { return (w = QApplication::activeModalWidget()) != nullptr; }, 5000))
-            act(w);
-    });
-}
 
 void TOptionsTest::init()
 {

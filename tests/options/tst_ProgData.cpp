@@ -2,6 +2,8 @@
 
 #include "framework/IniFile.h"
 
+#include "WhenModal.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -11,7 +13,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 // "Run With" programs: the entry format and its storage, starting a program
 // with the file as one argument, the submenu and the entry dialog.
@@ -34,7 +35,6 @@ private slots:
 private:
     QString writeScript();
     QByteArray waitForArgs();
-    static void whenModal(std::function<void(QWidget *)> act);
 
     std::optional<QTemporaryDir> m_dir;
 };
@@ -73,16 +73,6 @@ QByteArray TProgDataTest::waitForArgs()
     return f.readAll();
 }
 
-void TProgDataTest::whenModal(std::function<void(QWidget *)> act)
-{
-    QTimer::singleShot(0, qApp, [act] {
-        QWidget *w = nullptr;
-        if (!QTest::qWaitFor([&] { return (w = QApplication::activeModalWidget()) != nullptr; }, 5000))
-            return;
-        if (w)
-            act(w);
-    });
-}
 
 void TProgDataTest::entries_data()
 {
