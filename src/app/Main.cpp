@@ -48,7 +48,8 @@ QFrame *makeGap(bool line)
 
 } // namespace
 
-TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
+TMainForm::TMainForm(const QString &settingsPath, QWidget *parent)
+    : QMainWindow(parent), m_settingsPath(settingsPath.isEmpty() ? SettingsPath() : settingsPath)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(TBrowserPane::ApplicationTitle());
@@ -331,8 +332,7 @@ void TMainForm::createFileListMenu()
 
 void TMainForm::FormCreate()
 {
-    const QString path = SettingsPath();
-    TIniFile ini(path);
+    TIniFile ini(m_settingsPath);
     if (!ini.ReadError().isEmpty())
         QTimer::singleShot(0, this, [this, error = ini.ReadError()] {
             showError(QStringLiteral("%1\nPagelens starts with its default settings.").arg(error));
@@ -393,7 +393,7 @@ void TMainForm::loadMainSettings(const TIniFile &ini)
 void TMainForm::saveStep(const QString &what, const std::function<void(TIniFile &)> &write)
 {
     Q_UNUSED(what);
-    TIniFile ini(SettingsPath());
+    TIniFile ini(m_settingsPath);
     if (!ini.ReadError().isEmpty()) {
         // Never replace what could not be read: its keys would be lost.
         showError(QStringLiteral("Unable to write to %1").arg(ini.FileName()));

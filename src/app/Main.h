@@ -38,7 +38,9 @@ class TMainForm : public QMainWindow, public TKeyTableHost, public TFileActionsH
 {
     Q_OBJECT
 public:
-    explicit TMainForm(QWidget *parent = nullptr);
+    // settingsPath: the settings file (SettingsPath() when empty).
+    explicit TMainForm(const QString &settingsPath = QString(), QWidget *parent = nullptr);
+    QString SettingsFile() const { return m_settingsPath; }
     ~TMainForm() override;
 
     // Start-up step 9: the start argument (already absolute), with its anchor.
@@ -176,6 +178,7 @@ private:
     TKeyTable *m_keys = nullptr;
     TSearchForm *m_searchForm = nullptr;
 
+    QString m_settingsPath;
     TMainSettings m_settings;
     bool m_applyingSettings = false;
     bool m_filePanel = true;
