@@ -117,8 +117,10 @@ TMainForm::TMainForm(const QString &settingsPath, QWidget *parent)
     m_searchForm = new TSearchForm(this);
     connect(m_searchForm, &TSearchForm::goToFile, this, [this](const QString &path, const QString &text) {
         moveTreeTo(FolderOfPath(path));
-        if (OpenDocument(path) && !text.isEmpty())
-            m_browser->WebBrowser()->findText(text);
+        // The text is found on the page once it has loaded, so the user sees
+        // why the file was listed.
+        if (OpenDocument(path))
+            m_pendingFind = text;
     });
     connect(m_searchForm, &TSearchForm::goToFolder, this, [this](const QString &folder) {
         moveTreeTo(folder);
@@ -497,6 +499,10 @@ QString TMainForm::CurrentAddress() const
 void TMainForm::WebBrowserNavigateComplete(const QString &address)
 {
     m_sync->WebBrowserNavigateComplete(address);
+    if (!m_pendingFind.isEmpty()) {
+        m_browser->WebBrowser()->findText(m_pendingFind);
+        m_pendingFind.clear();
+    }
 }
 
 bool TMainForm::backEnabled() const { return m_browser->BackAction()->isEnabled(); }

@@ -185,4 +185,5 @@ private:
     int m_sortBy = 0;
     bool m_focusSet = false;
     bool m_saved = false;
+    QString m_pendingFind;   // search text to find on the page being opened
 };
