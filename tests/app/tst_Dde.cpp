@@ -499,6 +499,10 @@ void TDdeTest::newestInstanceFirst()
     // A dead instance's socket that is newer than the live one is skipped
     // (and removed) on the way to the live instance.
     const QString folder = DdeSocketFolder();
+    // File times are coarse: make the live socket clearly the older one.
+    const struct timespec aWhileAgo[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(m_server->socketPath()).constData(), aWhileAgo,
+                         AT_SYMLINK_NOFOLLOW), 0);
     const qint64 pid = deadPid();
     const QString stale = QDir(folder).filePath("Pagelens." + QString::number(pid));
     QVERIFY(makeStaleSocket(stale));
