@@ -3,6 +3,7 @@
 #include "app/About.h"
 #include "app/BrowserPane.h"
 #include "app/Common.h"
+#include "app/Dde.h"
 #include "app/Help.h"
 #include "app/PanelSync.h"
 #include "bookmarks/BmpListBox.h"
@@ -482,6 +483,22 @@ void TMainForm::OpenStartArgument(const QString &argument)
         address += QLatin1Char('#') + anchor;
     OpenDocument(address);
     moveTreeTo(FolderOfPath(path));
+}
+
+void TMainForm::HandleDdeCommand(const QStringList &lines)
+{
+    if (lines.isEmpty() || !lines.first().startsWith(QLatin1String("Open")))
+        return;
+    const QString path = OpenCommandPath(lines.first());
+    if (!IsExistingFile(path))
+        return;
+    if (OpenDocument(path))
+        moveTreeTo(FolderOfPath(path));
+    // The user opened a file from elsewhere: bring the window to the front.
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
 }
 
 // --- Viewer ----------------------------------------------------------------

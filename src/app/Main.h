@@ -45,6 +45,9 @@ public:
 
     // Start-up step 9: the start argument (already absolute), with its anchor.
     void OpenStartArgument(const QString &argument);
+    // A command handed over by the request channel (the caller checks that
+    // this window is the program's active form).
+    void HandleDdeCommand(const QStringList &lines);
 
     bool OpenDocument(const QString &address);
     QString CurrentAddress() const;

@@ -1,3 +1,4 @@
+#include "app/Dde.h"
 #include "app/Main.h"
 #include "app/Wb2.h"
 
@@ -5,6 +6,10 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QMessageBox>
+#include <QPointer>
+#include <QWindow>
+
+#include <memory>
 
 namespace {
 
@@ -35,11 +40,29 @@ int main(int argc, char *argv[])
         QStringLiteral("Pagelens: a fast viewer for local web documents with a file browser."));
     parser.addHelpOption();
     parser.addVersionOption();
+    QCommandLineOption ddeOption(QStringLiteral("dde"),
+                                 QStringLiteral("Hand the file to a running Pagelens, else open it here."));
+    parser.addOption(ddeOption);
     parser.addPositionalArgument(QStringLiteral("file"),
                                  QStringLiteral("The file to show, optionally with #anchor."),
                                  QStringLiteral("[file[#anchor]]"));
     parser.process(app);
     QString startArgument = absoluteStartArgument(parser.positionalArguments().value(0));
+
+    // The file manager's role: hand the file to a running instance, newest
+    // first. The lock is held until this instance listens, so files opened
+    // together reach one window.
+    std::unique_ptr<TDdeStartupLock> lock;
+    if (parser.isSet(ddeOption) && !parser.positionalArguments().isEmpty()) {
+        lock = std::make_unique<TDdeStartupLock>();
+        const QString file =
+            QDir::cleanPath(QDir::current().absoluteFilePath(parser.positionalArguments().first()));
+        if (DdeCanCarry(file)
+            && TDdeClient::sendExecute(QStringLiteral("Pagelens"), QStringLiteral("Pagelens"),
+                                       DdeOpenCommand(file)))
+            return 0;
+        startArgument = file;
+    }
 
     if (!TWb2::IsInstalled()) {
         QMessageBox::critical(nullptr, QStringLiteral("Pagelens"), TWb2::NotInstalledMessage());
@@ -51,5 +74,26 @@ int main(int argc, char *argv[])
         startArgument = absoluteStartArgument(mainForm.Settings().autoLoad);
     mainForm.OpenStartArgument(startArgument);
     mainForm.show();
+
+    // The active form is the program's window that was active last; it stays
+    // so while other programs are in front.
+    QPointer<QWidget> activeForm = &mainForm;
+    QObject::connect(&app, &QGuiApplication::focusWindowChanged, &app, [&activeForm](QWindow *window) {
+        if (!window)
+            return;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->windowHandle() == window)
+                activeForm = widget;
+    });
+
+    TDdeServer server;
+    server.setHandler([&mainForm, &activeForm](const QStringList &lines) {
+        if (activeForm == &mainForm)
+            mainForm.HandleDdeCommand(lines);
+    });
+    QString error;
+    if (!server.start(QCoreApplication::applicationFilePath(), &error))
+        qWarning("Pagelens: no request channel: %s", qPrintable(error));
+    lock.reset();
     return app.exec();
 }
