@@ -1,0 +1,209 @@
+// Hand-over of files to a running instance, on the real executable.
+// needs-display: runs the program under the test's X server.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <unistd.h>
+
+class TDdeE2ETest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void handsOverToTheRunningInstance();
+    void startsItselfWhenNoneRuns();
+    void filesOpenedTogetherReachOneWindow();
+    void handOverWhileAnotherProgramIsInFront();
+
+private:
+    std::unique_ptr<QProcess> start(const QStringList &args);
+    QString captionOf(qint64 pid) const;
+    bool waitForCaption(qint64 pid, const QString &caption, int ms = 15000) const;
+    QString page(const QString &name, const QString &title);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_exe;
+    QProcessEnvironment m_env;
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
+
+void TDdeE2ETest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    // A copy of the program of its own: its settings file lives beside it.
+    m_exe = m_dir->filePath("bin/pagelens");
+    QDir().mkpath(m_dir->filePath("bin"));
+    if (::link(PAGELENS_EXE, m_exe.toLocal8Bit().constData()) != 0)
+        QVERIFY(QFile::copy(PAGELENS_EXE, m_exe));
+    // A request channel of its own, so no other test's instance answers.
+    const QString runtime = m_dir->filePath("runtime");
+    QVERIFY(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_env = QProcessEnvironment::systemEnvironment();
+    m_env.insert("XDG_RUNTIME_DIR", runtime);
+    m_env.insert("XDG_CONFIG_HOME", m_dir->filePath("config"));
+    if (getuid() == 0)
+        m_env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+void TDdeE2ETest::cleanup()
+{
+    for (auto &p : m_processes) {
+        if (p->state() != QProcess::NotRunning) {
+            p->terminate();
+            if (!p->waitForFinished(5000))
+                p->kill();
+            p->waitForFinished(5000);
+        }
+    }
+    m_processes.clear();
+}
+
+std::unique_ptr<QProcess> TDdeE2ETest::start(const QStringList &args)
+{
+    auto p = std::make_unique<QProcess>();
+    p->setProcessEnvironment(m_env);
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->setStandardOutputFile(QProcess::nullDevice());
+    p->start(m_exe, args);
+    p->waitForStarted();
+    return p;
+}
+
+QString TDdeE2ETest::captionOf(qint64 pid) const
+{
+    QProcess xdo;
+    xdo.start("sh", {"-c", QString("for w in $(xdotool search --pid %1 --name 'Pagelens' 2>/dev/null);"
+                                   " do xdotool getwindowname $w; done").arg(pid)});
+    xdo.waitForFinished(5000);
+    // The main window's caption; hidden windows of the program carry others.
+    QString bare;
+    for (const QString &line : QString::fromUtf8(xdo.readAllStandardOutput()).split('\n')) {
+        if (line.endsWith(" - Pagelens"))
+            return line;
+        if (line == "Pagelens")
+            bare = line;
+    }
+    return bare;
+}
+
+bool TDdeE2ETest::waitForCaption(qint64 pid, const QString &caption, int ms) const
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (captionOf(pid) == caption)
+            return true;
+        QTest::qWait(100);
+    }
+    qWarning() << "caption" << captionOf(pid) << "expected" << caption;
+    return false;
+}
+
+QString TDdeE2ETest::page(const QString &name, const QString &title)
+{
+    const QString path = m_dir->filePath("site/" + name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(QString("<html><head><title>%1</title></head><body>%1</body></html>").arg(title).toUtf8());
+    return path;
+}
+
+void TDdeE2ETest::handsOverToTheRunningInstance()
+{
+    const QString a = page("a.htm", "Alpha"), b = page("other dir/b #1.htm", "Beta");
+    m_processes.push_back(start({a}));
+    const qint64 pid = m_processes.back()->processId();
+    QVERIFY(waitForCaption(pid, "Alpha - Pagelens"));
+
+    QElapsedTimer t;
+    t.start();
+    auto client = start({"--dde", b});
+    QVERIFY(client->waitForFinished(10000));
+    const qint64 took = t.elapsed();
+    QCOMPARE(client->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(client->exitCode(), 0);
+    QVERIFY2(took < 2000, qPrintable(QString("the client took %1 ms").arg(took)));
+    QVERIFY(waitForCaption(pid, "Beta - Pagelens", 3000));
+
+    // A file that does not exist is acknowledged and changes nothing.
+    auto missing = start({"--dde", m_dir->filePath("site/none.htm")});
+    QVERIFY(missing->waitForFinished(10000));
+    QCOMPARE(missing->exitCode(), 0);
+    QTest::qWait(500);
+    QCOMPARE(captionOf(pid), QString("Beta - Pagelens"));
+}
+
+void TDdeE2ETest::startsItselfWhenNoneRuns()
+{
+    const QString c = page("c.htm", "Gamma");
+    m_processes.push_back(start({"--dde", c}));
+    QVERIFY(waitForCaption(m_processes.back()->processId(), "Gamma - Pagelens"));
+    QCOMPARE(m_processes.back()->state(), QProcess::Running);
+}
+
+void TDdeE2ETest::filesOpenedTogetherReachOneWindow()
+{
+    const QStringList files{page("one/1.htm", "One"), page("two/2.htm", "Two"), page("three/3.htm", "Three")};
+    for (const QString &f : files)
+        m_processes.push_back(start({"--dde", f}));
+
+    // Two clients hand their file over and exit 0; one process stays as the window.
+    QElapsedTimer t;
+    t.start();
+    int exited = 0;
+    while (t.elapsed() < 30000) {
+        exited = 0;
+        for (auto &p : m_processes)
+            if (p->state() == QProcess::NotRunning) {
+                QCOMPARE(p->exitCode(), 0);
+                ++exited;
+            }
+        if (exited == 2)
+            break;
+        QTest::qWait(100);
+    }
+    QCOMPARE(exited, 2);
+    QTest::qWait(1000);
+    int running = 0;
+    for (auto &p : m_processes)
+        running += p->state() == QProcess::Running;
+    QCOMPARE(running, 1);
+}
+
+void TDdeE2ETest::handOverWhileAnotherProgramIsInFront()
+{
+    const QString a = page("a.htm", "Alpha"), d = page("d.htm", "Delta");
+    m_processes.push_back(start({a}));
+    const qint64 pid = m_processes.back()->processId();
+    QVERIFY(waitForCaption(pid, "Alpha - Pagelens"));
+
+    // Another program's window takes the keyboard focus.
+    auto other = std::make_unique<QProcess>();
+    other->start("xmessage", {"-title", "PagelensTestFront", "in front"});
+    QVERIFY(other->waitForStarted());
+    QProcess focus;
+    focus.start("sh", {"-c", "for i in $(seq 50); do w=$(xdotool search --name '^PagelensTestFront$'"
+                                 " 2>/dev/null | head -1); [ -n \"$w\" ] && xdotool windowfocus --sync $w && exit 0;"
+                                   " sleep 0.1; done; exit 1"});
+    QVERIFY(focus.waitForFinished(10000));
+    QCOMPARE(focus.exitCode(), 0);
+
+    auto client = start({"--dde", d});
+    QVERIFY(client->waitForFinished(10000));
+    QCOMPARE(client->exitCode(), 0);
+    QVERIFY(waitForCaption(pid, "Delta - Pagelens", 3000));
+    other->kill();
+    other->waitForFinished();
+}
+
+QTEST_GUILESS_MAIN(TDdeE2ETest)
+#include "tst_DdeE2E.moc"
