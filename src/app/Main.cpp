@@ -96,6 +96,15 @@ TMainForm::TMainForm(const QString &settingsPath, QWidget *parent)
             m_fileActions->DeleteKey(mods & Qt::ShiftModifier);
     });
     connect(FileList, &TQuickFileList::OnSort, this, &TMainForm::FileListSort);
+    // A rescan after a change on disk keeps the user's place in the list.
+    connect(FileList, &TQuickFileList::OnDirWatchBeforeUpdate, this, [this](bool *) {
+        m_nameBeforeWatch = FileList->SelectedName();
+    });
+    connect(FileList, &TQuickFileList::OnDirWatchAfterUpdate, this, [this] {
+        const int index = m_nameBeforeWatch.isEmpty() ? -1 : FileList->IndexOfName(m_nameBeforeWatch);
+        if (index >= 0)
+            m_sync->selectWithoutOpening(index);
+    });
     connect(DirListBox, &TzDirListBox::Change, this, &TMainForm::DirListBoxChange);
     connect(DirListBox, &TzDirListBox::DirError, this, &TMainForm::DirListBoxDirError);
     connect(DirListBox, &TzDirListBox::DriveError, this, &TMainForm::DirListBoxDriveError);
@@ -188,7 +197,9 @@ void TMainForm::createLayout()
 
     FileList = new TQuickFileList(FilePanelW);
     FileList->setObjectName(QStringLiteral("FileList"));
-    FileList->SetDirWatchEnable(false);
+    // The list follows the folder on disk: a list that still shows deleted
+    // files, and not new ones, misleads the user.
+    FileList->SetDirWatchEnable(true);
     FilePanelW->alignLayout()->addWidget(FileList, alNone);
     FileList->move(5, 5);
     FilePanelW->installEventFilter(this);

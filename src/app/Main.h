@@ -188,5 +188,6 @@ private:
     int m_sortBy = 0;
     bool m_focusSet = false;
     bool m_saved = false;
-    QString m_pendingFind;   // search text to find on the page being opened
+    QString m_pendingFind;
+    QString m_nameBeforeWatch;   // selected in the list when the folder changed on disk   // search text to find on the page being opened
 };
