@@ -28,11 +28,12 @@ run: build
 test: build
 	cd $(BUILD) && $(ROOTENV) $(XRUN) ctest --output-on-failure -j $(JOBS)
 
+# Benchmarks measure an optimised build of their own.
 bench: deps
 	@scripts/install-deps --bench
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DPAGELENS_BENCH=ON
-	cmake --build $(BUILD) -j $(JOBS)
-	@for b in $(BUILD)/bench/*/bench_*; do echo "== $$b"; $(ROOTENV) $(XRUN) $$b || exit 1; done
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPAGELENS_BENCH=ON
+	cmake --build build-bench -j $(JOBS)
+	@for b in build-bench/bench/*/bench_*; do echo "== $$b"; $(ROOTENV) $(XRUN) $$b || exit 1; done
 
 test-asan: deps
 	CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
@@ -45,4 +46,4 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan build-bench build-fuzz
