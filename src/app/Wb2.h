@@ -80,6 +80,11 @@ Q_SIGNALS:
     // refuses it. userInitiated: a page navigation (link, form) within a second
     // of the user's own press in the page; false for scripts acting alone and
     // for the program's own loads (typed, back/forward, reload).
+    // "phone:" navigations are always refused (the document stays) and report
+    // the href as the page wrote it, escapes decoded ('phone://0123', where the
+    // engine's URL says 'phone://0.0.0.83'); for a user's click that report comes
+    // a moment later, once the page has told which link it was, and counts as
+    // the user's only when the user activated that very link.
     void BeforeNavigate(const QString &address, bool *cancel, bool isMainFrame,
                         QWebEnginePage::NavigationType navigationType, bool userInitiated);
     void NavigateComplete(const QString &address);
@@ -96,6 +101,10 @@ private:
     friend class TWb2Page;
     bool pageAcceptsNavigation(const QUrl &url, QWebEnginePage::NavigationType type,
                                bool isMainFrame);
+    bool navigationAllowed(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame,
+                           bool userInitiated);
+    void reportPhoneNavigation(const QUrl &url, QWebEnginePage::NavigationType type,
+                               bool isMainFrame, bool userInitiated);
     void pageLoadingChanged(const QWebEngineLoadingInfo &info);
     void watchInputOf(QObject *child);
     void findNext(const QString &text, bool matchCase, bool backward);
@@ -108,4 +117,5 @@ private:
     bool m_hasDocument = false;
     bool m_offline = false;
     bool m_silent = false;
+    bool m_closing = false;
 };
