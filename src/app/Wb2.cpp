@@ -21,6 +21,7 @@
 #include <QWebEngineFindTextResult>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -250,6 +251,7 @@ TWb2::TWb2(QWidget *parent) : QWebEngineView(parent)
     m_page->scripts().insert(phoneLinks);
 
     connect(m_page, &QWebEnginePage::loadingChanged, this, &TWb2::pageLoadingChanged);
+    connect(m_page, &QWebEnginePage::newWindowRequested, this, &TWb2::pageRequestsWindow);
     connect(m_page, &QWebEnginePage::urlChanged, this,
             [this](const QUrl &url) { m_interceptor->setPageUrl(url); });
     connect(m_page, &QWebEnginePage::titleChanged, this, &TWb2::TitleChange);
@@ -457,6 +459,13 @@ bool TWb2::UserInputIsRecent() const
 bool TWb2::pageAcceptsNavigation(const QUrl &url, QWebEnginePage::NavigationType type,
                                  bool isMainFrame)
 {
+    if (m_windowLoad.isValid() && type == QWebEnginePage::NavigationTypeTyped && isMainFrame) {
+        // The load of a window's document, already passed as the link it came from.
+        const bool same = url == m_windowLoad;
+        m_windowLoad = QUrl();
+        if (same)
+            return true;
+    }
     bool byPage = type == QWebEnginePage::NavigationTypeLinkClicked
                || type == QWebEnginePage::NavigationTypeFormSubmitted
                || type == QWebEnginePage::NavigationTypeOther;
@@ -546,6 +555,28 @@ void TWb2::reportPhoneNavigation(const QUrl &url, QWebEnginePage::NavigationType
             once(AddressOfUrl(url), false);
         });
     QTimer::singleShot(UserInputWindowMs, this, [once, url] { once(AddressOfUrl(url), false); });
+}
+
+void TWb2::pageRequestsWindow(QWebEngineNewWindowRequest &request)
+{
+    // A viewer has one pane: a link's new window opens its document here, through
+    // the same before-navigate as any link, and only at the user's own click.
+    // Left unhandled, the request falls to createWindow(), which opens nothing.
+    const QUrl url = request.requestedUrl();
+    const QString scheme = url.scheme().toLower();
+    if (!request.isUserInitiated() || !UserInputIsRecent() || !url.isValid() || url.isEmpty()
+        || scheme == QLatin1String("about") || scheme == QLatin1String("javascript")
+        || scheme == QLatin1String("data"))
+        return;
+    if (!navigationAllowed(url, QWebEnginePage::NavigationTypeLinkClicked, true, true))
+        return;
+    m_windowLoad = url;
+    m_page->load(url);
+}
+
+QWebEngineView *TWb2::createWindow(QWebEnginePage::WebWindowType)
+{
+    return nullptr;
 }
 
 void TWb2::pageLoadingChanged(const QWebEngineLoadingInfo &info)

@@ -105,6 +105,9 @@ private Q_SLOTS:
     void phoneLinkKeepsPageText();
     void scriptPhoneNavigationIsNotTheUsers_data();
     void scriptPhoneNavigationIsNotTheUsers();
+    void newWindowOpensHere_data();
+    void newWindowOpensHere();
+    void scriptPopupIsRefused();
     void zoomSteps();
     void offlineLetsNoRequestOut();
     void localPageScriptReadsStayInItsFolder();
@@ -278,6 +281,8 @@ void TWb2Test::phoneLinkKeepsPageText_data()
                                         << "phone://12%0A34";
     QTest::newRow("blanks around") << plain.arg("  phone://555-0123 ") << false
                                    << "phone://555-0123";
+    QTest::newRow("new window") << "<a id=\"p\" href=\"phone://0123\" target=\"_blank\">call</a>"
+                                << false << "phone://0123";
     QTest::newRow("click on inner text")
         << "<a id=\"p\" href=\"phone://0123\"><span>call</span></a>" << false << "phone://0123";
 }
@@ -345,6 +350,71 @@ void TWb2Test::scriptPhoneNavigationIsNotTheUsers()
         QCOMPARE(report.at(4).toBool(), false);
     QCOMPARE(m_view->LocationURL(), path("a.htm"));
     QCOMPARE(desktopOpened(), QStringList());
+}
+
+void TWb2Test::newWindowOpensHere_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("refuse");
+    const QString blank = QStringLiteral("<a href=\"b.htm\" target=\"_blank\">open</a>");
+    const QString open = QStringLiteral("<div onclick=\"window.open('b.htm')\">open</div>");
+    QTest::newRow("target _blank") << blank << false;
+    QTest::newRow("window.open on click") << open << false;
+    QTest::newRow("target _blank, refused") << blank << true;
+    QTest::newRow("named window") << "<a href=\"b.htm\" target=\"other\">open</a>" << false;
+}
+
+void TWb2Test::newWindowOpensHere()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, refuse);
+    QVERIFY(writeFile(path("b.htm"), page("B")));
+    QVERIFY(writeFile(path("a.htm"), page("A", "<style>a, div { display: block; width: 400px;"
+                                               " height: 200px }</style>" + link)));
+    QVERIFY(load(path("a.htm")));
+    const int windows = QApplication::topLevelWidgets().size();
+    QList<QList<QVariant>> seen;
+    connect(m_view.get(), &TWb2::BeforeNavigate, this,
+            [&seen, refuse](const QString &address, bool *cancel, bool isMainFrame,
+                            QWebEnginePage::NavigationType type, bool user) {
+                seen.append({address, isMainFrame, QVariant::fromValue(type), user});
+                *cancel = refuse;
+            });
+    QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
+    QTest::mouseClick(m_view->focusProxy(), Qt::LeftButton, {}, QPoint(60, 40));
+    if (refuse) {
+        QTRY_VERIFY(!seen.isEmpty());
+        QVERIFY(!complete.wait(1000));
+        QCOMPARE(m_view->LocationURL(), path("a.htm"));
+    } else {
+        QVERIFY(complete.wait(15000));
+        QCOMPARE(complete.first().first().toString(), path("b.htm"));
+        QCOMPARE(m_view->LocationURL(), path("b.htm"));
+        QVERIFY(m_view->history()->canGoBack());
+    }
+    // Link handling saw it once, as the user's link, and no window came up.
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen.first(), (QList<QVariant>{path("b.htm"), true,
+                                            QVariant::fromValue(QWebEnginePage::NavigationTypeLinkClicked),
+                                            true}));
+    QCOMPARE(QApplication::topLevelWidgets().size(), windows);
+}
+
+void TWb2Test::scriptPopupIsRefused()
+{
+    QVERIFY(writeFile(path("b.htm"), page("B")));
+    QVERIFY(writeFile(path("a.htm"),
+                      page("A", "<script>var w = window.open('b.htm');"
+                                "setTimeout(function () { document.title = 'tried'; }, 200);"
+                                "</script>")));
+    QSignalSpy before(m_view.get(), &TWb2::BeforeNavigate);
+    QVERIFY(load(path("a.htm")));
+    QTRY_COMPARE(m_view->title(), QStringLiteral("tried"));
+    QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
+    QVERIFY(!complete.wait(1000));
+    QCOMPARE(m_view->LocationURL(), path("a.htm"));
+    for (const QList<QVariant> &report : before)
+        QVERIFY(!report.first().toString().endsWith("b.htm"));
 }
 
 void TWb2Test::desktopHandlerIsWatched()
