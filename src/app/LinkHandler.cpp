@@ -1,6 +1,7 @@
 #include "app/LinkHandler.h"
 
 #include "app/Common.h"
+#include "framework/DesktopEntry.h"
 #include "search/MaskSearch.h"
 
 #include <QDesktopServices>
@@ -8,14 +9,19 @@
 
 TLinkHandler::TLinkHandler(QObject *parent) : QObject(parent)
 {
-    m_launchMail = [](const QString &command, const QString &address) {
-        return RunCommandLine(command, address);
+    m_launchMail = [](const QString &desktopId, const QString &address) {
+        return StartDesktopEntry(desktopId, address);
     };
     m_runFile = [](const QString &path) { return RunFile(path); };
     // The desktop's tel: handler; its result is not examined.
     m_dial = [](const QString &number) {
         QDesktopServices::openUrl(QUrl(QStringLiteral("tel:") + number));
     };
+}
+
+bool TLinkHandler::ReadMailClients(QStringList &names, QStringList &commands)
+{
+    return ::ReadMailClients(names, commands);
 }
 
 void TLinkHandler::setMailClients(const QStringList &names, const QStringList &commands)

@@ -27,16 +27,16 @@ class TLinkHandler : public QObject
 {
     Q_OBJECT
 public:
-    // How a mail program is started: its command (a desktop entry's Exec line)
-    // with the whole mail address as the one argument.
+    // How a mail program is started: its command (the desktop-file ID of its
+    // entry) with the whole mail address as the one argument.
     using MailLauncher = std::function<bool(const QString &command, const QString &address)>;
     using FileRunner = std::function<bool(const QString &path)>;
     using PhoneDialer = std::function<void(const QString &number)>;
 
     explicit TLinkHandler(QObject *parent = nullptr);
 
-    // Fills the two aligned lists from the desktop's mail programs; true when
-    // any source of mail programs could be read.
+    // Fills the two aligned lists from the desktop entries that handle mailto:
+    // names, and the desktop-file IDs that start them.
     static bool ReadMailClients(QStringList &names, QStringList &commands);
 
     void setMailClients(const QStringList &names, const QStringList &commands);

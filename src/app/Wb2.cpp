@@ -24,25 +24,14 @@
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
-#include <QWebEngineUrlRequestJob>
-#include <QWebEngineUrlScheme>
-#include <QWebEngineUrlSchemeHandler>
 #include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
 #include <cmath>
 
 namespace {
 
-const QByteArray PhoneScheme = QByteArrayLiteral("phone");
+constexpr const char PhoneScheme[] = "phone";
 
-// The engine learns custom schemes only before it starts, so this runs at load
-// time of the program, ahead of any application object.
-[[maybe_unused]] const bool s_schemesRegistered = [] {
-    QWebEngineUrlScheme phone(PhoneScheme);
-    phone.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-    QWebEngineUrlScheme::registerScheme(phone);
-    return true;
-}();
 
 bool isLocalScheme(const QString &scheme)
 {
@@ -111,17 +100,6 @@ private:
     QUrl m_pageUrl;
 };
 
-// "phone:" links are handed to the dialling service by the program itself; the
-// engine must not pass them to the desktop a second time.
-class TWb2NoOpSchemeHandler : public QWebEngineUrlSchemeHandler
-{
-public:
-    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
-    void requestStarted(QWebEngineUrlRequestJob *job) override
-    {
-        job->fail(QWebEngineUrlRequestJob::RequestAborted);
-    }
-};
 
 class TWb2Page : public QWebEnginePage
 {
@@ -204,8 +182,6 @@ TWb2::TWb2(QWidget *parent) : QWebEngineView(parent)
 
     m_interceptor = new TWb2Interceptor(m_profile);
     m_profile->setUrlRequestInterceptor(m_interceptor);
-    m_phoneHandler = new TWb2NoOpSchemeHandler(m_profile);
-    m_profile->installUrlSchemeHandler(PhoneScheme, m_phoneHandler);
 
     m_page = new TWb2Page(m_profile, this);
     setPage(m_page);
@@ -391,6 +367,8 @@ void TWb2::findNext(const QString &text, bool matchCase, bool backward)
     });
 }
 
+TFindDialog *TWb2::FindDialog() const { return m_findDialog.data(); }
+
 void TWb2::Copy() { m_page->triggerAction(QWebEnginePage::Copy); }
 
 void TWb2::SetOffline(bool on)
@@ -421,6 +399,12 @@ bool TWb2::pageAcceptsNavigation(const QUrl &url, QWebEnginePage::NavigationType
     bool cancel = false;
     Q_EMIT BeforeNavigate(AddressOfUrl(url), &cancel, isMainFrame, type,
                           byPage && UserInputIsRecent());
+    // "phone:" links go to the dialling service from the program itself; the
+    // engine would hand them to the desktop a second time. (A scheme handler
+    // cannot do this: installing one makes the engine parse "phone://0123" as
+    // a host and report "phone://0.0.0.83".)
+    if (url.scheme().compare(QLatin1String(PhoneScheme), Qt::CaseInsensitive) == 0)
+        return false;
     return !cancel;
 }
 

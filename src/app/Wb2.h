@@ -16,7 +16,6 @@ class QWebEngineProfile;
 class TFindDialog;
 class TWb2Interceptor;
 class TWb2Page;
-class TWb2NoOpSchemeHandler;
 
 class TWb2 : public QWebEngineView
 {
@@ -62,7 +61,7 @@ public:
     void SetZoom(int step);       // clamped to 0..4; nothing without a document
 
     void ShowFind();
-    TFindDialog *FindDialog() const { return m_findDialog; }
+    TFindDialog *FindDialog() const;   // null until first shown
     void Copy();
 
     bool Offline() const { return m_offline; }
@@ -104,7 +103,6 @@ private:
     QWebEngineProfile *m_profile = nullptr;
     TWb2Page *m_page = nullptr;
     TWb2Interceptor *m_interceptor = nullptr;
-    TWb2NoOpSchemeHandler *m_phoneHandler = nullptr;
     QPointer<TFindDialog> m_findDialog;
     QElapsedTimer m_lastUserInput;
     bool m_hasDocument = false;

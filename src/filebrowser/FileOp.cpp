@@ -138,7 +138,7 @@ int copyData(int in, int out, qint64 size, std::atomic<qint64> &done, const std:
 // failure, a cancel or even a killed process leaves no partial file; where the
 // volume has no unnamed files a hidden temporary name is used and removed.
 TIoResult copyFile(const QString &source, const QString &target, bool replace, std::atomic<qint64> &done,
-                   const std::atomic<bool> &cancel)
+                   const std::atomic<bool> &cancel, bool direct = false)
 {
     TIoResult r;
     const int in = ::open(enc(source).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -156,7 +156,18 @@ TIoResult copyFile(const QString &source, const QString &target, bool replace, s
     }
     const QByteArray folder = enc(parentOf(target));
     QByteArray tempName;
-    int out = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    // Inside a folder that this copy creates, files are written under their own
+    // names: the whole new folder goes when the copy fails or is cancelled.
+    int out = direct ? -1 : ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (direct) {
+        tempName = enc(target);
+        out = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (out < 0) {
+            r = {errno, target};
+            ::close(in);
+            return r;
+        }
+    }
     if (out < 0) {
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
             r = {errno, target};
@@ -221,7 +232,7 @@ TIoResult copyFile(const QString &source, const QString &target, bool replace, s
                 return discard(err, target);
             }
         }
-    } else {
+    } else if (!direct) {
         err = replace ? (::rename(tempName.constData(), dest.constData()) == 0 ? 0 : errno)
                       : renameNoReplace(tempName, dest);
         if (err)
@@ -236,9 +247,11 @@ TIoResult copyTree(const QString &source, const QString &target, std::atomic<qin
                    const std::atomic<bool> &cancel);
 
 // Copies one entry of a folder being copied: files, links and subfolders.
-TIoResult copyEntry(const QString &source, const QString &target, std::atomic<qint64> &done,
+TIoResult copyEntry(const QString &source, const QString &target, unsigned char type, std::atomic<qint64> &done,
                     const std::atomic<bool> &cancel)
 {
+    if (type == DT_REG)
+        return copyFile(source, target, false, done, cancel, true);
     struct stat st;
     if (!lstatPath(source, &st))
         return {errno, source};
@@ -256,7 +269,7 @@ TIoResult copyEntry(const QString &source, const QString &target, std::atomic<qi
     }
     if (!S_ISREG(st.st_mode))
         return {EINVAL, source};   // devices, sockets and FIFOs are not copied
-    return copyFile(source, target, false, done, cancel);
+    return copyFile(source, target, false, done, cancel, true);
 }
 
 TIoResult copyTree(const QString &source, const QString &target, std::atomic<qint64> &done,
@@ -279,7 +292,7 @@ TIoResult copyTree(const QString &source, const QString &target, std::atomic<qin
             break;
         }
         const QString name = QFile::decodeName(e->d_name);
-        r = copyEntry(source + QLatin1Char('/') + name, target + QLatin1Char('/') + name, done, cancel);
+        r = copyEntry(source + QLatin1Char('/') + name, target + QLatin1Char('/') + name, e->d_type, done, cancel);
         if (!r.ok())
             break;
     }
@@ -323,22 +336,36 @@ TIoResult removeAll(const QString &path)
     return {};
 }
 
+qint64 treeSizeAt(int dirFd)
+{
+    qint64 total = 0;
+    DIR *dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return 0;
+    }
+    while (dirent *e = ::readdir(dir)) {
+        if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, ".."))
+            continue;
+        struct stat st;
+        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISREG(st.st_mode))
+            total += st.st_size;
+        else if (S_ISDIR(st.st_mode)) {
+            const int sub = ::openat(::dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+            if (sub >= 0)
+                total += treeSizeAt(sub);
+        }
+    }
+    ::closedir(dir);
+    return total;
+}
+
 qint64 treeSize(const QString &path)
 {
-    struct stat st;
-    if (!lstatPath(path, &st))
-        return 0;
-    if (!S_ISDIR(st.st_mode))
-        return S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
-    qint64 total = 0;
-    if (DIR *dir = ::opendir(enc(path).constData())) {
-        while (dirent *e = ::readdir(dir)) {
-            if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
-                total += treeSize(path + QLatin1Char('/') + QFile::decodeName(e->d_name));
-        }
-        ::closedir(dir);
-    }
-    return total;
+    const int fd = ::open(enc(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd < 0 ? 0 : treeSizeAt(fd);
 }
 
 // 'name (2).ext', 'name (3).ext' ... beside `target`: the first that is free.

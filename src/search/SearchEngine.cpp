@@ -11,6 +11,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -120,8 +123,6 @@ bool TTextFinder::containsInFile(int fd, const std::atomic<bool> *stop)
                 return false;  // unreadable, a folder, or gone: no text
             }
         }
-        if (!m_caseSensitive)
-            lowerAscii(buf + have, got);
         off += got;
         const qsizetype n = have + got;
 
@@ -162,27 +163,77 @@ bool TTextFinder::containsInFile(int fd, const std::atomic<bool> *stop)
     }
 }
 
+bool TTextFinder::matchesAt(const unsigned char *s, qsizetype p) const
+{
+    const unsigned char *t = reinterpret_cast<const unsigned char *>(m_text.constData());
+    const qsizetype len = m_text.size();
+    if (m_caseSensitive)
+        return std::memcmp(s + p, t, std::size_t(len)) == 0;
+    for (qsizetype k = 0; k < len; ++k) {
+        const unsigned char c = s[p + k];
+        if ((unsigned(c - 'A') < 26u ? c + 32 : c) != t[k])
+            return false;
+    }
+    return true;
+}
+
 bool TTextFinder::searchBuffer(qsizetype n, int prev, bool endKnown) const
 {
-    const char *const buf = m_buf.data();
-    const char *const text = m_text.constData();
+    const unsigned char *const s = reinterpret_cast<const unsigned char *>(m_buf.data());
     const qsizetype len = m_text.size();
-    qsizetype from = 0;
-    while (from + len <= n) {
-        const void *hit = ::memmem(buf + from, std::size_t(n - from), text, std::size_t(len));
-        if (!hit)
-            return false;
-        const qsizetype p = static_cast<const char *>(hit) - buf;
+    const qsizetype lastStart = n - len;   // the last position a match can start at
+
+    // Returns 1 for a hit, 0 to go on, -1 when the rest is decided by the next block.
+    auto judge = [&](qsizetype p) -> int {
+        if (!matchesAt(s, p))
+            return 0;
         if (!m_whole)
-            return true;
-        if (p + len == n && !endKnown)
-            return false;          // decided with the next block, which starts at p
-        const int before = p > 0 ? static_cast<unsigned char>(buf[p - 1]) : prev;
-        const bool afterOk = p + len == n
-                             || !TSearchEngine::isWordByte(static_cast<unsigned char>(buf[p + len]));
-        if (afterOk && (before < 0 || !TSearchEngine::isWordByte(static_cast<unsigned char>(before))))
-            return true;
-        from = p + 1;
+            return 1;
+        if (p == lastStart && !endKnown)
+            return -1;             // the byte after it comes with the next block
+        const int before = p > 0 ? s[p - 1] : prev;
+        if (before >= 0 && TSearchEngine::isWordByte(static_cast<unsigned char>(before)))
+            return 0;
+        return p == lastStart || !TSearchEngine::isWordByte(s[p + len]) ? 1 : 0;
+    };
+
+    // Candidates are the positions whose first and last bytes match (either
+    // case of a letter); the bytes between are compared only there. Without
+    // case sensitivity a letter's 0x20 bit is forced on, which turns exactly
+    // its capital into it.
+    const unsigned char first = static_cast<unsigned char>(m_text[0]);
+    const unsigned char last = static_cast<unsigned char>(m_text[len - 1]);
+    auto foldMask = [&](unsigned char c) -> unsigned char {
+        return !m_caseSensitive && unsigned(c - 'a') < 26u ? 0x20 : 0;
+    };
+    const unsigned char firstFold = foldMask(first);
+    const unsigned char lastFold = foldMask(last);
+    qsizetype p = 0;
+#if defined(__SSE2__)
+    const __m128i vFirst = _mm_set1_epi8(char(first));
+    const __m128i vLast = _mm_set1_epi8(char(last));
+    const __m128i vFirstFold = _mm_set1_epi8(char(firstFold));
+    const __m128i vLastFold = _mm_set1_epi8(char(lastFold));
+    for (; p + 16 <= lastStart + 1; p += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + p + len - 1));
+        const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, vFirstFold), vFirst),
+                                          _mm_cmpeq_epi8(_mm_or_si128(b, vLastFold), vLast));
+        unsigned bits = unsigned(_mm_movemask_epi8(hit));
+        while (bits) {
+            const int r = judge(p + __builtin_ctz(bits));
+            if (r != 0)
+                return r > 0;
+            bits &= bits - 1;
+        }
+    }
+#endif
+    for (; p <= lastStart; ++p) {
+        if ((s[p] | firstFold) != first || (s[p + len - 1] | lastFold) != last)
+            continue;
+        const int r = judge(p);
+        if (r != 0)
+            return r > 0;
     }
     return false;
 }

@@ -22,8 +22,8 @@ struct TSearchParams
 // The content test of one search text. It owns its read buffer, so testing many
 // files allocates nothing per file. Files are read with pread in large blocks
 // (a mapping would die with SIGBUS when another program truncates the file);
-// the case-insensitive test lowers ASCII letters of text and file alike, as the
-// bytes are raw and mostly UTF-8.
+// without case sensitivity ASCII letters of text and file compare alike and
+// every other byte exactly, as the bytes are raw and mostly UTF-8.
 class TTextFinder
 {
 public:
@@ -41,6 +41,7 @@ private:
     // Searches m_buf[0, n); `prev` is the byte before it (-1: none) and `endKnown`
     // says the byte after it is no word character (end of data or a hole).
     bool searchBuffer(qsizetype n, int prev, bool endKnown) const;
+    bool matchesAt(const unsigned char *s, qsizetype p) const;
 
     QByteArray m_text;           // UTF-8, ASCII-lowered without case sensitivity
     bool m_whole;

@@ -32,6 +32,7 @@ private:
     static bool write(const QString &file, const QByteArray &text);
     static QString xdgDefault(const QString &mime);
     void registerAll(TRegAssoc &assoc);
+    bool replaceStoredCommand(const QString &entry, const QByteArray &command);
 
     std::optional<QTemporaryDir> m_dir;
     QString m_exe;
@@ -86,6 +87,17 @@ void TRegAssocTest::registerAll(TRegAssoc &assoc)
 {
     for (const TFileTypeGroup &g : TRegAssoc::FileTypeGroups())
         QVERIFY(assoc.RegisterGroup(g, m_exe));
+}
+
+// Puts another open command into a registered entry, as another program or
+// an older version would have left it.
+bool TRegAssocTest::replaceStoredCommand(const QString &entry, const QByteArray &command)
+{
+    QByteArray text = read(entry);
+    const QByteArray ours = "X-Pagelens-Command=\"" + m_exe.toUtf8() + "\" \"%1\"";
+    if (!text.contains(ours))
+        return false;
+    return write(entry, text.replace(ours, "X-Pagelens-Command=" + command));
 }
 
 void TRegAssocTest::roundTrip()
@@ -172,10 +184,8 @@ void TRegAssocTest::foreignCommandIsLeftAlone()
     TRegAssoc assoc;
     registerAll(assoc);
     const QString file = assoc.DesktopPath("htmlfile");
-    QByteArray text = read(file);
-    text.replace("X-Pagelens-Command=\"" + m_exe.toUtf8() + "\" \"%1\"",
-                 "X-Pagelens-Command=/usr/bin/other \"%1\"");
-    QVERIFY(write(file, text));
+    QVERIFY(replaceStoredCommand(file, "/usr/bin/other \"%1\""));
+    const QByteArray text = read(file);
     const QByteArray apps = read(assoc.MimeAppsPath());
     const auto &html = TRegAssoc::FileTypeGroups().first();
     QVERIFY(!assoc.IsGroupAssociated(html, m_exe));
@@ -199,10 +209,7 @@ void TRegAssocTest::oldUnquotedCommandIsOurs()
     TRegAssoc assoc;
     registerAll(assoc);
     const QString file = assoc.DesktopPath("giffile");
-    QByteArray text = read(file);
-    text.replace("X-Pagelens-Command=\"" + m_exe.toUtf8() + "\" \"%1\"",
-                 "X-Pagelens-Command=" + m_exe.toUtf8() + " \"%1\"");
-    QVERIFY(write(file, text));
+    QVERIFY(replaceStoredCommand(file, m_exe.toUtf8() + " \"%1\""));
     const auto &gif = TRegAssoc::FileTypeGroups().last();
     QVERIFY(assoc.IsGroupAssociated(gif, m_exe));
     QVERIFY(assoc.UnregisterGroup(gif, m_exe));

@@ -76,6 +76,7 @@ void TSearchEngineTest::initTestCase()
     QVERIFY(writeFile("lower.txt", "a title here"));
     QVERIFY(writeFile("short.txt", "ab"));
     QVERIFY(writeFile("empty.txt", ""));
+    QVERIFY(writeFile("at.txt", "[@x] {Z}"));
     QVERIFY(writeFile("binary.bin", QByteArray("\0\x01needle\xff\0", 10)));
     QVERIFY(writeFile("sub/deeper/b.html", text));
     QVERIFY(writeFile("sub/c.txt", "no match here"));
@@ -117,6 +118,10 @@ void TSearchEngineTest::contains_data()
     QTest::newRow("text as long as file") << "short.txt" << "AB" << true << false << true;
     QTest::newRow("empty file") << "empty.txt" << "a" << false << false << false;
     QTest::newRow("empty text never searched") << "a.htm" << "" << false << false << false;
+    QTest::newRow("punctuation first, ignoring case") << "a.htm" << "<P>THE" << false << false << true;
+    QTest::newRow("only letters fold: ` is no @") << "at.txt" << "`x" << false << false << false;
+    QTest::newRow("only letters fold: { is no [") << "at.txt" << "{@" << false << false << false;
+    QTest::newRow("only letters fold: z is Z") << "at.txt" << "{z}" << false << false << true;
     QTest::newRow("binary bytes") << "binary.bin" << "needle" << true << true << true;
     QTest::newRow("missing file") << "nothing.txt" << "cat" << false << false << false;
     QTest::newRow("a folder") << "sub" << "cat" << false << false << false;

@@ -1,0 +1,19 @@
+// The peer: a bare QWebEngineView loading the same page.
+#include "ProbeReport.h"
+
+#include <QApplication>
+#include <QUrl>
+#include <QWebEngineView>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (argc < 2)
+        return 2;
+    QWebEngineView view;
+    QObject::connect(&view, &QWebEngineView::loadFinished, &app, [](bool ok) { reportLoaded(ok); });
+    view.resize(1024, 700);
+    view.show();
+    view.load(QUrl::fromLocalFile(QString::fromLocal8Bit(argv[1])));
+    return app.exec();
+}

@@ -1,0 +1,109 @@
+// BrowserPane.h: the viewer pane of the main window and the commands around it:
+// opening documents, the caption, status text, navigation buttons, text size,
+// find, copy, and the offline and silent modes. The main window owns one, puts
+// ViewerPane() into its layout and the actions into its toolbar, and connects
+// the signals it follows up.
+#pragma once
+
+#include "app/Wb2.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QAction;
+class QStackedLayout;
+class QWidget;
+
+class TBrowserPane : public QObject
+{
+    Q_OBJECT
+public:
+    static QString ApplicationTitle() { return QStringLiteral("Pagelens"); }
+
+    // parentWidget becomes the parent of the viewer pane panel.
+    explicit TBrowserPane(QWidget *parentWidget, QObject *parent = nullptr);
+
+    QWidget *ViewerPane() const { return m_viewerPane; }
+    TWb2 *WebBrowser() const { return m_webBrowser; }
+
+    // The widget in front until the first document is opened (the image panel);
+    // the pane takes ownership. Until one is given, a blank panel stands there.
+    void SetEmptyFace(QWidget *face);
+    QWidget *EmptyFace() const { return m_emptyFace; }
+    bool BrowserInFront() const;
+
+    bool OpenDocument(const QString &address);
+    QString CurrentAddress() const;
+
+    bool ApplyingSettings() const { return m_applyingSettings; }
+    void SetApplyingSettings(bool on) { m_applyingSettings = on; }
+
+    bool Offline() const { return m_offline; }
+    void SetOffline(bool on);
+    bool Silent() const { return m_silent; }
+    void SetSilent(bool on);
+    // The control offers the offline and silent modes (for the Options dialog).
+    bool ExtendedInterface() const { return true; }
+
+    void UpdateCaption(const QString &title);
+    QString Caption() const;
+
+    int GetZoom() const;
+    void SetZoom(int step);
+    // One press of "Font Size": down when Ctrl is held.
+    void StepFontSize(bool down);
+
+    void ShowFindDialog();
+    void CopySelection();
+
+    QString LastAddress() const { return m_lastAddress; }
+    QString DocumentTitle() const { return m_documentTitle; }
+    QString StatusText() const { return m_statusText; }
+
+    QAction *BackAction() const { return m_backAction; }
+    QAction *ForwardAction() const { return m_forwardAction; }
+    QAction *RefreshAction() const { return m_refreshAction; }
+    QAction *FontSizeAction() const { return m_fontSizeAction; }
+    QAction *FindAction() const { return m_findAction; }
+
+public Q_SLOTS:
+    void WebBrowserNavigateComplete(const QString &address);
+    void WebBrowserTitleChange(const QString &title);
+    void WebBrowserStatusTextChange(const QString &text);
+    void WebBrowserCommandStateChange(int command, bool enable);
+    void WebBrowserDownloadBegin();
+    void BackBtnClick();
+    void ForwardBtnClick();
+    void RefreshBtnClick();
+    void FontSizeBtnClick();
+    void FindBtnClick();
+
+Q_SIGNALS:
+    void captionChanged(const QString &caption);
+    void statusTextChanged(const QString &text);
+    // After LastAddress is stored: the main window's synchronisation and watch.
+    void navigateCompleted(const QString &address);
+    // The browser's before-navigate, for link handling (see TWb2::BeforeNavigate).
+    void beforeNavigate(const QString &address, bool *cancel, bool isMainFrame,
+                        QWebEnginePage::NavigationType navigationType, bool userInitiated);
+
+private:
+    void bringToFront(QWidget *widget);
+
+    QWidget *m_viewerPane;
+    QStackedLayout *m_stack;
+    TWb2 *m_webBrowser;
+    QPointer<QWidget> m_emptyFace;
+    QAction *m_backAction;
+    QAction *m_forwardAction;
+    QAction *m_refreshAction;
+    QAction *m_fontSizeAction;
+    QAction *m_findAction;
+    QString m_lastAddress;
+    QString m_documentTitle;
+    QString m_statusText;
+    bool m_applyingSettings = false;
+    bool m_offline = false;
+    bool m_silent = false;
+    bool m_documentOpened = false;
+};

@@ -1,0 +1,292 @@
+#include "app/FileActions.h"
+
+#include "filebrowser/ItemProp.h"
+
+#include <QActionGroup>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace {
+
+// Keeps the submenus' fixed items: "&Browse..." first, "-" and
+// "&Configure Bookmarks..." last; bookmark items go between.
+constexpr const char *targetTag = "pagelensBookmarkIndex";
+
+std::optional<QString> askTextDialog(QWidget *owner, const QString &caption, const QString &prompt,
+                                     const QString &text)
+{
+    QInputDialog dialog(owner);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(text);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Cancel"));
+    if (QLineEdit *edit = dialog.findChild<QLineEdit *>()) {
+        edit->setMaxLength(255);
+        edit->selectAll();
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
+}
+
+QString chooseFolderDialog(QWidget *owner, const QString &title, const QString &start)
+{
+    const QUrl url = QFileDialog::getExistingDirectoryUrl(
+        owner, title, QUrl::fromLocalFile(start.isEmpty() ? QDir::homePath() : start),
+        QFileDialog::ShowDirsOnly, {QStringLiteral("file")});
+    if (!url.isLocalFile())
+        return QString();
+    QString path = url.toLocalFile();
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+QString withSlash(const QString &folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+QString nameOf(const QString &path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+} // namespace
+
+TFileActions::TFileActions(TFileActionsHost *host, QObject *parent)
+    : QObject(parent), m_host(host), m_menu(new QMenu(host->Window())), m_fileOper(new TFileOperation(this))
+{
+    m_fileOper->setObjectName(QStringLiteral("FileOper"));
+    m_fileOper->SetOperation(foCopy);
+    m_fileOper->SetFlags(fofAllowUndo);
+    m_dialogs = std::make_unique<TFileOpDialogs>(host->Window());
+    m_fileOper->SetQuestions(m_dialogs.get());
+
+    m_prompts.AskText = [host](const QString &c, const QString &p, const QString &t) {
+        return askTextDialog(host->Window(), c, p, t);
+    };
+    m_prompts.ChooseFolder = [host](const QString &title, const QString &start) {
+        return chooseFolderDialog(host->Window(), title, start);
+    };
+    m_prompts.ShowError = [host](const QString &text) {
+        QMessageBox::critical(host->Window(), QStringLiteral("Pagelens"), text);
+    };
+    m_prompts.Modifiers = [] { return QGuiApplication::keyboardModifiers(); };
+
+    m_menu->setObjectName(QStringLiteral("FileListMenu"));
+    m_copyMenu = buildTargetMenu(QStringLiteral("&Copy to"), foCopy, &CopyToItem);
+    CopyToItem->setObjectName(QStringLiteral("CopyToItem"));
+    m_moveMenu = buildTargetMenu(QStringLiteral("Mo&ve to"), foMove, &MoveToItem);
+    MoveToItem->setObjectName(QStringLiteral("MoveToItem"));
+    RenameItem = m_menu->addAction(QStringLiteral("Re&name..."), this, &TFileActions::RenameItemClick);
+    RenameItem->setObjectName(QStringLiteral("RenameItem"));
+    DeleteItem = m_menu->addAction(QStringLiteral("&Delete..."), this, &TFileActions::DeleteItemClick);
+    DeleteItem->setObjectName(QStringLiteral("DeleteItem"));
+    m_menu->addSeparator();
+    m_runWithMenu = m_menu->addMenu(QStringLiteral("&Run With"));
+    m_runWithMenu->setObjectName(QStringLiteral("RunWithMenu"));
+    RunWithItem = m_runWithMenu->menuAction();
+    RunWithItem->setObjectName(QStringLiteral("RunWithItem"));
+    m_menu->addSeparator();
+    RefreshDirItem = m_menu->addAction(QStringLiteral("R&efresh directory"), this, &TFileActions::RefreshDirRequested);
+    RefreshDirItem->setObjectName(QStringLiteral("RefreshDirItem"));
+    m_menu->addSeparator();
+    DetailsItem = m_menu->addAction(QStringLiteral("De&tails"));
+    DetailsItem->setObjectName(QStringLiteral("DetailsItem"));
+    DetailsItem->setCheckable(true);
+    connect(DetailsItem, &QAction::triggered, this, &TFileActions::DetailsRequested);
+    QMenu *arrange = m_menu->addMenu(QStringLiteral("&Arrange Icons"));
+    ArrangeItem = arrange->menuAction();
+    ArrangeItem->setObjectName(QStringLiteral("ArrangeItem"));
+    auto *group = new QActionGroup(arrange);
+    QAction **byItems[] = {&ByNameItem, &BySizeItem, &ByTypeItem, &ByDateItem};
+    const char *byCaptions[] = {"by &Name", "by &Size", "by &Type", "by &Date"};
+    const char *byNames[] = {"ByNameItem", "BySizeItem", "ByTypeItem", "ByDateItem"};
+    for (int column = 0; column < 4; ++column) {
+        QAction *item = arrange->addAction(QString::fromLatin1(byCaptions[column]));
+        item->setObjectName(QString::fromLatin1(byNames[column]));
+        item->setCheckable(true);
+        group->addAction(item);
+        connect(item, &QAction::triggered, this, [this, column] { Q_EMIT SortByRequested(column); });
+        *byItems[column] = item;
+    }
+    m_menu->addSeparator();
+    PropItem = m_menu->addAction(QStringLiteral("Properties"), this, &TFileActions::PropItemClick);
+    PropItem->setObjectName(QStringLiteral("PropItem"));
+    connect(m_menu, &QMenu::aboutToShow, this, &TFileActions::FileListMenuPopup);
+}
+
+TFileActions::~TFileActions()
+{
+    m_fileOper->SetQuestions(nullptr);
+    delete m_menu.data();
+}
+
+QMenu *TFileActions::buildTargetMenu(const QString &caption, TFileOp op, QAction **item)
+{
+    QMenu *menu = m_menu->addMenu(caption);
+    *item = menu->menuAction();
+    QAction *browse = menu->addAction(QStringLiteral("&Browse..."), this,
+                                      op == foMove ? &TFileActions::MoveBrowseClick : &TFileActions::CopyBrowseClick);
+    browse->setObjectName(op == foMove ? QStringLiteral("MoveBrowseItem") : QStringLiteral("CopyBrowseItem"));
+    menu->addSeparator()->setObjectName(QStringLiteral("fixed"));
+    menu->addAction(QStringLiteral("&Configure Bookmarks..."), this, [this] { m_host->ConfigureBookmarks(); });
+    return menu;
+}
+
+bool TFileActions::IsValidFileName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+           && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+bool TFileActions::modifierHeld(Qt::KeyboardModifier key) const
+{
+    return m_prompts.Modifiers && m_prompts.Modifiers().testFlag(key);
+}
+
+void TFileActions::FileListMenuPopup()
+{
+    BuildTargetMenus();
+    m_host->RebuildRunWithMenu(m_runWithMenu);
+    const bool hasFile = !m_host->SelectedFile().isEmpty();
+    for (QAction *item : {CopyToItem, MoveToItem, RenameItem, DeleteItem, RunWithItem, PropItem})
+        item->setEnabled(hasFile);
+}
+
+void TFileActions::BuildTargetMenus()
+{
+    m_menuBookmarks = m_host->Bookmarks();
+    for (QMenu *menu : {m_copyMenu, m_moveMenu}) {
+        const TFileOp op = menu == m_moveMenu ? foMove : foCopy;
+        QList<QAction *> items = menu->actions();
+        // Everything between "&Browse..." and the fixed separator goes.
+        for (qsizetype i = 1; i < items.size() && items[i]->objectName() != QLatin1String("fixed"); ++i) {
+            menu->removeAction(items[i]);
+            delete items[i];
+        }
+        QAction *before = menu->actions().value(1);
+        if (!m_menuBookmarks.isEmpty()) {
+            QAction *separator = new QAction(menu);
+            separator->setSeparator(true);
+            menu->insertAction(before, separator);
+        }
+        for (int i = 0; i < m_menuBookmarks.size(); ++i) {
+            const QString &bookmark = m_menuBookmarks[i];
+            if (!QFileInfo(bookmark).isDir())
+                continue;
+            QString caption = bookmark.section(QLatin1Char('|'), 0, 0);
+            auto *item = new QAction(caption.replace(QLatin1Char('&'), QStringLiteral("&&")), menu);
+            item->setProperty(targetTag, i);
+            connect(item, &QAction::triggered, this, [this, item, op] { targetItemClick(item, op); });
+            menu->insertAction(before, item);
+        }
+    }
+}
+
+void TFileActions::targetItemClick(QAction *item, TFileOp op)
+{
+    const int index = item->property(targetTag).toInt();
+    if (index < 0 || index >= m_menuBookmarks.size())
+        return;
+    DoFileOperation(op, true, modifierHeld(Qt::ControlModifier), m_menuBookmarks[index]);
+}
+
+void TFileActions::CopyBrowseClick() { DoFileOperation(foCopy, true, modifierHeld(Qt::ControlModifier), QString()); }
+
+void TFileActions::MoveBrowseClick() { DoFileOperation(foMove, true, modifierHeld(Qt::ControlModifier), QString()); }
+
+void TFileActions::RenameItemClick() { DoFileOperation(foRename, true, false, QString()); }
+
+void TFileActions::DeleteItemClick() { DoFileOperation(foDelete, !modifierHeld(Qt::ShiftModifier), false, QString()); }
+
+void TFileActions::DeleteKey(bool shiftHeld) { DoFileOperation(foDelete, !shiftHeld, false, QString()); }
+
+void TFileActions::PropItemClick()
+{
+    const QString file = m_host->SelectedFile();
+    if (!file.isEmpty() && QFileInfo::exists(file))
+        ShowShellProperties(file, m_host->Window());
+}
+
+void TFileActions::DoFileOperation(TFileOp operation, bool allowUndo, bool askName, const QString &targetFolder)
+{
+    const QString source = m_host->SelectedFile();
+    if (source.isEmpty())
+        return;
+    QString name = nameOf(source);
+    QString destination;
+    // A typed name is joined to a folder: it must stay one name in that folder.
+    auto acceptName = [this](const QString &typed) {
+        if (IsValidFileName(typed))
+            return true;
+        m_prompts.ShowError(QStringLiteral("'%1' is not a valid file name.").arg(QString(typed).replace(QChar(0), QLatin1Char(' '))));
+        return false;
+    };
+
+    if (operation == foCopy || operation == foMove) {
+        const QString word = operation == foCopy ? QStringLiteral("Copy") : QStringLiteral("Move");
+        if (askName) {
+            const auto typed = m_prompts.AskText(QStringLiteral("%1 %2 as:").arg(word, name),
+                                                 QStringLiteral("Enter new name for:"), name);
+            if (!typed || typed->isEmpty())
+                return;
+            if (!acceptName(*typed))
+                return;
+            name = *typed;
+        }
+        QString folder = targetFolder;
+        if (folder.isEmpty()) {
+            folder = m_prompts.ChooseFolder(
+                QStringLiteral("Select folder you want %1 file %2 to:").arg(word.toLower(), name), m_lastTargetFolder);
+            if (folder.isEmpty())
+                return;
+        }
+        m_lastTargetFolder = folder;
+        destination = withSlash(folder) + name;
+    } else if (operation == foRename) {
+        const auto typed = m_prompts.AskText(QStringLiteral("Rename file"), QStringLiteral("Enter new name for:"), name);
+        if (!typed || typed->isEmpty())
+            return;
+        if (!acceptName(*typed))
+            return;
+        name = *typed;
+        destination = withSlash(m_host->CurrentFolder()) + name;
+    }
+
+    QCoreApplication::processEvents();   // let the closed dialogs repaint
+    m_fileOper->SetOperation(operation);
+    TFileOpFlags flags = m_fileOper->Flags();
+    flags.setFlag(fofAllowUndo, allowUndo);
+    m_fileOper->SetFlags(flags);
+    m_fileOper->SetFilesFromList({source});
+    m_fileOper->SetFilesToList(destination.isEmpty() ? QStringList() : QStringList{destination});
+    if (!m_fileOper->Execute() || m_fileOper->OperationAborted())
+        return;
+
+    switch (operation) {
+    case foCopy:
+        break;   // the list shows a copy into its folder after the next refresh
+    case foRename:
+        m_host->RenameSelected(name);
+        break;
+    case foDelete:
+    case foMove: {
+        const int index = m_host->ItemIndex();
+        m_host->RefreshFileList();
+        m_host->SetSuppressOpen(true);
+        const int count = m_host->ItemCount();
+        if (index >= 0 && count > 0)
+            m_host->SelectItem(qMin(index, count - 1));
+        m_host->SetSuppressOpen(false);
+        break;
+    }
+    }
+}

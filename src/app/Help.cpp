@@ -1,0 +1,83 @@
+#include "app/Help.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+THelpForm::THelpForm(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("HelpForm"));
+    setWindowTitle(QStringLiteral("Keyboard shortcuts"));
+    setFixedSize(311, 323);
+
+    const auto rows = Shortcuts();
+    // A read-only table reads as two columns of text and lets screen readers
+    // and the arrow keys walk the rows.
+    ScrollBox = new QTableWidget(int(rows.size()), 2, this);
+    ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
+    ScrollBox->setAccessibleName(QStringLiteral("Keyboard shortcuts"));
+    ScrollBox->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ScrollBox->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ScrollBox->setSelectionMode(QAbstractItemView::SingleSelection);
+    ScrollBox->setShowGrid(false);
+    ScrollBox->setWordWrap(false);
+    ScrollBox->horizontalHeader()->hide();
+    ScrollBox->verticalHeader()->hide();
+    ScrollBox->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    ScrollBox->horizontalHeader()->setStretchLastSection(true);
+    ScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (int i = 0; i < rows.size(); ++i) {
+        ScrollBox->setItem(i, 0, new QTableWidgetItem(rows.at(i).first));
+        ScrollBox->setItem(i, 1, new QTableWidgetItem(rows.at(i).second));
+    }
+    ScrollBox->resizeRowsToContents();
+    ScrollBox->setFocusPolicy(Qt::StrongFocus);
+
+    CloseBtn = new QPushButton(QStringLiteral("Close"), this);
+    CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
+    CloseBtn->setAccessibleName(QStringLiteral("Close"));
+    CloseBtn->setDefault(true);
+    connect(CloseBtn, &QPushButton::clicked, this, &QDialog::accept);   // Escape rejects: same end
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(ScrollBox);
+    layout->addWidget(CloseBtn, 0, Qt::AlignHCenter);
+    setTabOrder(ScrollBox, CloseBtn);
+    CloseBtn->setFocus();
+
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+    }
+}
+
+QList<QPair<QString, QString>> THelpForm::Shortcuts()
+{
+    return {
+        {QStringLiteral("F1"), QStringLiteral("This screen")},
+        {QStringLiteral("F5"), QStringLiteral("Refresh")},
+        {QStringLiteral("F6"), QStringLiteral("Next panel")},
+        {QStringLiteral("F10"), QStringLiteral("Bookmarks menu")},
+        {QStringLiteral("Alt  - Left Arrow"), QStringLiteral("Back")},
+        {QStringLiteral("Alt  - Right  Arrow"), QStringLiteral("Forward")},
+        {QStringLiteral("Ctrl - Q"), QStringLiteral("Activate File browser panel")},
+        {QStringLiteral("Ctrl - A"), QStringLiteral("Activate Web browser panel")},
+        {QStringLiteral("Ctrl - W"), QStringLiteral("File browser on/off")},
+        {QStringLiteral("Ctrl - D"), QStringLiteral("Find in files")},
+        {QStringLiteral("Ctrl - F"), QStringLiteral("Find ")},
+        {QStringLiteral("Ctrl - O"), QStringLiteral("Options")},
+        {QStringLiteral("Ctrl - B"), QStringLiteral("Configure bookmarks")},
+        {QStringLiteral("Ctrl - M"), QStringLiteral("Bookmark panel on/off")},
+        {QStringLiteral("Ctrl - ]"), QStringLiteral("Increase font")},
+        {QStringLiteral("Ctrl - ["), QStringLiteral("Decrease font")},
+        {QStringLiteral("Ctrl - C/Ctrl - Ins"), QStringLiteral("Copy")},
+        {QStringLiteral("Ctrl - F1"), QStringLiteral("Show About box")},
+        {QStringLiteral("Alt  - F5"), QStringLiteral("Maximize")},
+        {QStringLiteral("Ctrl - Shift - S"), QStringLiteral("Synchronize panels on/off")},
+    };
+}

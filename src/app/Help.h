@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+class QPushButton;
+class QTableWidget;
+
+// The keyboard shortcuts window: the key table in two columns and a "Close"
+// button that is both the default and the cancel button.
+class THelpForm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit THelpForm(QWidget *parent = nullptr);
+
+    // Rows of (key, meaning), in the order shown.
+    static QList<QPair<QString, QString>> Shortcuts();
+
+    QTableWidget *ScrollBox = nullptr;
+    QPushButton *CloseBtn = nullptr;
+};

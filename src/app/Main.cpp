@@ -1,0 +1,870 @@
+#include "app/Main.h"
+
+#include "app/About.h"
+#include "app/BrowserPane.h"
+#include "app/Common.h"
+#include "app/Dde.h"
+#include "app/Help.h"
+#include "app/PanelSync.h"
+#include "bookmarks/BmpListBox.h"
+#include "bookmarks/BookmarkCommands.h"
+#include "controls/nfPanel.h"
+#include "controls/zSplit.h"
+#include "filebrowser/FileListSettings.h"
+#include "filebrowser/qFL.h"
+#include "filebrowser/zFileCtrls.h"
+#include "framework/DockToolbar.h"
+#include "framework/Icons.h"
+#include "framework/IniFile.h"
+#include "framework/WindowPlacement.h"
+#include "imageview/ImgPanel.h"
+#include "options/Options.h"
+#include "options/ProgData.h"
+#include "search/Search.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+// A toolbar gap that shows a line while the buttons are flat.
+QFrame *makeGap(bool line)
+{
+    auto *gap = new QFrame;
+    gap->setFixedWidth(8);
+    gap->setFrameShape(line ? QFrame::VLine : QFrame::NoFrame);
+    gap->setFrameShadow(QFrame::Sunken);
+    return gap;
+}
+
+} // namespace
+
+TMainForm::TMainForm(const QString &settingsPath, QWidget *parent)
+    : QMainWindow(parent), m_settingsPath(settingsPath.isEmpty() ? SettingsPath() : settingsPath)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(TBrowserPane::ApplicationTitle());
+    setWindowIcon(PagelensIcon(QString(), QStringLiteral("pagelens")));
+    resize(900, 640);
+
+    m_browser = new TBrowserPane(this, this);
+    m_links = new TLinkHandler(this);
+    m_fileActions = new TFileActions(this, this);
+    m_bookmarks = new TBookmarkCommands(this);
+    m_runWith = new TRunWithMenu(this);
+    connect(m_runWith, &TRunWithMenu::ConfigProgsItemClick, this, &TMainForm::ConfigProgsItemClick);
+
+    createLayout();
+    createToolbar();
+    createFileListMenu();
+
+    m_sync = new TPanelSync(FileList, DirListBox, m_browser, this);
+    m_keys = new TKeyTable(this, this);
+
+    // The viewer pane and its buttons.
+    connect(m_browser, &TBrowserPane::captionChanged, this, &QWidget::setWindowTitle);
+    connect(m_browser, &TBrowserPane::statusTextChanged, StatusPanel, &QLabel::setText);
+    connect(m_browser, &TBrowserPane::navigateCompleted, this, &TMainForm::WebBrowserNavigateComplete);
+    connect(m_browser, &TBrowserPane::beforeNavigate, this,
+            [this](const QString &address, bool *cancel, bool isMainFrame,
+                   QWebEnginePage::NavigationType type, bool userInitiated) {
+                TNavigationRequest request;
+                request.address = address;
+                request.mainFrame = isMainFrame;
+                request.linkClicked = type == QWebEnginePage::NavigationTypeLinkClicked;
+                request.userStarted = userInitiated;
+                if (m_links->WebBrowserBeforeNavigate(request, linkSettings()))
+                    *cancel = true;
+            });
+
+    // The file browser.
+    connect(FileList, &TQuickFileList::OnClick, m_sync, &TPanelSync::FileListClick);
+    connect(FileList, &TQuickFileList::OnItemIndexChange, m_sync, &TPanelSync::FileListItemIndexChange);
+    connect(FileList, &TQuickFileList::OnOpenRequest, m_sync, &TPanelSync::FileListEnter);
+    connect(FileList, &TQuickFileList::OnKeyDown, this, [this](int key, Qt::KeyboardModifiers mods) {
+        if (key == Qt::Key_Delete && !FileList->IsEditing())
+            m_fileActions->DeleteKey(mods & Qt::ShiftModifier);
+    });
+    connect(FileList, &TQuickFileList::OnSort, this, &TMainForm::FileListSort);
+    connect(DirListBox, &TzDirListBox::Change, this, &TMainForm::DirListBoxChange);
+    connect(DirListBox, &TzDirListBox::DirError, this, &TMainForm::DirListBoxDirError);
+    connect(DirListBox, &TzDirListBox::DriveError, this, &TMainForm::DirListBoxDriveError);
+    connect(m_sync, &TPanelSync::syncChanged, SyncBtn, &QAction::setChecked);
+
+    connect(m_fileActions, &TFileActions::RefreshDirRequested, this, &TMainForm::RefreshFileList);
+    connect(m_fileActions, &TFileActions::DetailsRequested, this, &TMainForm::SetDetails);
+    connect(m_fileActions, &TFileActions::SortByRequested, this, &TMainForm::SetSortBy);
+
+    // Bookmarks.
+    m_bookmarks->SetupMenu(BmMenu, [this] { return DirListBox->Directory(); },
+                           [this] { return SelectedFile(); });
+    m_bookmarks->SetPanel(BmListBox, DirListBox, DriveComboBox, BmViewBtn);
+    m_bookmarks->SetDialogParent(this);
+    connect(m_bookmarks, &TBookmarkCommands::OpenBookmarkRequested, this, &TMainForm::BmManagerOpen);
+    connect(m_bookmarks, &TBookmarkCommands::BookmarkPanelShown, this,
+            [this](bool on) { m_settings.bmView = on; });
+
+    // The Find Files window lives as long as the main window, hidden.
+    m_searchForm = new TSearchForm(this);
+    connect(m_searchForm, &TSearchForm::goToFile, this, [this](const QString &path, const QString &text) {
+        moveTreeTo(FolderOfPath(path));
+        // The text is found on the page once it has loaded, so the user sees
+        // why the file was listed.
+        if (OpenDocument(path))
+            m_pendingFind = text;
+    });
+    connect(m_searchForm, &TSearchForm::goToFolder, this, [this](const QString &folder) {
+        moveTreeTo(folder);
+    });
+
+    FormCreate();
+    qApp->installEventFilter(this);
+}
+
+TMainForm::~TMainForm()
+{
+    FormDestroy();
+}
+
+// --- Layout ---------------------------------------------------------------
+
+void TMainForm::createLayout()
+{
+    StatusPanel = new QLabel(this);
+    StatusPanel->setObjectName(QStringLiteral("StatusBar"));
+    statusBar()->addWidget(StatusPanel, 1);
+    statusBar()->setSizeGripEnabled(true);
+
+    MainPanel = new TnfPanel(this);
+    MainPanel->setObjectName(QStringLiteral("MainPanel"));
+    MainPanel->setBevelOuter(TnfPanel::bvNone);
+    setCentralWidget(MainPanel);
+
+    FileLayoutPanel = new TnfPanel(MainPanel);
+    FileLayoutPanel->setObjectName(QStringLiteral("FileLayoutPanel"));
+    FileLayoutPanel->setBevelOuter(TnfPanel::bvNone);
+    MainPanel->alignLayout()->addWidget(FileLayoutPanel, alLeft, m_settings.wDiv);
+
+    VSplitter = new TzSplitter(MainPanel);
+    VSplitter->setObjectName(QStringLiteral("VSplitter"));
+    VSplitter->setFixedWidth(4);
+    VSplitter->setTopLeftLimit(100);
+    VSplitter->setBottomRightLimit(100);
+    MainPanel->alignLayout()->addWidget(VSplitter, alLeft, 4);
+
+    BrowserPanel = new TnfPanel(MainPanel);
+    BrowserPanel->setObjectName(QStringLiteral("BrowserPanel"));
+    BrowserPanel->setBevelOuter(TnfPanel::bvNone);
+    BrowserPanel->setColor(QColor(0x80, 0x80, 0x80));
+    MainPanel->alignLayout()->addWidget(BrowserPanel, alClient);
+
+    // Inside the file browser panel: the lower panel at the bottom, the
+    // splitter above it, the file list's panel in the rest.
+    DirPanel = new TnfPanel(FileLayoutPanel);
+    DirPanel->setObjectName(QStringLiteral("DirPanel"));
+    FileLayoutPanel->alignLayout()->addWidget(DirPanel, alBottom, m_settings.hDiv);
+
+    HSplitter = new TzSplitter(FileLayoutPanel);
+    HSplitter->setObjectName(QStringLiteral("HSplitter"));
+    HSplitter->setAlign(alBottom);
+    HSplitter->setFixedHeight(4);
+    HSplitter->setTopLeftLimit(90);
+    HSplitter->setBottomRightLimit(90);
+    FileLayoutPanel->alignLayout()->addWidget(HSplitter, alBottom, 4);
+
+    FilePanelW = new TnfPanel(FileLayoutPanel);
+    FilePanelW->setObjectName(QStringLiteral("FilePanel"));
+    FileLayoutPanel->alignLayout()->addWidget(FilePanelW, alClient);
+
+    FileList = new TQuickFileList(FilePanelW);
+    FileList->setObjectName(QStringLiteral("FileList"));
+    FileList->SetDirWatchEnable(false);
+    FilePanelW->alignLayout()->addWidget(FileList, alNone);
+    FileList->move(5, 5);
+    FilePanelW->installEventFilter(this);
+
+    DirListBox = new TzDirListBox(DirPanel);
+    DirListBox->setObjectName(QStringLiteral("DirListBox"));
+    DirPanel->alignLayout()->addWidget(DirListBox, alNone);
+    DirListBox->move(5, 1);
+    DriveComboBox = new TzDriveComboBox(DirPanel);
+    DriveComboBox->setObjectName(QStringLiteral("DriveComboBox"));
+    DirPanel->alignLayout()->addWidget(DriveComboBox, alNone);
+    DriveComboBox->move(5, 0);
+    DriveComboBox->SetDirList(DirListBox);
+    BmListBox = new TzBmpListBox(DirPanel);
+    BmListBox->setObjectName(QStringLiteral("BmListBox"));
+    DirPanel->alignLayout()->addWidget(BmListBox, alNone);
+    BmListBox->move(5, 0);
+    BmListBox->hide();
+    DirPanel->installEventFilter(this);
+
+    // The viewer pane: the image panel is its face until the first document.
+    m_browser->ViewerPane()->setParent(BrowserPanel);
+    BrowserPanel->alignLayout()->addWidget(m_browser->ViewerPane(), alClient);
+    ImgPanel = new TSpecImagePanel;
+    ImgPanel->setObjectName(QStringLiteral("ImgPanel"));
+    ImgPanel->SetBorderStyle(TCustomSpecImagePanel::bsSingle);
+    m_browser->SetEmptyFace(ImgPanel);
+    m_browser->WebBrowser()->setObjectName(QStringLiteral("WebBrowser"));
+
+    FileList->setAccessibleName(QStringLiteral("File list"));
+    DirListBox->setAccessibleName(QStringLiteral("Folders"));
+    DriveComboBox->setAccessibleName(QStringLiteral("Drive"));
+    BmListBox->setAccessibleName(QStringLiteral("Bookmarks"));
+    m_browser->WebBrowser()->setAccessibleName(QStringLiteral("Document"));
+    setTabOrder(FileList, DirListBox);
+    setTabOrder(DirListBox, DriveComboBox);
+    setTabOrder(DriveComboBox, BmListBox);
+    setTabOrder(BmListBox, m_browser->WebBrowser());
+}
+
+QAction *TMainForm::addButton(const QString &name, const QString &hint, const QString &icon,
+                              const QString &fallback, bool checkable)
+{
+    auto *action = new QAction(PagelensIcon(icon, fallback), hint, this);
+    action->setObjectName(name);
+    action->setToolTip(hint);
+    action->setCheckable(checkable);
+    Toolbar->addAction(action);
+    if (QWidget *button = Toolbar->widgetForAction(action)) {
+        button->setObjectName(name);
+        button->setAccessibleName(hint);
+    }
+    return action;
+}
+
+QWidget *TMainForm::addGap(const QString &name, bool line)
+{
+    QFrame *gap = makeGap(line);
+    gap->setObjectName(name);
+    Toolbar->addWidget(gap);
+    if (line)
+        m_lineSeparators.append(gap);
+    return gap;
+}
+
+void TMainForm::createToolbar()
+{
+    Toolbar = new QToolBar(QStringLiteral("Toolbar"), this);
+    Toolbar->setObjectName(QStringLiteral("Toolbar"));
+    Toolbar->setMovable(true);
+    Toolbar->setFloatable(true);
+    Toolbar->setAllowedAreas(Qt::AllToolBarAreas);
+    addToolBar(Qt::TopToolBarArea, Toolbar);
+    // The toolbar has no close button; its menu entry would be one.
+    Toolbar->toggleViewAction()->setEnabled(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    FilePanelBtn = addButton(QStringLiteral("FilePanelBtn"), QStringLiteral("File browser on/off"),
+                             QStringLiteral(""), QStringLiteral("filepanel"), true);
+    FilePanelBtn->setChecked(true);
+    connect(FilePanelBtn, &QAction::triggered, this, &TMainForm::FilePanelBtnClick);
+    SyncBtn = addButton(QStringLiteral("SyncBtn"), QStringLiteral("Synchronize panels on/off"),
+                        QStringLiteral("emblem-synchronizing"), QStringLiteral("sync"), true);
+    connect(SyncBtn, &QAction::triggered, this, &TMainForm::SyncBtnClick);
+    addGap(QStringLiteral("S1"), true);
+
+    auto placeBrowserAction = [this](QAction *action, const QString &name, const QString &icon,
+                                     const QString &fallback) {
+        action->setObjectName(name);
+        action->setIcon(PagelensIcon(icon, fallback));
+        Toolbar->addAction(action);
+        if (QWidget *button = Toolbar->widgetForAction(action)) {
+            button->setObjectName(name);
+            button->setAccessibleName(action->toolTip());
+        }
+    };
+    placeBrowserAction(m_browser->BackAction(), QStringLiteral("BackBtn"), QStringLiteral("go-previous"), QStringLiteral("back"));
+    placeBrowserAction(m_browser->ForwardAction(), QStringLiteral("ForwardBtn"), QStringLiteral("go-next"), QStringLiteral("forward"));
+    addGap(QStringLiteral("S2"), true);
+    placeBrowserAction(m_browser->RefreshAction(), QStringLiteral("RefreshBtn"), QStringLiteral("view-refresh"), QStringLiteral("refresh"));
+    placeBrowserAction(m_browser->FontSizeAction(), QStringLiteral("FontSizeBtn"), QStringLiteral("zoom-in"), QStringLiteral("fontsize"));
+    addGap(QStringLiteral("S3"), true);
+
+    BmMenu = new QMenu(this);
+    BmMenu->setObjectName(QStringLiteral("BmMenu"));
+    BookmarksBtn = new QToolButton(Toolbar);
+    BookmarksBtn->setObjectName(QStringLiteral("BookmarksBtn"));
+    BookmarksBtn->setText(QStringLiteral("Bookmarks"));
+    BookmarksBtn->setToolTip(QStringLiteral("Bookmarks"));
+    BookmarksBtn->setAccessibleName(QStringLiteral("Bookmarks"));
+    BookmarksBtn->setIcon(PagelensIcon(QStringLiteral("user-bookmarks"), QStringLiteral("bookmarks")));
+    BookmarksBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    BookmarksBtn->setPopupMode(QToolButton::InstantPopup);
+    BookmarksBtn->setMenu(BmMenu);
+    BookmarksBtn->setAutoRaise(true);
+    Toolbar->addWidget(BookmarksBtn);
+    addGap(QStringLiteral("S4"), false);
+    BmViewBtn = addButton(QStringLiteral("BmViewBtn"), QStringLiteral("Bookmark panel on/off"),
+                          QStringLiteral(""), QStringLiteral("bookmarkpanel"), true);
+    connect(BmViewBtn, &QAction::triggered, this, &TMainForm::toggleBookmarkPanel);
+    addGap(QStringLiteral("S5"), false);
+    placeBrowserAction(m_browser->FindAction(), QStringLiteral("FindBtn"), QStringLiteral("edit-find"), QStringLiteral("find"));
+    SearchBtn = addButton(QStringLiteral("SearchBtn"), QStringLiteral("Find in Files"),
+                          QStringLiteral("system-search"), QStringLiteral("findfiles"));
+    connect(SearchBtn, &QAction::triggered, this, &TMainForm::ShowFindFiles);
+    OptionsBtn = addButton(QStringLiteral("OptionsBtn"), QStringLiteral("Options"),
+                           QStringLiteral("preferences-system"), QStringLiteral("options"));
+    connect(OptionsBtn, &QAction::triggered, this, &TMainForm::OptionsBtnClick);
+    addGap(QStringLiteral("S6"), true);
+    HelpBtn = addButton(QStringLiteral("HelpBtn"), QStringLiteral("About Pagelens"),
+                        QStringLiteral("help-about"), QStringLiteral("about"));
+    connect(HelpBtn, &QAction::triggered, this, &TMainForm::HelpBtnClick);
+    addGap(QStringLiteral("S7"), false);
+}
+
+void TMainForm::createFileListMenu()
+{
+    FileListMenu = m_fileActions->FileListMenu();
+    FileListMenu->setObjectName(QStringLiteral("FileListMenu"));
+    FileList->SetPopupMenu(FileListMenu);
+}
+
+// --- Start-up and exit ----------------------------------------------------
+
+void TMainForm::FormCreate()
+{
+    TIniFile ini(m_settingsPath);
+    if (!ini.ReadError().isEmpty())
+        QTimer::singleShot(0, this, [this, error = ini.ReadError()] {
+            showError(QStringLiteral("%1\nPagelens starts with its default settings.").arg(error));
+        });
+
+    WindowPlacement::Restore(this, ini, QStringLiteral("TMainForm"));
+
+    QStringList names, commands;
+    TLinkHandler::ReadMailClients(names, commands);
+    m_links->setMailClients(names, commands);
+
+    m_applyingSettings = true;
+    m_browser->SetApplyingSettings(true);
+    loadMainSettings(ini);
+    if (ini.FileExists()) {
+        TFileListSettings list;
+        list.Load(ini);
+        SetSortBy(list.SortBy);
+        FileList->SetInvertSort(list.InvertSort);
+        SetDetails(list.Details);
+        FileList->LoadColumnWidths(ini, QStringLiteral("ColWidths"));
+        m_bookmarks->LoadBookmarks(ini);
+    }
+    m_searchForm->load(ini);
+    m_applyingSettings = false;
+    m_browser->SetApplyingSettings(false);
+
+    RefreshFileList();
+    if (windowState() & Qt::WindowMinimized)
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    m_bookmarks->LinkMenu();
+    m_browser->UpdateCaption(QString());
+}
+
+void TMainForm::loadMainSettings(const TIniFile &ini)
+{
+    m_settings.load(ini);
+    QString error;
+    if (!DockToolbar::Restore(this, Toolbar, ini, &error))
+        showError(error);
+    SetFlatButtons(m_settings.flatButtons);
+    MainPanel->alignLayout()->setExtent(FileLayoutPanel, m_settings.wDiv);
+    FileLayoutPanel->alignLayout()->setExtent(DirPanel, m_settings.hDiv);
+    m_browser->SetOffline(m_settings.offlineMode);
+    m_browser->SetSilent(m_settings.silentMode);
+    SetMask(m_settings.mask);
+    SetSync(m_settings.sync);
+    SetShowHidden(m_settings.showHS);
+    ShowBookmarkPanel(m_settings.bmView);
+    m_sync->SetEnableMonitor(m_settings.enableMonitor);
+    if (!m_settings.lastDir.isEmpty() && IsExistingFolder(m_settings.lastDir))
+        DirListBox->ChangeDirectory(m_settings.lastDir);
+    else
+        DirListBox->ChangeDirectory(QDir::currentPath());
+    SetFilePanel(true);
+}
+
+void TMainForm::saveStep(const QString &what, const std::function<void(TIniFile &)> &write)
+{
+    Q_UNUSED(what);
+    TIniFile ini(m_settingsPath);
+    if (!ini.ReadError().isEmpty()) {
+        // Never replace what could not be read: its keys would be lost.
+        showError(QStringLiteral("Unable to write to %1").arg(ini.FileName()));
+        return;
+    }
+    write(ini);
+    QString error;
+    if (!ini.UpdateFile(&error))
+        showError(error);
+}
+
+void TMainForm::FormDestroy()
+{
+    if (m_saved)
+        return;
+    m_saved = true;
+    saveStep(QStringLiteral("bookmarks"), [this](TIniFile &ini) { m_bookmarks->SaveBookmarks(ini); });
+    saveStep(QStringLiteral("file list"), [this](TIniFile &ini) {
+        TFileListSettings list;
+        list.Mask = m_settings.mask;
+        list.SortBy = TqColumn(m_sortBy);
+        list.InvertSort = FileList->InvertSort();
+        list.Details = FileList->Details();
+        list.ShowHS = m_settings.showHS;
+        list.Save(ini);
+        FileList->SaveColumnWidths(ini, QStringLiteral("ColWidths"));
+    });
+    saveStep(QStringLiteral("main settings"), [this](TIniFile &ini) {
+        TMainSettings s = m_settings;
+        s.wDiv = FileLayoutPanel->width() > 0 && m_filePanel ? FileLayoutPanel->width()
+                                                            : MainPanel->alignLayout()->extent(FileLayoutPanel);
+        s.hDiv = FileLayoutPanel->alignLayout()->extent(DirPanel);
+        s.offlineMode = m_browser->Offline();
+        s.silentMode = m_browser->Silent();
+        s.sync = m_sync->Sync();
+        s.bmView = m_bookmarks->BmView();
+        s.enableMonitor = m_sync->EnableMonitor();
+        s.lastDir = DirListBox->Directory();
+        s.save(ini);
+        QString error;
+        if (!DockToolbar::Save(this, Toolbar, ini, &error))
+            showError(error);
+        m_searchForm->save(ini);
+    });
+    saveStep(QStringLiteral("placement"), [this](TIniFile &ini) {
+        WindowPlacement::Save(this, ini, QStringLiteral("TMainForm"));
+    });
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    if (m_searchForm && m_searchForm->isSearching())
+        m_searchForm->reject();
+    FormDestroy();
+    event->accept();
+    QMainWindow::closeEvent(event);
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_focusSet)
+        return;
+    m_focusSet = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_filePanel)
+            FileList->setFocus();
+        else
+            focusBrowser();
+    });
+}
+
+void TMainForm::OpenStartArgument(const QString &argument)
+{
+    if (argument.isEmpty())
+        return;
+    const QString path = AddressFile(argument);
+    if (!IsExistingFile(path))
+        return;
+    SetFilePanel(false);
+    QString address = LongPathName(path);
+    const QString anchor = AddressAnchor(argument);
+    if (!anchor.isEmpty())
+        address += QLatin1Char('#') + anchor;
+    OpenDocument(address);
+    moveTreeTo(FolderOfPath(path));
+}
+
+void TMainForm::HandleDdeCommand(const QStringList &lines)
+{
+    if (lines.isEmpty() || !lines.first().startsWith(QLatin1String("Open")))
+        return;
+    const QString path = OpenCommandPath(lines.first());
+    if (!IsExistingFile(path))
+        return;
+    if (OpenDocument(path))
+        moveTreeTo(FolderOfPath(path));
+    // The user opened a file from elsewhere: bring the window to the front.
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
+// --- Viewer ----------------------------------------------------------------
+
+bool TMainForm::OpenDocument(const QString &address)
+{
+    return m_browser->OpenDocument(address);
+}
+
+QString TMainForm::CurrentAddress() const
+{
+    return m_browser->CurrentAddress();
+}
+
+void TMainForm::WebBrowserNavigateComplete(const QString &address)
+{
+    m_sync->WebBrowserNavigateComplete(address);
+    if (!m_pendingFind.isEmpty()) {
+        m_browser->WebBrowser()->findText(m_pendingFind);
+        m_pendingFind.clear();
+    }
+}
+
+bool TMainForm::backEnabled() const { return m_browser->BackAction()->isEnabled(); }
+bool TMainForm::forwardEnabled() const { return m_browser->ForwardAction()->isEnabled(); }
+bool TMainForm::refreshEnabled() const { return m_browser->RefreshAction()->isEnabled(); }
+void TMainForm::goBack() { m_browser->BackBtnClick(); }
+void TMainForm::goForward() { m_browser->ForwardBtnClick(); }
+void TMainForm::refreshDocument() { m_browser->RefreshBtnClick(); }
+void TMainForm::CopySelection() { m_browser->CopySelection(); }
+void TMainForm::ShowFindDialog() { m_browser->ShowFindDialog(); }
+int TMainForm::GetZoom() { return m_browser->GetZoom(); }
+void TMainForm::SetZoom(int step) { m_browser->SetZoom(step); }
+
+void TMainForm::focusBrowser()
+{
+    m_browser->WebBrowser()->setFocus(Qt::OtherFocusReason);
+}
+
+bool TMainForm::browserFocused() const
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return focus && m_browser->WebBrowser()->isAncestorOf(focus);
+}
+
+// --- File browser ----------------------------------------------------------
+
+QString TMainForm::SelectedFile() const
+{
+    return FileList->SelectedFile();
+}
+
+QString TMainForm::CurrentFolder() const
+{
+    return DirListBox->Directory();
+}
+
+QStringList TMainForm::Bookmarks() const
+{
+    return m_bookmarks->BmManager()->Strings()->Texts();
+}
+
+int TMainForm::ItemIndex() const { return FileList->ItemIndex(); }
+int TMainForm::ItemCount() const { return FileList->ItemCount(); }
+void TMainForm::SelectItem(int index) { FileList->SelectItem(index); }
+void TMainForm::SetSuppressOpen(bool on) { m_sync->SetSuppressOpen(on); }
+void TMainForm::RenameSelected(const QString &name) { FileList->RenameSelected(name); }
+
+void TMainForm::RebuildRunWithMenu(QMenu *runWithMenu)
+{
+    m_runWith->Rebuild(m_settings.programs, SelectedFile());
+    runWithMenu->clear();
+    runWithMenu->addActions(m_runWith->Menu()->actions());
+    runWithMenu->setEnabled(m_runWith->Menu()->isEnabled());
+}
+
+void TMainForm::RefreshFileList()
+{
+    FileList->RefreshFileList(DirListBox->Directory());
+    if (m_searchForm) {
+        m_searchForm->setCurrentFolder(DirListBox->Directory());
+        m_searchForm->setCurrentMask(FileList->Mask());
+    }
+}
+
+void TMainForm::DirListBoxChange()
+{
+    RefreshFileList();
+}
+
+void TMainForm::DirListBoxDirError(const QString &dir)
+{
+    TzDirListBox::ShowDirError(this, dir);
+}
+
+void TMainForm::DirListBoxDriveError(const QString &drive, bool *retry)
+{
+    *retry = TzDirListBox::AskDriveRetry(this, drive);
+}
+
+void TMainForm::moveTreeTo(const QString &path)
+{
+    QString folder = path;
+    if (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    if (!folder.isEmpty() && AddBackslash(folder) != AddBackslash(DirListBox->Directory()))
+        DirListBox->ChangeDirectory(folder);
+}
+
+void TMainForm::SetMask(const QString &mask)
+{
+    if (mask == m_settings.mask && !m_applyingSettings)
+        return;
+    m_settings.mask = mask;
+    FileList->SetMask(mask);
+    if (m_searchForm)
+        m_searchForm->setCurrentMask(FileList->Mask());
+}
+
+void TMainForm::SetShowHidden(bool on)
+{
+    if (on == m_settings.showHS && !m_applyingSettings)
+        return;
+    m_settings.showHS = on;
+    FileList->SetShowHidden(on);
+    DirListBox->SetShowHiddenDirs(on);
+    DirListBox->SetShowSystemDirs(on);
+    DirListBox->Refresh();
+    RefreshFileList();
+}
+
+void TMainForm::SetSortBy(int column)
+{
+    if (column < 0 || column > 3)
+        column = 0;
+    if (column == m_sortBy && !m_applyingSettings)
+        return;
+    m_sortBy = column;
+    const QList<QAction *> items{m_fileActions->ByNameItem, m_fileActions->BySizeItem,
+                                 m_fileActions->ByTypeItem, m_fileActions->ByDateItem};
+    if (QAction *item = items.value(column))
+        item->setChecked(true);
+    FileList->SetSortColumn(column);
+}
+
+void TMainForm::FileListSort(int column)
+{
+    SetSortBy(column);
+}
+
+void TMainForm::SetDetails(bool on)
+{
+    FileList->SetDetails(on);
+    if (m_fileActions->DetailsItem)
+        m_fileActions->DetailsItem->setChecked(on);
+}
+
+void TMainForm::FilePanelResize()
+{
+    const QPoint offset = FileList->pos();
+    FileList->resize(FilePanelW->width() - offset.x(), FilePanelW->height() - offset.y());
+}
+
+void TMainForm::DirPanelResize()
+{
+    const int w = DirPanel->width(), h = DirPanel->height();
+    const int comboTop = h - DriveComboBox->height() - 5;
+    DriveComboBox->move(DriveComboBox->x(), comboTop);
+    DriveComboBox->resize(w - DriveComboBox->x(), DriveComboBox->height());
+    DirListBox->resize(w - DirListBox->x(), comboTop - DirListBox->y() - 5);
+    BmListBox->resize(w - BmListBox->x(), h - 2 * BmListBox->y() - 5);
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize) {
+        if (watched == FilePanelW)
+            FilePanelResize();
+        else if (watched == DirPanel)
+            DirPanelResize();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// --- Panels, toolbar -----------------------------------------------------
+
+void TMainForm::SetFilePanel(bool on)
+{
+    if (on == m_filePanel && !m_applyingSettings)
+        return;
+    m_filePanel = on;
+    FileLayoutPanel->setVisible(on);
+    VSplitter->setVisible(on);
+    MainPanel->alignLayout()->invalidate();
+    FilePanelBtn->setChecked(on);
+    if (!on)
+        focusBrowser();
+}
+
+void TMainForm::FilePanelBtnClick()
+{
+    SetFilePanel(!m_filePanel);
+}
+
+void TMainForm::toggleFilePanel()
+{
+    SetFilePanel(!m_filePanel);
+}
+
+void TMainForm::SetFlatButtons(bool on)
+{
+    if (on == m_settings.flatButtons && !m_applyingSettings)
+        return;
+    m_settings.flatButtons = on;
+    for (QAction *action : Toolbar->actions())
+        if (auto *button = qobject_cast<QToolButton *>(Toolbar->widgetForAction(action)))
+            button->setAutoRaise(on);
+    BookmarksBtn->setAutoRaise(on);
+    for (QFrame *gap : std::as_const(m_lineSeparators))
+        gap->setFrameShape(on ? QFrame::VLine : QFrame::NoFrame);
+}
+
+void TMainForm::SetSync(bool on)
+{
+    m_sync->SetSync(on, m_applyingSettings);
+    SyncBtn->setChecked(m_sync->Sync());
+}
+
+bool TMainForm::Sync() const
+{
+    return m_sync->Sync();
+}
+
+void TMainForm::SyncBtnClick()
+{
+    SetSync(!m_sync->Sync());
+}
+
+void TMainForm::toggleSync()
+{
+    SetSync(!m_sync->Sync());
+}
+
+void TMainForm::ShowBookmarkPanel(bool on)
+{
+    m_bookmarks->ShowBookmarkPanel(on, m_applyingSettings);
+    m_settings.bmView = m_bookmarks->BmView();
+    BmViewBtn->setChecked(m_settings.bmView);
+}
+
+void TMainForm::toggleBookmarkPanel()
+{
+    ShowBookmarkPanel(!m_bookmarks->BmView());
+}
+
+void TMainForm::ConfigureBookmarks()
+{
+    m_bookmarks->ConfigureBookmarks();
+}
+
+void TMainForm::BmManagerOpen(const QString &path, bool isFolder)
+{
+    if (isFolder) {
+        moveTreeTo(path);
+        return;
+    }
+    moveTreeTo(FolderOfPath(path));
+    OpenDocument(path);
+}
+
+void TMainForm::dropDownBookmarks()
+{
+    BookmarksBtn->showMenu();
+}
+
+void TMainForm::focusFileListIfShown()
+{
+    if (m_filePanel)
+        FileList->setFocus(Qt::OtherFocusReason);
+}
+
+void TMainForm::ShowFindFiles()
+{
+    m_searchForm->setCurrentFolder(DirListBox->Directory());
+    m_searchForm->setCurrentMask(FileList->Mask());
+    m_searchForm->ShowFindFiles();
+}
+
+void TMainForm::ShowShortcuts()
+{
+    THelpForm form(this);
+    form.exec();
+}
+
+void TMainForm::ShowAbout()
+{
+    TAboutBox box(this);
+    box.exec();
+}
+
+void TMainForm::HelpBtnClick()
+{
+    ShowAbout();
+}
+
+TLinkSettings TMainForm::linkSettings() const
+{
+    TLinkSettings s;
+    s.mailer = m_settings.mailer;
+    s.phoneLinks = m_settings.phoneLinks;
+    s.execLocalFiles = m_settings.execLocalFiles;
+    s.execExts = m_settings.execExts;
+    return s;
+}
+
+void TMainForm::showError(const QString &text)
+{
+    QMessageBox::critical(isVisible() ? this : nullptr, TBrowserPane::ApplicationTitle(), text);
+}
+
+// --- Options ---------------------------------------------------------------
+
+void TMainForm::OptionsBtnClick()
+{
+    showOptions(TOptionsForm::opRemembered);
+}
+
+void TMainForm::ConfigProgsItemClick()
+{
+    showOptions(TOptionsForm::opPrograms);
+}
+
+void TMainForm::showOptions(int page)
+{
+    TOptionsData data;
+    data.OfflineMode = m_browser->Offline();
+    data.SilentMode = m_browser->Silent();
+    data.CloseOnEscape = m_settings.closeOnEscape;
+    data.ShowHS = m_settings.showHS;
+    data.EnableMonitor = m_sync->EnableMonitor();
+    data.Mask = m_settings.mask;
+    data.ExecLocalFiles = m_settings.execLocalFiles;
+    data.ExecExts = m_settings.execExts;
+    data.Mailer = m_settings.mailer;
+    data.PhoneLinks = m_settings.phoneLinks;
+    data.Programs = m_settings.programs;
+    data.MailerNames = m_links->MailClientNames();
+    data.ExtendedInterface = m_browser->ExtendedInterface();
+
+    TOptionsForm form(data, page, this, QCoreApplication::applicationFilePath());
+    if (form.exec() != QDialog::Accepted)
+        return;
+    const TOptionsData &out = form.Data();
+    m_settings.closeOnEscape = out.CloseOnEscape;
+    m_settings.execLocalFiles = out.ExecLocalFiles;
+    m_settings.execExts = out.ExecExts;
+    m_settings.mailer = out.Mailer;
+    m_settings.phoneLinks = out.PhoneLinks;
+    m_settings.programs = out.Programs;
+    SetShowHidden(out.ShowHS);
+    m_browser->SetOffline(out.OfflineMode);
+    m_browser->SetSilent(out.SilentMode);
+    if (out.Mask != FileList->Mask())
+        SetMask(out.Mask);
+    if (out.AssociationsChanged)
+        RefreshFileList();
+    m_sync->SetEnableMonitor(out.EnableMonitor);
+    m_sync->WatchDocument();
+}

@@ -1,0 +1,113 @@
+#include "app/PanelSync.h"
+
+#include "app/BrowserPane.h"
+#include "app/Common.h"
+#include "filebrowser/qFL.h"
+#include "filebrowser/wThread.h"
+#include "filebrowser/zFileCtrls.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+
+TPanelSync::TPanelSync(TQuickFileList *fileList, TzDirListBox *dirList, TBrowserPane *browser,
+                       QObject *parent)
+    : QObject(parent), m_fileList(fileList), m_dirList(dirList), m_browser(browser),
+      m_monitor(new TRxFolderMonitor(this))
+{
+    m_monitor->SetMonitorSubtree(false);
+    m_monitor->SetFilter({fnLastWrite});
+    connect(m_monitor, &TRxFolderMonitor::OnChange, this, &TPanelSync::FolderMonitorChange);
+}
+
+void TPanelSync::FileListClick()
+{
+    const QString selected = m_fileList->SelectedFile();
+    if (selected.isEmpty() || (QApplication::keyboardModifiers() & Qt::ControlModifier))
+        return;
+    if (selected != DocumentOf(AddressToPath(m_browser->CurrentAddress())))
+        m_browser->OpenDocument(selected);
+}
+
+void TPanelSync::FileListItemIndexChange(int)
+{
+    const Qt::KeyboardModifiers mods = QApplication::keyboardModifiers();
+    const QString selected = m_fileList->SelectedFile();
+    if (selected.isEmpty() || (mods & Qt::ControlModifier) || m_suppressOpen)
+        return;
+    if ((mods & Qt::ShiftModifier) || !m_fileList->RightButtonDown())
+        m_browser->OpenDocument(selected);
+}
+
+void TPanelSync::FileListEnter(const QString &file)
+{
+    if (!file.isEmpty())
+        m_browser->OpenDocument(file);
+}
+
+void TPanelSync::WebBrowserNavigateComplete(const QString &address)
+{
+    if (m_sync)
+        SyncToAddress(address);
+    WatchDocument();
+}
+
+void TPanelSync::selectWithoutOpening(int index)
+{
+    m_suppressOpen = true;
+    m_fileList->SelectItem(index);
+    m_fileList->EnsureVisible(index, false);
+    m_suppressOpen = false;
+}
+
+void TPanelSync::SyncToAddress(const QString &address)
+{
+    // Only plain local paths name folders here; web addresses change nothing.
+    if (!address.startsWith(QLatin1Char('/')))
+        return;
+    const QString folder = FolderOf(address);
+    if (IsExistingFolder(folder) && AddBackslash(folder) != AddBackslash(m_dirList->Directory()))
+        m_dirList->ChangeDirectory(folder);
+    const int index = m_fileList->IndexOfName(FileNameOf(address));
+    if (index != -1)
+        selectWithoutOpening(index);
+}
+
+void TPanelSync::SetSync(bool on, bool applyingSettings)
+{
+    if (on == m_sync && !applyingSettings)
+        return;
+    m_sync = on;
+    emit syncChanged(on);
+    SyncToAddress(m_browser->CurrentAddress());
+}
+
+QDateTime TPanelSync::modificationTime(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? info.lastModified() : QDateTime();
+}
+
+void TPanelSync::WatchDocument()
+{
+    m_monitor->SetActive(false);
+    const QString last = m_browser->LastAddress();
+    if (last.isEmpty() || !last.startsWith(QLatin1Char('/')))
+        return;
+    m_monitor->SetFolderName(FolderOf(last));
+    m_documentPath = AddBackslash(FolderOf(last)) + FileNameOf(last);
+    m_documentTime = modificationTime(m_documentPath);
+    if (m_enableMonitor)
+        m_monitor->SetActive(true);
+}
+
+void TPanelSync::FolderMonitorChange()
+{
+    if (!m_browser->RefreshAction()->isEnabled())
+        return;
+    const QDateTime time = modificationTime(m_documentPath);
+    if (time != m_documentTime) {
+        m_documentTime = time;
+        m_browser->RefreshBtnClick();
+    }
+}

@@ -1,0 +1,501 @@
+#include "filebrowser/wThread.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QThread>
+#include <QTimer>
+
+#include <functional>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+// Lives on the user-interface thread and is owned by its worker, so the
+// worker's blocking hand-over always has a living receiver; what it calls
+// checks the watcher's generation there.
+class TWatchReceiver : public QObject
+{
+public:
+    std::function<void()> fire;
+};
+
+class TWatchWorker : public QThread
+{
+public:
+    struct Config
+    {
+        QString path;
+        uint32_t mask = 0;          // inotify events to ask for
+        bool subtree = false;
+        bool fileList = false;      // gather changes for `delay`, else one per wake-up
+        bool delayed = true;
+        int delay = 500;
+        std::function<bool(uint32_t mask)> relevant;
+    };
+
+    explicit TWatchWorker(Config config) : m_config(std::move(config))
+    {
+        m_receiver = new TWatchReceiver;
+        liveWorkers().insert(this);
+        connect(this, &QThread::finished, this, &QObject::deleteLater);
+    }
+    ~TWatchWorker() override
+    {
+        liveWorkers().remove(this);
+        delete m_receiver;
+        // The thread has ended: nothing else uses the descriptors now.
+        if (m_inotify >= 0)
+            ::close(m_inotify);
+        if (m_event >= 0)
+            ::close(m_event);
+    }
+
+    TWatchReceiver *receiver() const { return m_receiver; }
+
+    // Opens the descriptors on the calling thread; false with the system's
+    // reason when the folder cannot be watched.
+    bool prepare(QString *error)
+    {
+        m_event = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (m_event < 0)
+            return fail(error);
+        const QByteArray path = QFile::encodeName(m_config.path);
+        m_remote = isRemote(path);
+        if (m_remote) {
+            m_signature = signature();
+            return true;
+        }
+        m_inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_inotify < 0)
+            return fail(error);
+        if (::inotify_add_watch(m_inotify, path.constData(), m_config.mask | IN_ONLYDIR) < 0)
+            return fail(error);
+        if (m_config.subtree) {
+            QDirIterator it(m_config.path, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                            QDirIterator::Subdirectories);
+            int count = 0;
+            while (it.hasNext() && count < 8192) {
+                const QString sub = it.next();
+                if (!QFileInfo(sub).isSymLink()
+                    && ::inotify_add_watch(m_inotify, QFile::encodeName(sub).constData(),
+                                           m_config.mask | IN_ONLYDIR | IN_DONT_FOLLOW) >= 0)
+                    ++count;
+            }
+        }
+        return true;
+    }
+
+    // From the user-interface thread; returns at once.
+    // Out of line: inlined through QPointer, GCC 12 warns falsely about the store.
+    __attribute__((noinline)) void requestStop()
+    {
+        m_stop.store(true);
+        const uint64_t one = 1;
+        if (m_event >= 0 && ::write(m_event, &one, sizeof one) < 0) {
+            // The counter cannot overflow with one write per stop; nothing to do.
+        }
+    }
+
+    static void reapAll()
+    {
+        // At exit: the workers were told to stop; let them end before the
+        // process does, so nothing is left running or leaked.
+        const QSet<TWatchWorker *> workers = liveWorkers();
+        for (TWatchWorker *w : workers) {
+            w->requestStop();
+            if (w->wait(2000))
+                delete w;
+        }
+    }
+
+protected:
+    void run() override
+    {
+        pollfd fds[2] = {{m_event, POLLIN, 0}, {m_inotify, POLLIN, 0}};
+        const nfds_t count = m_remote ? 1 : 2;
+        bool pending = false;
+        QElapsedTimer since;
+        QElapsedTimer remoteClock;
+        remoteClock.start();
+        while (!m_stop.load()) {
+            int timeout = -1;
+            if (m_remote)
+                timeout = int(std::max<qint64>(0, RemotePollMs - remoteClock.elapsed()));
+            if (pending && m_config.delayed) {
+                const int left = int(std::max<qint64>(0, m_config.delay - since.elapsed()));
+                timeout = timeout < 0 ? left : std::min(timeout, left);
+            }
+            const int r = ::poll(fds, count, timeout);
+            if (r < 0 && errno != EINTR)
+                break;
+            if (m_stop.load() || (r > 0 && (fds[0].revents & POLLIN)))
+                break;
+            bool changed = false;
+            bool ended = false;
+            if (m_remote) {
+                if (remoteClock.elapsed() >= RemotePollMs) {
+                    remoteClock.restart();
+                    const QByteArray now = signature();
+                    changed = now != m_signature;
+                    m_signature = now;
+                }
+            } else if (r > 0 && (fds[1].revents & POLLIN)) {
+                readEvents(&changed, &ended);
+            }
+            if (m_config.fileList) {
+                if (changed && !pending) {
+                    pending = true;
+                    since.start();
+                }
+                if (pending && (!m_config.delayed || ended || since.elapsed() >= m_config.delay)) {
+                    handOver();
+                    pending = false;
+                }
+            } else if (changed) {
+                handOver();
+            }
+            if (ended)
+                break;
+        }
+    }
+
+private:
+    static constexpr int RemotePollMs = 2000;
+
+    static QSet<TWatchWorker *> &liveWorkers()
+    {
+        static QSet<TWatchWorker *> workers;
+        static bool registered = false;
+        if (!registered) {
+            registered = true;
+            qAddPostRoutine(&TWatchWorker::reapAll);
+        }
+        return workers;
+    }
+
+    bool fail(QString *error)
+    {
+        if (error)
+            *error = QStringLiteral("Cannot watch %1: %2")
+                         .arg(QDir::toNativeSeparators(m_config.path),
+                              QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+
+    static bool isRemote(const QByteArray &path)
+    {
+        struct statfs fs;
+        if (::statfs(path.constData(), &fs) != 0)
+            return false;
+        switch (static_cast<unsigned long>(fs.f_type)) {
+        case 0x6969:       // NFS
+        case 0x517B:       // SMB
+        case 0xFF534D42:   // CIFS
+        case 0xFE534D42:   // SMB2
+        case 0x65735546:   // FUSE (sshfs and the like)
+        case 0x01021997:   // 9P
+        case 0x5346414F:   // AFS
+        case 0x73757245:   // Coda
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // Names, sizes and times of the folder's entries, for volumes without
+    // inotify events.
+    QByteArray signature() const
+    {
+        QByteArray sig;
+        const QByteArray path = QFile::encodeName(m_config.path);
+        struct stat st;
+        if (::stat(path.constData(), &st) != 0)
+            return sig;
+        sig.append(reinterpret_cast<const char *>(&st.st_mtim), sizeof st.st_mtim);
+        DIR *dir = ::opendir(path.constData());
+        if (!dir)
+            return sig;
+        uint64_t hash = 1469598103934665603ULL;
+        auto mix = [&hash](const void *data, size_t n) {
+            const auto *p = static_cast<const unsigned char *>(data);
+            for (size_t i = 0; i < n; ++i)
+                hash = (hash ^ p[i]) * 1099511628211ULL;
+        };
+        while (struct dirent *e = ::readdir(dir)) {
+            if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            mix(e->d_name, std::strlen(e->d_name));
+            mix(&st.st_size, sizeof st.st_size);
+            mix(&st.st_mtim, sizeof st.st_mtim);
+        }
+        ::closedir(dir);
+        sig.append(reinterpret_cast<const char *>(&hash), sizeof hash);
+        return sig;
+    }
+
+    void readEvents(bool *changed, bool *ended)
+    {
+        alignas(struct inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t n = ::read(m_inotify, buffer, sizeof buffer);
+            if (n <= 0)
+                return;
+            for (ssize_t off = 0; off < n;) {
+                const auto *ev = reinterpret_cast<const struct inotify_event *>(buffer + off);
+                off += ssize_t(sizeof(struct inotify_event) + ev->len);
+                if (ev->mask & IN_Q_OVERFLOW) {
+                    *changed = true;
+                } else if (ev->mask & (IN_IGNORED | IN_UNMOUNT | IN_DELETE_SELF | IN_MOVE_SELF)) {
+                    // The watched folder itself went away: for the list that is
+                    // a change worth one more rescan; the watch ends here.
+                    if (ev->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
+                        if (m_config.fileList)
+                            *changed = true;
+                        *ended = true;
+                    } else if (!m_config.subtree) {
+                        *ended = true;
+                    }
+                } else if (!m_config.relevant || m_config.relevant(ev->mask)) {
+                    *changed = true;
+                }
+            }
+        }
+    }
+
+    void handOver()
+    {
+        if (m_stop.load())
+            return;
+        TWatchReceiver *r = m_receiver;
+        QMetaObject::invokeMethod(r, [r] { if (r->fire) r->fire(); }, Qt::BlockingQueuedConnection);
+    }
+
+    Config m_config;
+    TWatchReceiver *m_receiver = nullptr;
+    int m_inotify = -1;
+    int m_event = -1;
+    bool m_remote = false;
+    QByteArray m_signature;
+    std::atomic<bool> m_stop {false};
+};
+
+TDirWatchThread::TDirWatchThread(const QString &directory, QObject *parent)
+    : QObject(parent), m_directory(directory)
+{
+}
+
+TDirWatchThread::~TDirWatchThread()
+{
+    Stop();
+}
+
+bool TDirWatchThread::Start()
+{
+    Stop();
+    QString path = m_directory;
+    if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    if (path.isEmpty())
+        return false;
+    TWatchWorker::Config config;
+    config.path = path;
+    config.mask = WatchMask::LastWrite | WatchMask::FileListExtra | IN_DELETE_SELF | IN_MOVE_SELF;
+    config.fileList = true;
+    config.delayed = m_delayed;
+    config.delay = m_delay;
+    auto *worker = new TWatchWorker(std::move(config));
+    if (!worker->prepare(nullptr)) {
+        delete worker;
+        return false;
+    }
+    const unsigned generation = ++m_generation;
+    QPointer<TDirWatchThread> self(this);
+    worker->receiver()->fire = [self, generation] {
+        if (self)
+            self->deliver(generation);
+    };
+    m_worker = worker;
+    worker->start();
+    return true;
+}
+
+void TDirWatchThread::Stop()
+{
+    ++m_generation;
+    if (TWatchWorker *worker = m_worker.data())
+        worker->requestStop();
+    m_worker = nullptr;
+}
+
+bool TDirWatchThread::Running() const
+{
+    return m_worker != nullptr;
+}
+
+void TDirWatchThread::deliver(unsigned generation)
+{
+    if (generation != m_generation)
+        return;
+    ++m_notifyCount;
+    emit OnNotify(this);
+}
+
+TRxFolderMonitor::TRxFolderMonitor(QObject *parent) : QObject(parent)
+{
+}
+
+TRxFolderMonitor::~TRxFolderMonitor()
+{
+    stop();
+    delete m_delayTimer;   // a pending delay is dropped without firing
+}
+
+void TRxFolderMonitor::SetFolderName(const QString &folder)
+{
+    if (folder == m_folderName)
+        return;
+    m_folderName = folder;
+    if (Active())
+        start();
+}
+
+void TRxFolderMonitor::SetFilter(TFileChangeFilters filter)
+{
+    if (filter == m_filter)
+        return;
+    m_filter = filter;
+    if (Active())
+        start();
+}
+
+void TRxFolderMonitor::SetMonitorSubtree(bool on)
+{
+    if (on == m_monitorSubtree)
+        return;
+    m_monitorSubtree = on;
+    if (Active())
+        start();
+}
+
+void TRxFolderMonitor::SetDelayTime(int ms)
+{
+    m_delayTime = ms;
+    if (ms <= 0 && m_delayTimer) {
+        delete m_delayTimer;
+        m_delayTimer = nullptr;
+    }
+}
+
+bool TRxFolderMonitor::Active() const
+{
+    return m_worker != nullptr;
+}
+
+bool TRxFolderMonitor::SetActive(bool on)
+{
+    m_lastError.clear();
+    if (!on) {
+        stop();
+        return true;
+    }
+    return start();
+}
+
+bool TRxFolderMonitor::start()
+{
+    stop();
+    if (m_folderName.isEmpty() || !QFileInfo(m_folderName).isDir())
+        return true;   // a missing folder is not watched, without a message
+    uint32_t mask = 0;
+    const TFileChangeFilters f = m_filter;
+    if (f.contains(fnFileName) || f.contains(fnDirName))
+        mask |= IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+    if (f.contains(fnAttributes) || f.contains(fnSecurity))
+        mask |= IN_ATTRIB;
+    if (f.contains(fnSize))
+        mask |= IN_CLOSE_WRITE | IN_MOVED_TO;
+    if (f.contains(fnLastWrite))
+        mask |= WatchMask::LastWrite;
+    if (f.contains(fnLastAccess))
+        mask |= IN_ACCESS;
+    if (f.contains(fnCreation))
+        mask |= IN_CREATE | IN_MOVED_TO;
+    TWatchWorker::Config config;
+    config.path = m_folderName;
+    config.mask = mask;
+    config.subtree = m_monitorSubtree;
+    config.fileList = false;
+    config.relevant = [f](uint32_t m) {
+        const bool dir = m & IN_ISDIR;
+        const uint32_t names = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+        if ((m & names) && (dir ? f.contains(fnDirName) : f.contains(fnFileName)))
+            return true;
+        uint32_t other = 0;
+        if (f.contains(fnAttributes) || f.contains(fnSecurity))
+            other |= IN_ATTRIB;
+        if (f.contains(fnSize))
+            other |= IN_CLOSE_WRITE | IN_MOVED_TO;
+        if (f.contains(fnLastWrite))
+            other |= WatchMask::LastWrite;
+        if (f.contains(fnLastAccess))
+            other |= IN_ACCESS;
+        if (f.contains(fnCreation))
+            other |= IN_CREATE | IN_MOVED_TO;
+        return (m & other) != 0;
+    };
+    auto *worker = new TWatchWorker(std::move(config));
+    if (!worker->prepare(&m_lastError)) {
+        delete worker;
+        return false;
+    }
+    const unsigned generation = ++m_generation;
+    QPointer<TRxFolderMonitor> self(this);
+    worker->receiver()->fire = [self, generation] {
+        if (self)
+            self->callback(generation);
+    };
+    m_worker = worker;
+    worker->start();
+    return true;
+}
+
+void TRxFolderMonitor::stop()
+{
+    ++m_generation;   // detaches: a hand-over on its way now does nothing
+    if (TWatchWorker *worker = m_worker.data())
+        worker->requestStop();
+    m_worker = nullptr;
+}
+
+void TRxFolderMonitor::callback(unsigned generation)
+{
+    if (generation != m_generation)
+        return;
+    if (m_delayTime <= 0) {
+        emit OnChange(this);
+        return;
+    }
+    if (m_delayTimer)
+        return;   // changes during a pending delay neither restart nor extend it
+    m_delayTimer = new QTimer;
+    m_delayTimer->setSingleShot(true);
+    connect(m_delayTimer, &QTimer::timeout, this, [this] {
+        m_delayTimer->deleteLater();
+        m_delayTimer = nullptr;
+        emit OnChange(this);
+    });
+    m_delayTimer->start(m_delayTime);
+}

@@ -1,0 +1,246 @@
+#include "framework/DockToolbar.h"
+
+#include "framework/IniFile.h"
+
+#include <QEvent>
+#include <QLayout>
+#include <QMainWindow>
+#include <QToolBar>
+
+#include <algorithm>
+#include <map>
+
+namespace DockToolbar {
+
+namespace {
+
+const QString kRev = QStringLiteral("Rev");
+const QString kVisible = QStringLiteral("Visible");
+const QString kDockedTo = QStringLiteral("DockedTo");
+const QString kDockRow = QStringLiteral("DockRow");
+const QString kDockPos = QStringLiteral("DockPos");
+const QString kFloatLeft = QStringLiteral("FloatLeft");
+const QString kFloatTop = QStringLiteral("FloatTop");
+const QString kFloating = QStringLiteral("+");
+
+QString nameError()
+{
+    return QStringLiteral("Cannot save tool window's position because Name property is not set");
+}
+
+bool horizontalArea(Qt::ToolBarArea area)
+{
+    return area == Qt::TopToolBarArea || area == Qt::BottomToolBarArea;
+}
+
+// The docked toolbars of `area`, rows keyed by their distance from the window edge.
+std::map<int, QList<QToolBar *>> rowsOf(const QMainWindow *window, Qt::ToolBarArea area,
+                                        const QToolBar *except = nullptr)
+{
+    // Positions are only meaningful once the layout has placed the toolbars.
+    if (window->layout())
+        window->layout()->activate();
+    std::map<int, QList<QToolBar *>> rows;
+    for (QToolBar *tb : window->findChildren<QToolBar *>(Qt::FindDirectChildrenOnly)) {
+        if (tb == except || tb->isFloating() || tb->isHidden() || window->toolBarArea(tb) != area)
+            continue;
+        int key = 0;
+        switch (area) {
+        case Qt::TopToolBarArea: key = tb->y(); break;
+        case Qt::BottomToolBarArea: key = -(tb->y() + tb->height()); break;
+        case Qt::LeftToolBarArea: key = tb->x(); break;
+        default: key = -(tb->x() + tb->width()); break;
+        }
+        rows[key].append(tb);
+    }
+    for (auto &[key, list] : rows) {
+        std::sort(list.begin(), list.end(), [area](QToolBar *a, QToolBar *b) {
+            return horizontalArea(area) ? a->x() < b->x() : a->y() < b->y();
+        });
+    }
+    return rows;
+}
+
+// Puts a docked toolbar into row `row` of `area`, before the first toolbar
+// of that row lying beyond `pos`.
+void placeInDock(QMainWindow *window, QToolBar *toolbar, Qt::ToolBarArea area, int row, int pos)
+{
+    const auto rows = rowsOf(window, area, toolbar);
+    QList<QList<QToolBar *>> lines;
+    for (const auto &entry : rows)
+        lines.append(entry.second);
+    window->removeToolBar(toolbar);
+    if (row < 0 || row >= lines.size()) {
+        if (!lines.isEmpty())
+            window->addToolBarBreak(area);
+        window->addToolBar(area, toolbar);
+    } else {
+        const QList<QToolBar *> &line = lines.at(row);
+        QToolBar *before = nullptr;
+        for (QToolBar *tb : line) {
+            const int p = horizontalArea(area) ? tb->x() : tb->y();
+            if (p > pos) {
+                before = tb;
+                break;
+            }
+        }
+        if (before) {
+            window->insertToolBar(before, toolbar);
+        } else if (row + 1 < lines.size()) {
+            // Last in a row that has another after it: join the next row's
+            // first toolbar, then break again after ourselves.
+            QToolBar *next = lines.at(row + 1).first();
+            window->removeToolBarBreak(next);
+            window->insertToolBar(next, toolbar);
+            window->insertToolBarBreak(next);
+        } else {
+            window->addToolBar(area, toolbar);
+        }
+    }
+    toolbar->show();
+}
+
+// Shows a floating toolbar when its main window appears: a tool window shown
+// before its main window would stand alone on the screen.
+class TShowWithWindow : public QObject
+{
+public:
+    TShowWithWindow(QMainWindow *window, QToolBar *toolbar) : QObject(toolbar), m_window(window)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Show) {
+            auto *toolbar = static_cast<QToolBar *>(parent());
+            if (toolbar->isFloating())
+                toolbar->show();
+            m_window->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QMainWindow *m_window;
+};
+
+void setToolbarVisible(QMainWindow *window, QToolBar *toolbar, bool visible)
+{
+    if (visible && toolbar->isFloating() && !window->isVisible()) {
+        for (QObject *child : toolbar->children())
+            if (dynamic_cast<TShowWithWindow *>(child))
+                return;
+        new TShowWithWindow(window, toolbar);
+        return;
+    }
+    toolbar->setVisible(visible);
+}
+
+} // namespace
+
+QString DockName(int toolBarArea)
+{
+    switch (toolBarArea) {
+    case Qt::BottomToolBarArea: return QStringLiteral("BottomDock");
+    case Qt::LeftToolBarArea: return QStringLiteral("LeftDock");
+    case Qt::RightToolBarArea: return QStringLiteral("RightDock");
+    default: return QStringLiteral("TopDock");
+    }
+}
+
+int DockArea(const QString &dockName)
+{
+    if (dockName.compare(QLatin1String("TopDock"), Qt::CaseInsensitive) == 0)
+        return Qt::TopToolBarArea;
+    if (dockName.compare(QLatin1String("BottomDock"), Qt::CaseInsensitive) == 0)
+        return Qt::BottomToolBarArea;
+    if (dockName.compare(QLatin1String("LeftDock"), Qt::CaseInsensitive) == 0)
+        return Qt::LeftToolBarArea;
+    if (dockName.compare(QLatin1String("RightDock"), Qt::CaseInsensitive) == 0)
+        return Qt::RightToolBarArea;
+    return 0;
+}
+
+int DockRow(const QMainWindow *window, const QToolBar *toolbar)
+{
+    if (toolbar->isFloating())
+        return 0;
+    int row = 0;
+    for (const auto &entry : rowsOf(window, window->toolBarArea(toolbar))) {
+        if (entry.second.contains(const_cast<QToolBar *>(toolbar)))
+            return row;
+        ++row;
+    }
+    return 0;
+}
+
+int DockPos(const QMainWindow *window, const QToolBar *toolbar)
+{
+    if (toolbar->isFloating())
+        return 0;
+    return horizontalArea(window->toolBarArea(toolbar)) ? toolbar->x() : toolbar->y();
+}
+
+void Float(QMainWindow *window, QToolBar *toolbar, const QPoint &pos)
+{
+    if (window->toolBarArea(toolbar) == Qt::NoToolBarArea)
+        window->addToolBar(toolbar);
+    // A floating toolbar is a frameless tool window that the main window's
+    // layout keeps in its dock list but skips, as when the user drags it out;
+    // the user can drag it back onto any edge.
+    const bool visible = !toolbar->isHidden();
+    toolbar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    toolbar->adjustSize();
+    toolbar->move(pos);
+    setToolbarVisible(window, toolbar, visible);
+    Q_EMIT toolbar->topLevelChanged(true);
+}
+
+bool Save(const QMainWindow *window, const QToolBar *toolbar, TIniFile &ini, QString *error)
+{
+    const QString section = toolbar->objectName();
+    if (section.isEmpty()) {
+        if (error)
+            *error = nameError();
+        return false;
+    }
+    const bool floating = toolbar->isFloating();
+    ini.WriteInteger(section, kRev, Rev);
+    ini.WriteBool(section, kVisible, !toolbar->isHidden());
+    ini.WriteString(section, kDockedTo, floating ? kFloating : DockName(window->toolBarArea(toolbar)));
+    ini.WriteInteger(section, kDockRow, DockRow(window, toolbar));
+    ini.WriteInteger(section, kDockPos, DockPos(window, toolbar));
+    const QPoint floatPos = floating ? toolbar->pos() : QPoint(0, 0);
+    ini.WriteInteger(section, kFloatLeft, floatPos.x());
+    ini.WriteInteger(section, kFloatTop, floatPos.y());
+    return true;
+}
+
+bool Restore(QMainWindow *window, QToolBar *toolbar, const TIniFile &ini, QString *error)
+{
+    const QString section = toolbar->objectName();
+    if (section.isEmpty()) {
+        if (error)
+            *error = nameError();
+        return false;
+    }
+    if (ini.ReadInteger(section, kRev, 0) != Rev)
+        return true;   // another layout of the keys: keep the toolbar as built
+    const bool visible = ini.ReadBool(section, kVisible, !toolbar->isHidden());
+    const QString dockedTo = ini.ReadString(section, kDockedTo, QString());
+    if (dockedTo == kFloating) {
+        Float(window, toolbar, QPoint(ini.ReadInteger(section, kFloatLeft, 0),
+                                      ini.ReadInteger(section, kFloatTop, 0)));
+    } else if (const int area = DockArea(dockedTo); area != 0) {
+        const int row = ini.ReadInteger(section, kDockRow, DockRow(window, toolbar));
+        const int pos = ini.ReadInteger(section, kDockPos, DockPos(window, toolbar));
+        placeInDock(window, toolbar, Qt::ToolBarArea(area), row, pos);
+    }
+    setToolbarVisible(window, toolbar, visible);
+    return true;
+}
+
+} // namespace DockToolbar

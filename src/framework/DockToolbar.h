@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+
+class QMainWindow;
+class QToolBar;
+class TIniFile;
+
+// The dockable toolbar's place in the settings file, in a section named after
+// the toolbar: "Rev" (always 2), "Visible", "DockedTo" ("TopDock",
+// "BottomDock", "LeftDock", "RightDock", or "+" when floating), "DockRow",
+// "DockPos", "FloatLeft", "FloatTop". The toolbar is a QToolBar of the main
+// window, movable and floatable, so the user can dock it to any edge or float it.
+namespace DockToolbar {
+
+constexpr int Rev = 2;
+
+// The dock names and their window edges.
+QString DockName(int toolBarArea);        // Qt::ToolBarArea -> "TopDock" ...
+int DockArea(const QString &dockName);    // "TopDock" ... -> Qt::ToolBarArea, 0 when unknown
+
+// Row (0 = nearest the window edge) and position (offset along the dock) of
+// a docked toolbar among the toolbars in its dock.
+int DockRow(const QMainWindow *window, const QToolBar *toolbar);
+int DockPos(const QMainWindow *window, const QToolBar *toolbar);
+
+// Makes the toolbar float as a tool window at `pos` (global); shown at once,
+// or when the main window is shown if it is not yet.
+void Float(QMainWindow *window, QToolBar *toolbar, const QPoint &pos);
+
+// Writes every key. False, with *error set, for a toolbar without an object name.
+bool Save(const QMainWindow *window, const QToolBar *toolbar, TIniFile &ini, QString *error = nullptr);
+
+// Applies the section when its "Rev" is 2: visibility (default: as it is),
+// dock ("+" floats at FloatLeft, FloatTop; empty or unknown names leave the
+// toolbar where it is), then row and position within the dock. False, with
+// *error set, for a toolbar without an object name.
+bool Restore(QMainWindow *window, QToolBar *toolbar, const TIniFile &ini, QString *error = nullptr);
+
+} // namespace DockToolbar

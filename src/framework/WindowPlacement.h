@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+class QWidget;
+class TIniFile;
+
+// Saving and restoring a top-level window's placement in the settings file,
+// in a section named after the window's class ("TMainForm", "TSearchForm"):
+// "Flags", "ShowCmd", "PixelsPerInch", "MinMaxPos", "NormPos", "Visible".
+namespace WindowPlacement {
+
+// Show commands as the settings file stores them.
+enum ShowCmd { swNormal = 1, swMinimized = 2, swMaximized = 3 };
+
+// Writes all six keys: the normal geometry as "left,top,right,bottom", the
+// state (2 when the window or the application is minimised), the screen's
+// logical dots per inch.
+void Save(const QWidget *window, TIniFile &ini, const QString &section);
+
+// Applies a stored placement when "MinMaxPos" or "NormPos" is there, the
+// stored "PixelsPerInch" is missing or equals the window's screen's, and the
+// normal rectangle is not empty. The rectangle is kept inside a screen's
+// available area; "ShowCmd" 3 maximises, 2, 6 or 7 minimises, others give a
+// normal window. Returns whether a placement was applied.
+bool Restore(QWidget *window, const TIniFile &ini, const QString &section);
+
+// The rectangle moved (and if need be shrunk) into the available area of the
+// screen it overlaps most, or of the primary screen.
+QRect ClampToScreens(const QRect &rect);
+
+} // namespace WindowPlacement

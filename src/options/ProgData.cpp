@@ -1,0 +1,253 @@
+#include "options/ProgData.h"
+
+#include "framework/IniFile.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QUrl>
+
+// ------------------------------------------------------------ ProgramEntry
+
+namespace ProgramEntry {
+
+QString Make(const QString &name, const QString &commandLine)
+{
+    return QStringLiteral("%1 %2 %3").arg(name, QString(Separator), commandLine);
+}
+
+static QString word(const QString &entry, int index)
+{
+    const QStringList words = entry.split(Separator, Qt::SkipEmptyParts);
+    return index < words.size() ? words[index].trimmed() : QString();
+}
+
+QString Name(const QString &entry)
+{
+    return word(entry, 0);
+}
+
+QString CommandLine(const QString &entry)
+{
+    return word(entry, 1);
+}
+
+QString MenuCaption(const QString &entry)
+{
+    const QString name = Name(entry);
+    const int bar = name.indexOf(QLatin1Char('|'));
+    return bar < 0 ? name : name.left(bar);
+}
+
+static const QString kSection = QStringLiteral("Programs");
+
+bool Storable(const QString &entry)
+{
+    return !entry.contains(QLatin1Char('\n')) && !entry.contains(QLatin1Char('\r'))
+        && entry.size() <= TIniFile::StringLimit;
+}
+
+QStringList Read(const TIniFile &ini)
+{
+    QStringList entries;
+    for (const QString &key : ini.ReadSection(kSection)) {
+        const QString value = ini.ReadString(kSection, key, QString());
+        if (!value.isEmpty())
+            entries.append(value);
+    }
+    return entries;
+}
+
+void Write(TIniFile &ini, const QStringList &entries)
+{
+    ini.EraseSection(kSection);
+    int index = 0;
+    for (const QString &entry : entries)
+        if (Storable(entry))
+            ini.WriteString(kSection, QString::number(index++), entry);
+}
+
+} // namespace ProgramEntry
+
+// ----------------------------------------------------------- StartProgram
+
+bool StartProgram(const QString &program, const QString &file, QString *error)
+{
+    QString reason;
+    if (program.trimmed().isEmpty()) {
+        reason = QStringLiteral("No program is given.");
+    } else {
+        // The full path begins with "/", so it can never be read as an option.
+        QProcess process;
+        process.setProgram(program);
+        process.setArguments({QFileInfo(file).absoluteFilePath()});
+        process.setStandardInputFile(QProcess::nullDevice());
+        if (process.startDetached())
+            return true;
+        reason = process.errorString();
+    }
+    if (error)
+        *error = QStringLiteral("Cannot start %1:\n%2").arg(program, reason);
+    return false;
+}
+
+// ---------------------------------------------------------- TProgDataForm
+
+TProgDataForm::TProgDataForm(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("ProgDataForm"));
+    NameLabel = new QLabel(QStringLiteral("&Name in menu:"), this);
+    NameLabel->setObjectName(QStringLiteral("NameLabel"));
+    NameEdit = new QLineEdit(this);
+    NameEdit->setObjectName(QStringLiteral("NameEdit"));
+    NameEdit->setAccessibleName(QStringLiteral("Name in menu"));
+    NameLabel->setBuddy(NameEdit);
+    CmdLabel = new QLabel(QStringLiteral("&Command line:"), this);
+    CmdLabel->setObjectName(QStringLiteral("CmdLabel"));
+    FilenameEdit = new QLineEdit(this);
+    FilenameEdit->setObjectName(QStringLiteral("FilenameEdit"));
+    FilenameEdit->setAccessibleName(QStringLiteral("Command line"));
+    CmdLabel->setBuddy(FilenameEdit);
+    OpenBtn = new QPushButton(QStringLiteral("..."), this);
+    OpenBtn->setObjectName(QStringLiteral("OpenBtn"));
+    OpenBtn->setAccessibleName(QStringLiteral("Browse for a program"));
+    OpenBtn->setAutoDefault(false);
+    OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setAccessibleName(QStringLiteral("OK"));
+    OKBtn->setDefault(true);
+    OKBtn->setEnabled(false);
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    CancelBtn->setAccessibleName(QStringLiteral("Cancel"));
+    CancelBtn->setAutoDefault(false);
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(NameLabel, 0, 0);
+    grid->addWidget(NameEdit, 0, 1, 1, 2);
+    grid->addWidget(CmdLabel, 1, 0);
+    grid->addWidget(FilenameEdit, 1, 1);
+    grid->addWidget(OpenBtn, 1, 2);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    grid->addLayout(buttons, 2, 0, 1, 3);
+    grid->setRowStretch(3, 1);
+
+    setTabOrder(NameEdit, FilenameEdit);
+    setTabOrder(FilenameEdit, OpenBtn);
+    setTabOrder(OpenBtn, OKBtn);
+    setTabOrder(OKBtn, CancelBtn);
+
+    connect(NameEdit, &QLineEdit::textChanged, this, &TProgDataForm::EditorsChange);
+    connect(FilenameEdit, &QLineEdit::textChanged, this, &TProgDataForm::EditorsChange);
+    connect(OpenBtn, &QPushButton::clicked, this, &TProgDataForm::OpenBtnClick);
+    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    setFixedSize(sizeHint().expandedTo(QSize(426, 124)));
+}
+
+void TProgDataForm::EditorsChange()
+{
+    OKBtn->setEnabled(!NameEdit->text().trimmed().isEmpty()
+                      && !FilenameEdit->text().trimmed().isEmpty());
+}
+
+void TProgDataForm::OpenBtnClick()
+{
+    QFileDialog dialog(this);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QStringLiteral("Program files (*)"));
+    dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDotAndDotDot);
+    const QFileInfo current(FilenameEdit->text().trimmed());
+    if (current.isFile())
+        dialog.setDirectory(current.absolutePath());
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        FilenameEdit->setText(dialog.selectedFiles().constFirst());
+}
+
+bool EditProgramEntry(QWidget *parent, const QString &caption, QString &name,
+                      QString &commandLine)
+{
+    TProgDataForm form(parent);
+    form.setWindowTitle(caption);
+    form.NameEdit->setText(name);
+    form.FilenameEdit->setText(commandLine);
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    name = form.NameEdit->text();
+    commandLine = form.FilenameEdit->text();
+    return true;
+}
+
+// ----------------------------------------------------------- TRunWithMenu
+
+TRunWithMenu::TRunWithMenu(QWidget *parent) : QObject(parent), m_parent(parent)
+{
+    RunWithItem = new QMenu(QStringLiteral("&Run With"), parent);
+    RunWithItem->setObjectName(QStringLiteral("RunWithItem"));
+    AssocProgItem = RunWithItem->addAction(QStringLiteral("&Associated program"));
+    AssocProgItem->setObjectName(QStringLiteral("AssocProgItem"));
+    RunWithSeparaterItem = RunWithItem->addSeparator();
+    RunWithSeparaterItem->setObjectName(QStringLiteral("RunWithSeparaterItem"));
+    ConfigProgsItem = RunWithItem->addAction(QStringLiteral("&Configure programs..."));
+    ConfigProgsItem->setObjectName(QStringLiteral("ConfigProgsItem"));
+    connect(AssocProgItem, &QAction::triggered, this, [this] { RunWith(); });
+    connect(ConfigProgsItem, &QAction::triggered, this, &TRunWithMenu::ConfigProgsItemClick);
+}
+
+void TRunWithMenu::Rebuild(const QStringList &programs, const QString &file)
+{
+    m_programs = programs;
+    m_file = file;
+    for (QAction *a : std::as_const(m_programItems)) {
+        RunWithItem->removeAction(a);
+        delete a;
+    }
+    m_programItems.clear();
+    if (!programs.isEmpty()) {
+        m_programItems.append(RunWithItem->insertSeparator(RunWithSeparaterItem));
+        for (int i = 0; i < programs.size(); ++i) {
+            auto *item = new QAction(ProgramEntry::MenuCaption(programs[i]), RunWithItem);
+            item->setData(i);
+            connect(item, &QAction::triggered, this, [this, i] {
+                if (i < m_programs.size())
+                    RunWith(ProgramEntry::CommandLine(m_programs[i]));
+            });
+            RunWithItem->insertAction(RunWithSeparaterItem, item);
+            m_programItems.append(item);
+        }
+    }
+    RunWithItem->setEnabled(!file.isEmpty());
+    RunWithItem->menuAction()->setEnabled(!file.isEmpty());
+}
+
+void TRunWithMenu::RunWith(const QString &program)
+{
+    if (m_file.isEmpty())
+        return;
+    if (program.isEmpty()) {
+        // The desktop's own program for the type; its reaction is all the
+        // user sees, as with any opened file.
+        QDesktopServices::openUrl(QUrl::fromLocalFile(m_file));
+        emit started(program, m_file);
+        return;
+    }
+    QString message;
+    if (StartProgram(program, m_file, &message)) {
+        emit started(program, m_file);
+        return;
+    }
+    emit startFailed(message);
+    QMessageBox::critical(m_parent, QCoreApplication::applicationName(), message);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QComboBox>
+
+class TIniFile;
+
+// An editable combo box whose drop-down list keeps recent entries, newest
+// first, each text once, in a numbered section of the settings file.
+class THistoryComboBox : public QComboBox
+{
+    Q_OBJECT
+    Q_PROPERTY(int MaxHistoryLength READ MaxHistoryLength WRITE SetMaxHistoryLength)
+public:
+    explicit THistoryComboBox(QWidget *parent = nullptr);
+
+    int MaxHistoryLength() const { return m_maxHistoryLength; }
+    void SetMaxHistoryLength(int length);
+
+    // Puts the text first and drops its former copy (compared exactly) and
+    // whatever lies beyond MaxHistoryLength. Empty texts, texts with a line
+    // break (they would split a settings line) and texts longer than a settings
+    // value holds are not added. The edit field keeps its text.
+    void AddToHistory(const QString &text);
+    QStringList History() const;
+
+    // "Item_0" ... "Item_<MaxHistoryLength - 1>" of the section.
+    void LoadHistory(const TIniFile &ini, const QString &section);
+    void SaveHistory(TIniFile &ini, const QString &section) const;
+
+private:
+    void trimToLength();
+    int m_maxHistoryLength = 9;
+};

@@ -1,0 +1,490 @@
+#include "search/Search.h"
+
+#include "framework/IniFile.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QStorageInfo>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+
+const QString SearchSection = QStringLiteral("Search");
+const QString PlacementSection = QStringLiteral("TSearchForm");
+constexpr int Gap = 8;
+constexpr int DesignedTopHeight = 149;
+constexpr int DesignedStatusHeight = 17;
+
+QRect parseRect(const QString &text, bool *ok)
+{
+    const QStringList v = text.split(QLatin1Char(','));
+    *ok = v.size() == 4;
+    int n[4] = {0, 0, 0, 0};
+    for (int i = 0; *ok && i < 4; ++i)
+        n[i] = v[i].trimmed().toInt(ok);
+    return *ok ? QRect(QPoint(n[0], n[1]), QPoint(n[2] - 1, n[3] - 1)) : QRect();
+}
+
+} // namespace
+
+TSearchForm::TSearchForm(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("SearchForm"));
+    setWindowTitle(QStringLiteral("Find Files"));
+    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowTitleHint
+                   | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
+    m_runner = new TSearchRunner(this);
+
+    auto named = [](QWidget *w, const char *name, const QString &accessible) {
+        w->setObjectName(QLatin1String(name));
+        w->setAccessibleName(accessible);
+    };
+    auto speedButton = [&](const char *name, const QString &hint, QStyle::StandardPixmap icon) {
+        auto *b = new QToolButton(TopPanel);
+        named(b, name, hint);
+        b->setToolTip(hint);
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus);   // speed buttons never take the focus
+        b->setIcon(style()->standardIcon(icon));
+        return b;
+    };
+
+    TopPanel = new QWidget(this);
+    named(TopPanel, "TopPanel", QStringLiteral("Search parameters"));
+    S_ForLabel = new QLabel(QStringLiteral("Search &for:"), TopPanel);
+    named(S_ForLabel, "S_ForLabel", QStringLiteral("Search for:"));
+    MaskCB = new THistoryComboBox(TopPanel);
+    named(MaskCB, "MaskCB", QStringLiteral("Search for"));
+    S_ForLabel->setBuddy(MaskCB);
+    CurrentMaskBtn = speedButton("CurrentMaskBtn",
+                                 QStringLiteral("Current mask, Ctrl+Click - Spec. mask"),
+                                 QStyle::SP_FileIcon);
+    S_InLabel = new QLabel(QStringLiteral("Search &in:"), TopPanel);
+    named(S_InLabel, "S_InLabel", QStringLiteral("Search in:"));
+    PathCB = new THistoryComboBox(TopPanel);
+    named(PathCB, "PathCB", QStringLiteral("Search in"));
+    S_InLabel->setBuddy(PathCB);
+    BrowseFolderBtn = speedButton("BrowseFolderBtn", QStringLiteral("Browse folder"),
+                                  QStyle::SP_DirOpenIcon);
+    CurrentFolderBtn = speedButton("CurrentFolderBtn",
+                                   QStringLiteral("Current folder, Ctrl+Click - Current drive"),
+                                   QStyle::SP_DirIcon);
+    FindTextCheck = new QCheckBox(QStringLiteral("Find &text:"), TopPanel);
+    named(FindTextCheck, "FindTextCheck", QStringLiteral("Find text"));
+    TextCB = new THistoryComboBox(TopPanel);
+    named(TextCB, "TextCB", QStringLiteral("Text to find"));
+    CaseCheck = new QCheckBox(QStringLiteral("Cas&e sensitive"), TopPanel);
+    named(CaseCheck, "CaseCheck", QStringLiteral("Case sensitive"));
+    WholeCheck = new QCheckBox(QStringLiteral("&Whole words only"), TopPanel);
+    named(WholeCheck, "WholeCheck", QStringLiteral("Whole words only"));
+    StartStopBtn = new QPushButton(QStringLiteral("Start"), TopPanel);
+    named(StartStopBtn, "StartStopBtn", QStringLiteral("Start"));
+    StartStopBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"), TopPanel);
+    named(CancelBtn, "CancelBtn", QStringLiteral("Cancel"));
+    CancelBtn->setAutoDefault(false);
+
+    SearchPanel = new QWidget(this);
+    named(SearchPanel, "SearchPanel", QStringLiteral("Search results"));
+    SearchResultsLabel = new QLabel(QStringLiteral("Search res&ults:"), SearchPanel);
+    named(SearchResultsLabel, "SearchResultsLabel", QStringLiteral("Search results:"));
+    FilesLB = new QListWidget(SearchPanel);
+    named(FilesLB, "FilesLB", QStringLiteral("Files found"));
+    FilesLB->setUniformItemSizes(true);   // thousands of hits stay cheap to lay out
+    SearchResultsLabel->setBuddy(FilesLB);
+    GotoFileBtn = new QPushButton(QStringLiteral("Go to file"), SearchPanel);
+    named(GotoFileBtn, "GotoFileBtn", QStringLiteral("Go to file"));
+    GotoFileBtn->setAutoDefault(false);
+    GotoFolderBtn = new QPushButton(QStringLiteral("Go to folder"), SearchPanel);
+    named(GotoFolderBtn, "GotoFolderBtn", QStringLiteral("Go to folder"));
+    GotoFolderBtn->setAutoDefault(false);
+    StatusPanel = new QFrame(SearchPanel);
+    named(StatusPanel, "StatusPanel", QStringLiteral("Status"));
+    StatusPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    FileLabel = new TFileLabel(StatusPanel);
+    named(FileLabel, "FileLabel", QStringLiteral("Search status"));
+    FileLabel->SetSeparator(QStringLiteral("/"));
+    FileLabel->SetDirection(drFromLeft);
+
+    // Fixed places from the font's heights; the right-hand column and the widths
+    // follow the panel's width in TopPanelResize.
+    const int labelH = S_ForLabel->sizeHint().height();
+    const int comboH = MaskCB->sizeHint().height();
+    const int checkH = FindTextCheck->sizeHint().height();
+    const int buttonW = std::max(75, StartStopBtn->sizeHint().width());
+    const int buttonH = StartStopBtn->sizeHint().height();
+    int y = 6;
+    S_ForLabel->setGeometry(Gap, y, S_ForLabel->sizeHint().width(), labelH);
+    const int maskY = y + labelH + 2;
+    MaskCB->move(Gap, maskY);
+    CurrentMaskBtn->setGeometry(0, maskY, comboH, comboH);
+    StartStopBtn->setGeometry(0, maskY, buttonW, buttonH);
+    CancelBtn->setGeometry(0, maskY + buttonH + 6, buttonW, buttonH);
+    y = maskY + comboH + 4;
+    S_InLabel->setGeometry(Gap, y, S_InLabel->sizeHint().width(), labelH);
+    const int pathY = y + labelH + 2;
+    PathCB->move(Gap, pathY);
+    BrowseFolderBtn->setGeometry(0, pathY, comboH, comboH);
+    CurrentFolderBtn->setGeometry(0, pathY, comboH, comboH);
+    const int textY = pathY + comboH + 8;
+    FindTextCheck->setGeometry(Gap, textY + (comboH - checkH) / 2,
+                               FindTextCheck->sizeHint().width(), checkH);
+    TextCB->move(FindTextCheck->geometry().right() + 1 + Gap, textY);
+    const int caseY = textY + comboH + 6;
+    CaseCheck->setGeometry(Gap, caseY, CaseCheck->sizeHint().width(), checkH);
+    WholeCheck->setGeometry(CaseCheck->geometry().right() + 1 + 2 * Gap, caseY,
+                            WholeCheck->sizeHint().width(), checkH);
+    TopPanel->setFixedHeight(std::max(DesignedTopHeight, caseY + checkH + 6));
+
+    SearchResultsLabel->setGeometry(Gap, 4, SearchResultsLabel->sizeHint().width(), labelH);
+    FilesLB->move(Gap, 4 + labelH + 2);
+    GotoFileBtn->resize(std::max(buttonW, GotoFileBtn->sizeHint().width()), buttonH);
+    GotoFolderBtn->resize(std::max(buttonW, GotoFolderBtn->sizeHint().width()), buttonH);
+    StatusPanel->setFixedHeight(std::max(DesignedStatusHeight, FileLabel->sizeHint().height() + 4));
+
+    setTabOrder(MaskCB, PathCB);
+    setTabOrder(PathCB, FindTextCheck);
+    setTabOrder(FindTextCheck, TextCB);
+    setTabOrder(TextCB, StartStopBtn);
+    setTabOrder(StartStopBtn, CancelBtn);
+    setTabOrder(CancelBtn, CaseCheck);
+    setTabOrder(CaseCheck, WholeCheck);
+    setTabOrder(WholeCheck, FilesLB);
+    setTabOrder(FilesLB, GotoFileBtn);
+    setTabOrder(GotoFileBtn, GotoFolderBtn);
+
+    TopPanel->installEventFilter(this);
+    CurrentMaskBtn->installEventFilter(this);
+    CurrentFolderBtn->installEventFilter(this);
+    SearchPanel->installEventFilter(this);
+    connect(StartStopBtn, &QPushButton::clicked, this, &TSearchForm::StartStopBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(FindTextCheck, &QCheckBox::clicked, this, &TSearchForm::FindTextCheckClick);
+    connect(CurrentMaskBtn, &QToolButton::clicked, this, &TSearchForm::CurrentMaskBtnClick);
+    connect(CurrentFolderBtn, &QToolButton::clicked, this, &TSearchForm::CurrentFolderBtnClick);
+    connect(BrowseFolderBtn, &QToolButton::clicked, this, &TSearchForm::BrowseFolderBtnClick);
+    connect(GotoFileBtn, &QPushButton::clicked, this, &TSearchForm::GotoFileBtnClick);
+    connect(GotoFolderBtn, &QPushButton::clicked, this, &TSearchForm::GotoFolderBtnClick);
+    connect(FilesLB, &QListWidget::itemDoubleClicked, this, &TSearchForm::GotoFileBtnClick);
+
+    connect(m_runner, &TSearchRunner::folderChanged, this,
+            [this](const QString &folder) { FileLabel->SetFileName(QLatin1Char(' ') + folder); });
+    connect(m_runner, &TSearchRunner::hitsFound, this, [this](const QStringList &paths) {
+        FilesLB->addItems(paths);
+    });
+    connect(m_runner, &TSearchRunner::finished, this, &TSearchForm::searchDone);
+
+    setTextControlsEnabled(false);
+    setMinimumSize(320, TopPanel->height() + 140);
+    resize(404, std::max(324, TopPanel->height() + 175));
+}
+
+TSearchForm::~TSearchForm() = default;   // the runner stops and joins its worker
+
+void TSearchForm::setTextControlsEnabled(bool on)
+{
+    TextCB->setEnabled(on);
+    CaseCheck->setEnabled(on);
+    WholeCheck->setEnabled(on);
+}
+
+void TSearchForm::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    TopPanel->setGeometry(0, 0, width(), TopPanel->height());
+    SearchPanel->setGeometry(0, TopPanel->height(), width(), height() - TopPanel->height());
+}
+
+bool TSearchForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // Ctrl+Click: the modifiers of the click itself, whatever the keyboard does since.
+    if (event->type() == QEvent::MouseButtonRelease)
+        m_clickModifiers = static_cast<QMouseEvent *>(event)->modifiers();
+    if (event->type() == QEvent::Resize) {
+        if (watched == TopPanel)
+            TopPanelResize();
+        else if (watched == SearchPanel)
+            SearchPanelResize();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TSearchForm::TopPanelResize()
+{
+    const int w = TopPanel->width();
+    StartStopBtn->move(w - StartStopBtn->width() - Gap, StartStopBtn->y());
+    CancelBtn->move(w - CancelBtn->width() - Gap, CancelBtn->y());
+    CurrentMaskBtn->move(StartStopBtn->x() - CurrentMaskBtn->width() - Gap, CurrentMaskBtn->y());
+    CurrentFolderBtn->move(StartStopBtn->x() - CurrentFolderBtn->width() - Gap,
+                           CurrentFolderBtn->y());
+    BrowseFolderBtn->move(CurrentFolderBtn->x() - BrowseFolderBtn->width(), BrowseFolderBtn->y());
+    const int comboH = MaskCB->sizeHint().height();
+    MaskCB->resize(std::max(0, CurrentMaskBtn->x() - MaskCB->x() - Gap), comboH);
+    PathCB->resize(std::max(0, BrowseFolderBtn->x() - PathCB->x() - Gap), comboH);
+    TextCB->resize(std::max(0, StartStopBtn->x() - TextCB->x() - Gap), comboH);
+}
+
+void TSearchForm::SearchPanelResize()
+{
+    const int w = SearchPanel->width();
+    const int h = SearchPanel->height();
+    const int statusH = StatusPanel->height();
+    StatusPanel->setGeometry(0, h - statusH, w, statusH);
+    FileLabel->setGeometry(StatusPanel->contentsRect().adjusted(2, 0, -2, 0));
+    const int buttonTop = h - GotoFileBtn->height() - statusH - Gap;
+    GotoFileBtn->move(Gap, buttonTop);
+    GotoFolderBtn->move(GotoFileBtn->geometry().right() + 1 + Gap, buttonTop);
+    FilesLB->resize(std::max(0, w - FilesLB->x() - Gap),
+                    std::max(0, h - FilesLB->y() - GotoFileBtn->height() - statusH - 16));
+}
+
+void TSearchForm::load(const TIniFile &ini)
+{
+    restorePlacement(ini);
+    m_lastBrowsed.clear();
+    m_resultKind = rkNone;
+    MaskCB->LoadHistory(ini, QStringLiteral("MaskHistory"));
+    PathCB->LoadHistory(ini, QStringLiteral("PathHistory"));
+    FindTextCheck->setChecked(ini.ReadBool(SearchSection, QStringLiteral("FindText"), false));
+    CaseCheck->setChecked(ini.ReadBool(SearchSection, QStringLiteral("CaseSensitive"), false));
+    WholeCheck->setChecked(ini.ReadBool(SearchSection, QStringLiteral("WholeWordsOnly"), false));
+    TextCB->LoadHistory(ini, QStringLiteral("TextHistory"));
+    setTextControlsEnabled(FindTextCheck->isChecked());
+}
+
+void TSearchForm::save(TIniFile &ini) const
+{
+    savePlacement(ini);
+    MaskCB->SaveHistory(ini, QStringLiteral("MaskHistory"));
+    PathCB->SaveHistory(ini, QStringLiteral("PathHistory"));
+    ini.WriteBool(SearchSection, QStringLiteral("FindText"), FindTextCheck->isChecked());
+    ini.WriteBool(SearchSection, QStringLiteral("CaseSensitive"), CaseCheck->isChecked());
+    ini.WriteBool(SearchSection, QStringLiteral("WholeWordsOnly"), WholeCheck->isChecked());
+    TextCB->SaveHistory(ini, QStringLiteral("TextHistory"));
+}
+
+void TSearchForm::restorePlacement(const TIniFile &ini)
+{
+    const bool hasPos = ini.ValueExists(PlacementSection, QStringLiteral("MinMaxPos"))
+                        || ini.ValueExists(PlacementSection, QStringLiteral("NormPos"));
+    QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int ppi = screen ? qRound(screen->logicalDotsPerInch()) : 96;
+    const int savedPpi = ini.ReadInteger(PlacementSection, QStringLiteral("PixelsPerInch"), ppi);
+    if (!hasPos || savedPpi != ppi)
+        return;
+    bool ok = false;
+    QRect r = parseRect(ini.ReadString(PlacementSection, QStringLiteral("NormPos"), QString()), &ok);
+    if (!ok || r.left() >= r.right() + 1)
+        return;
+    // Clamp into the available area of the screen that holds most of it.
+    QScreen *target = QGuiApplication::screenAt(r.center());
+    if (!target)
+        target = screen;
+    if (target) {
+        const QRect area = target->availableGeometry();
+        r.setWidth(std::min(r.width(), area.width()));
+        r.setHeight(std::min(r.height(), area.height()));
+        r.moveLeft(std::clamp(r.left(), area.left(), area.right() - r.width() + 1));
+        r.moveTop(std::clamp(r.top(), area.top(), area.bottom() - r.height() + 1));
+    }
+    setGeometry(r);
+    m_placed = true;
+    m_startMaximized = ini.ReadInteger(PlacementSection, QStringLiteral("ShowCmd"), 1) == 3;
+}
+
+void TSearchForm::savePlacement(TIniFile &ini) const
+{
+    const QRect r = isVisible() ? normalGeometry() : geometry();
+    const QRect g = r.isValid() ? r : geometry();
+    QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int showCmd = isMinimized() ? 2 : (isMaximized() || (!isVisible() && m_startMaximized)) ? 3 : 1;
+    ini.WriteInteger(PlacementSection, QStringLiteral("Flags"), 0);
+    ini.WriteInteger(PlacementSection, QStringLiteral("ShowCmd"), showCmd);
+    ini.WriteInteger(PlacementSection, QStringLiteral("PixelsPerInch"),
+                     screen ? qRound(screen->logicalDotsPerInch()) : 96);
+    ini.WriteString(PlacementSection, QStringLiteral("MinMaxPos"), QStringLiteral("-1,-1,-1,-1"));
+    ini.WriteString(PlacementSection, QStringLiteral("NormPos"),
+                    QStringLiteral("%1,%2,%3,%4").arg(g.left()).arg(g.top())
+                        .arg(g.left() + g.width()).arg(g.top() + g.height()));
+    ini.WriteBool(PlacementSection, QStringLiteral("Visible"), isVisible());
+}
+
+void TSearchForm::ShowFindFiles()
+{
+    m_resultKind = rkNone;
+    if (isVisible()) {
+        raise();
+        activateWindow();
+        return;
+    }
+    if (!m_placed) {
+        // First showing without a saved place: centred on the screen.
+        m_placed = true;
+        QScreen *screen = parentWidget() && parentWidget()->screen() ? parentWidget()->screen()
+                                                                     : QGuiApplication::primaryScreen();
+        if (screen)
+            move(screen->availableGeometry().center() - rect().center());
+    }
+    setWindowModality(parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
+    if (m_startMaximized) {
+        m_startMaximized = false;
+        showMaximized();
+    } else {
+        show();
+    }
+    raise();
+    activateWindow();
+}
+
+void TSearchForm::StartStopBtnClick()
+{
+    if (m_runner->isRunning()) {
+        m_runner->requestStop();
+        return;
+    }
+    const QString mask = MaskCB->currentText().trimmed();
+    MaskCB->AddToHistory(mask);
+    MaskCB->setEditText(mask);
+    const QString folder = PathCB->currentText().trimmed();
+    PathCB->AddToHistory(folder);
+    PathCB->setEditText(folder);
+    const QString text = TextCB->currentText();
+    TextCB->AddToHistory(text);
+    TextCB->setEditText(text);
+
+    FilesLB->clear();
+    StartStopBtn->setText(QStringLiteral("Stop"));
+    StartStopBtn->setAccessibleName(QStringLiteral("Stop"));
+
+    TSearchParams params;
+    params.startFolder = folder;
+    params.maskText = mask;
+    params.text = FindTextCheck->isChecked() ? text : QString();
+    params.caseSensitive = CaseCheck->isChecked();
+    params.wholeWords = WholeCheck->isChecked();
+    m_searchedText = params.text;
+    m_runner->start(params);
+}
+
+void TSearchForm::searchDone(int hits)
+{
+    if (hits >= 0)
+        FileLabel->SetFileName(QStringLiteral(" %1 files found").arg(hits));
+    StartStopBtn->setText(QStringLiteral("Start"));
+    StartStopBtn->setAccessibleName(QStringLiteral("Start"));
+    QApplication::beep();
+    if (m_closePending) {
+        m_closePending = false;
+        applyResult(m_pendingResult);
+    }
+    Q_EMIT searchFinished(hits);
+}
+
+void TSearchForm::FindTextCheckClick()
+{
+    const bool on = FindTextCheck->isChecked();
+    setTextControlsEnabled(on);
+    if (on && isVisible())
+        TextCB->setFocus();
+}
+
+void TSearchForm::CurrentMaskBtnClick()
+{
+    const bool ctrl = (m_clickModifiers | QApplication::keyboardModifiers()) & Qt::ControlModifier;
+    m_clickModifiers = Qt::NoModifier;
+    MaskCB->setEditText(ctrl ? QStringLiteral("*.htm;*.html;*.txt") : m_currentMask);
+}
+
+void TSearchForm::CurrentFolderBtnClick()
+{
+    const bool ctrl = (m_clickModifiers | QApplication::keyboardModifiers()) & Qt::ControlModifier;
+    m_clickModifiers = Qt::NoModifier;
+    QString folder = m_currentFolder;
+    if (ctrl && !folder.isEmpty()) {
+        // The "drive" of a folder is the mount point of the volume holding it.
+        const QStorageInfo volume(folder);
+        if (volume.isValid())
+            folder = volume.rootPath();
+    }
+    PathCB->setEditText(folder);
+}
+
+void TSearchForm::BrowseFolderBtnClick()
+{
+    const QString start = m_lastBrowsed.isEmpty() ? QDir::homePath() : m_lastBrowsed;
+    const QUrl url = QFileDialog::getExistingDirectoryUrl(
+        this, QStringLiteral("Select the folder you want to search."), QUrl::fromLocalFile(start),
+        QFileDialog::ShowDirsOnly, QStringList{QStringLiteral("file")});
+    if (!url.isValid() || !url.isLocalFile())
+        return;
+    QString folder = url.toLocalFile();
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    if (folder.isEmpty())
+        return;
+    m_lastBrowsed = folder;
+    PathCB->setEditText(folder);
+}
+
+void TSearchForm::GotoFileBtnClick()
+{
+    if (!FilesLB->currentItem() || !FilesLB->currentItem()->isSelected())
+        return;
+    m_resultKind = rkGotoFile;
+    done(Accepted);
+}
+
+void TSearchForm::GotoFolderBtnClick()
+{
+    if (!FilesLB->currentItem() || !FilesLB->currentItem()->isSelected())
+        return;
+    m_resultKind = rkGotoFolder;
+    done(Accepted);
+}
+
+void TSearchForm::done(int result)
+{
+    if (m_runner->isRunning()) {
+        // Closing now would lift the modality under a running search: note the
+        // wish, stop the run, and close when it has returned.
+        m_closePending = true;
+        m_pendingResult = result;
+        m_runner->requestStop();
+        return;
+    }
+    applyResult(result);
+}
+
+void TSearchForm::applyResult(int result)
+{
+    QDialog::done(result);
+    if (result != Accepted || m_resultKind == rkNone)
+        return;
+    QListWidgetItem *item = FilesLB->currentItem();
+    if (!item || !item->isSelected())
+        return;
+    const QString path = item->text();
+    if (m_resultKind == rkGotoFile) {
+        Q_EMIT goToFile(path, m_searchedText);
+    } else {
+        QString folder = QFileInfo(path).path();
+        if (!folder.endsWith(QLatin1Char('/')))
+            folder.append(QLatin1Char('/'));
+        Q_EMIT goToFolder(folder);
+    }
+}

@@ -1,0 +1,241 @@
+// The browser pane on the real web engine (needs-display: runs under Xvfb).
+#include "app/BrowserPane.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEngineProfile>
+
+#include <memory>
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+QByteArray page(const QString &title)
+{
+    return QStringLiteral("<html><head><title>%1</title></head><body><p id=\"top\">%1</p>"
+                          "<div style=\"height:5000px\"></div><p id=\"end\">end</p></body></html>")
+        .arg(title)
+        .toUtf8();
+}
+
+} // namespace
+
+class TBrowserPaneTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void startsEmpty();
+    void openDocument_data();
+    void openDocument();
+    void missingFileChangesNothing();
+    void captionRule_data();
+    void captionRule();
+    void buttonsFollowCommandStates();
+    void fontSizeCycles_data();
+    void fontSizeCycles();
+    void settersActOnlyOnChange();
+
+private:
+    bool open(const QString &address);
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QWidget> m_window;
+    TBrowserPane *m_pane = nullptr;
+};
+
+void TBrowserPaneTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_window = std::make_unique<QWidget>();
+    m_pane = new TBrowserPane(m_window.get(), m_window.get());
+    m_pane->ViewerPane()->setGeometry(0, 0, 600, 400);
+    m_window->resize(600, 400);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TBrowserPaneTest::cleanup()
+{
+    m_window.reset();
+    m_dir.reset();
+}
+
+bool TBrowserPaneTest::open(const QString &address)
+{
+    QSignalSpy complete(m_pane, &TBrowserPane::navigateCompleted);
+    return m_pane->OpenDocument(address) && complete.wait(15000);
+}
+
+void TBrowserPaneTest::startsEmpty()
+{
+    auto *face = new QLabel(QStringLiteral("empty face"));
+    m_pane->SetEmptyFace(face);
+    QVERIFY(!m_pane->BrowserInFront());
+    QVERIFY(face->isVisible());
+    QCOMPARE(m_pane->Caption(), QStringLiteral("Pagelens"));
+    QCOMPARE(m_pane->LastAddress(), QString());
+    QCOMPARE(m_pane->CurrentAddress(), QString());
+    QCOMPARE(m_pane->GetZoom(), 2);
+    for (QAction *a : {m_pane->BackAction(), m_pane->ForwardAction(), m_pane->RefreshAction(),
+                       m_pane->FontSizeAction(), m_pane->FindAction()})
+        QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
+    QCOMPARE(m_pane->FontSizeAction()->text(), QStringLiteral("Font Size"));
+}
+
+void TBrowserPaneTest::openDocument_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("reported");
+    QTest::newRow("plain") << "web/index.htm" << "web/index.htm" << "web/index.htm";
+    QTest::newRow("anchor") << "web/index.htm" << "web/index.htm#end" << "web/index.htm#end";
+    QTest::newRow("anchor after #-run") << "web/index.htm" << "web/index.htm##end#x"
+                                        << "web/index.htm#end";
+    QTest::newRow("hash in name") << "c#/a#b.htm" << "c#/a#b.htm" << "c#/a#b.htm";
+    QTest::newRow("hash in name, anchor") << "c#/a#b.htm" << "c#/a#b.htm#end"
+                                          << "c#/a#b.htm#end";
+    QTest::newRow("percent, blank, ?") << "x/50% of it?.htm" << "x/50% of it?.htm"
+                                       << "x/50% of it?.htm";
+}
+
+void TBrowserPaneTest::openDocument()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, address);
+    QFETCH(QString, reported);
+    QVERIFY(writeFile(path(file), page(QStringLiteral("Index page"))));
+    QSignalSpy captions(m_pane, &TBrowserPane::captionChanged);
+    QSignalSpy complete(m_pane, &TBrowserPane::navigateCompleted);
+    QVERIFY(m_pane->OpenDocument(path(address)));
+    QVERIFY(m_pane->BrowserInFront());
+    QVERIFY(complete.wait(15000));
+    QCOMPARE(complete.first().first().toString(), path(reported));
+    QCOMPARE(m_pane->LastAddress(), path(reported));
+    QCOMPARE(m_pane->CurrentAddress(), path(reported));
+    QTRY_COMPARE(m_pane->Caption(), QStringLiteral("Index page - Pagelens"));
+    QCOMPARE(captions.last().first().toString(), QStringLiteral("Index page - Pagelens"));
+}
+
+void TBrowserPaneTest::missingFileChangesNothing()
+{
+    QVERIFY(writeFile(path("a.htm"), page("A")));
+    QVERIFY(open(path("a.htm")));
+    QSignalSpy before(m_pane, &TBrowserPane::beforeNavigate);
+    QVERIFY(!m_pane->OpenDocument(path("missing.htm")));
+    QVERIFY(!m_pane->OpenDocument(path("missing.htm#top")));
+    QVERIFY(!m_pane->OpenDocument(path(".")));   // a folder is not a document
+    QVERIFY(!m_pane->OpenDocument(QString()));
+    QCOMPARE(before.size(), 0);
+    QCOMPARE(m_pane->CurrentAddress(), path("a.htm"));
+}
+
+void TBrowserPaneTest::captionRule_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("title") << "Index page" << "Index page - Pagelens";
+    QTest::newRow("empty") << "" << "Pagelens";
+}
+
+void TBrowserPaneTest::captionRule()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, caption);
+    QSignalSpy captions(m_pane, &TBrowserPane::captionChanged);
+    m_pane->WebBrowserTitleChange(title);
+    QCOMPARE(m_pane->DocumentTitle(), title);
+    QCOMPARE(m_pane->Caption(), caption);
+    QCOMPARE(captions.last().first().toString(), caption);
+}
+
+void TBrowserPaneTest::buttonsFollowCommandStates()
+{
+    QVERIFY(writeFile(path("a.htm"), page("A")));
+    QVERIFY(writeFile(path("b.htm"), page("B")));
+    QVERIFY(open(path("a.htm")));
+    QVERIFY(m_pane->RefreshAction()->isEnabled());
+    QVERIFY(m_pane->FontSizeAction()->isEnabled());
+    QVERIFY(m_pane->FindAction()->isEnabled());
+    QVERIFY(!m_pane->BackAction()->isEnabled());
+    QVERIFY(open(path("b.htm")));
+    QVERIFY(m_pane->BackAction()->isEnabled());
+    QVERIFY(!m_pane->ForwardAction()->isEnabled());
+    QSignalSpy complete(m_pane, &TBrowserPane::navigateCompleted);
+    m_pane->BackAction()->trigger();
+    QVERIFY(complete.wait(15000));
+    QCOMPARE(m_pane->LastAddress(), path("a.htm"));
+    QVERIFY(!m_pane->BackAction()->isEnabled());
+    QVERIFY(m_pane->ForwardAction()->isEnabled());
+    m_pane->ForwardAction()->trigger();
+    QVERIFY(complete.wait(15000));
+    QCOMPARE(m_pane->LastAddress(), path("b.htm"));
+    m_pane->RefreshAction()->trigger();
+    QVERIFY(complete.wait(15000));
+    QCOMPARE(m_pane->LastAddress(), path("b.htm"));
+}
+
+void TBrowserPaneTest::fontSizeCycles_data()
+{
+    QTest::addColumn<bool>("ctrl");
+    QTest::addColumn<QList<int>>("steps");
+    QTest::newRow("up") << false << QList<int>{3, 4, 0, 1, 2};
+    QTest::newRow("down with Ctrl") << true << QList<int>{1, 0, 4, 3, 2};
+}
+
+void TBrowserPaneTest::fontSizeCycles()
+{
+    QFETCH(bool, ctrl);
+    QFETCH(QList<int>, steps);
+    QVERIFY(writeFile(path("a.htm"), page("A")));
+    QVERIFY(open(path("a.htm")));
+    QCOMPARE(m_pane->GetZoom(), 2);
+    QList<int> seen;
+    for (int i = 0; i < steps.size(); ++i) {
+        m_pane->StepFontSize(ctrl);
+        seen << m_pane->GetZoom();
+    }
+    QCOMPARE(seen, steps);
+    // Equal step: nothing, unless settings are being applied.
+    m_pane->SetZoom(2);
+    QCOMPARE(m_pane->GetZoom(), 2);
+    m_pane->SetZoom(-1);
+    QCOMPARE(m_pane->GetZoom(), 4);
+    m_pane->SetZoom(5);
+    QCOMPARE(m_pane->GetZoom(), 0);
+}
+
+void TBrowserPaneTest::settersActOnlyOnChange()
+{
+    TWb2 *browser = m_pane->WebBrowser();
+    m_pane->SetOffline(true);
+    QVERIFY(m_pane->Offline() && browser->Offline());
+    browser->SetOffline(false);        // the control changed behind the pane's back
+    m_pane->SetOffline(true);          // same value: nothing
+    QVERIFY(!browser->Offline());
+    m_pane->SetApplyingSettings(true);
+    m_pane->SetOffline(true);          // while applying settings: applied
+    QVERIFY(browser->Offline());
+    m_pane->SetSilent(false);
+    QVERIFY(!browser->Silent());
+    m_pane->SetApplyingSettings(false);
+    m_pane->SetSilent(true);
+    QVERIFY(m_pane->Silent() && browser->Silent());
+}
+
+QTEST_MAIN(TBrowserPaneTest)
+#include "tst_BrowserPane.moc"

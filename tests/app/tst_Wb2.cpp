@@ -1,0 +1,455 @@
+// The browser control on the real web engine (needs-display: runs under Xvfb).
+#include "app/FindDialog.h"
+#include "app/Wb2.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWebEngineFindTextResult>
+#include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineProfile>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+QByteArray page(const QString &title, const QString &body = QString())
+{
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title>"
+                          "</head><body>%2</body></html>")
+        .arg(title, body)
+        .toUtf8();
+}
+
+// A tiny HTTP server that records the paths it is asked for.
+class TRecordingServer : public QObject
+{
+public:
+    TRecordingServer()
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                ++connections;
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    m_buffers[socket] += socket->readAll();
+                    const QByteArray &buffer = m_buffers[socket];
+                    if (!buffer.contains("\r\n\r\n"))
+                        return;
+                    const QList<QByteArray> first = buffer.left(buffer.indexOf("\r\n")).split(' ');
+                    if (first.size() >= 2)
+                        paths << QString::fromLatin1(first.at(1));
+                    m_buffers.remove(socket);
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n"
+                                  "Cache-Control: no-store\r\nAccess-Control-Allow-Origin: *\r\n"
+                                  "Content-Length: 2\r\nConnection: close\r\n\r\nok");
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        m_server.listen(QHostAddress::LocalHost);
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    bool listening() const { return m_server.isListening(); }
+
+    QStringList paths;
+    int connections = 0;
+
+private:
+    QTcpServer m_server;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+};
+
+QVariant evaluate(TWb2 &view, const QString &script)
+{
+    std::optional<QVariant> result;
+    view.page()->runJavaScript(script, [&result](const QVariant &v) { result = v; });
+    if (!QTest::qWaitFor([&] { return result.has_value(); }, 10000))
+        return QStringLiteral("<no answer>");
+    return *result;
+}
+
+} // namespace
+
+class TWb2Test : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void navigatesToAwkwardNames_data();
+    void navigatesToAwkwardNames();
+    void addressConversion_data();
+    void addressConversion();
+    void commandStatesFollowHistory();
+    void refusedNavigationReportsNothing();
+    void phoneLinkStaysInPage();
+    void zoomSteps();
+    void offlineLetsNoRequestOut();
+    void localPageScriptReadsStayInItsFolder();
+    void silentSuppressesAlert();
+    void userInitiatedOnlyForRealInput();
+    void findDialogFindsText();
+    void helperProcessIsInstalled();
+
+private:
+    bool load(const QString &path, const QString &anchor = QString());
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TWb2> m_view;
+};
+
+void TWb2Test::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_view = std::make_unique<TWb2>();
+    m_view->resize(640, 480);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+}
+
+void TWb2Test::cleanup()
+{
+    m_view.reset();
+    m_dir.reset();
+}
+
+bool TWb2Test::load(const QString &file, const QString &anchor)
+{
+    QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
+    m_view->NavigateFile(file, anchor);
+    return complete.wait(15000);
+}
+
+void TWb2Test::navigatesToAwkwardNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("anchor");
+    QTest::newRow("percent") << "100%25 done.htm" << "";
+    QTest::newRow("percent sign") << "50% off.htm" << "";
+    QTest::newRow("blanks") << "my folder/a page.htm" << "";
+    QTest::newRow("question mark") << "what?.htm" << "";
+    QTest::newRow("hash in name") << "c#/notes#1.htm" << "";
+    QTest::newRow("hash in name, anchor") << "c#/notes#1.htm" << "part 2";
+    QTest::newRow("plain with anchor") << "index.htm" << "top";
+}
+
+void TWb2Test::navigatesToAwkwardNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, anchor);
+    QVERIFY(writeFile(path(name), page(QStringLiteral("marker ") + name)));
+    QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
+    QSignalSpy before(m_view.get(), &TWb2::BeforeNavigate);
+    m_view->NavigateFile(path(name), anchor);
+    QVERIFY(complete.wait(15000));
+    const QString expected = anchor.isEmpty() ? path(name) : path(name) + "#" + anchor;
+    QCOMPARE(complete.first().first().toString(), expected);
+    QCOMPARE(m_view->LocationURL(), expected);
+    QCOMPARE(before.first().first().toString(), expected);
+    QCOMPARE(before.first().at(3).value<QWebEnginePage::NavigationType>(),
+             QWebEnginePage::NavigationTypeTyped);
+    QTRY_COMPARE(m_view->title(), QStringLiteral("marker ") + name);
+}
+
+void TWb2Test::addressConversion_data()
+{
+    QTest::addColumn<QUrl>("url");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("file") << QUrl::fromLocalFile("/web/a b.htm") << "/web/a b.htm";
+    QTest::newRow("file, anchor") << TWb2::UrlOfFile("/web/a.htm", "top") << "/web/a.htm#top";
+    QTest::newRow("file, percent") << QUrl::fromLocalFile("/web/50%.htm") << "/web/50%.htm";
+    QTest::newRow("file, hash") << QUrl::fromLocalFile("/web/a#b.htm") << "/web/a#b.htm";
+    QTest::newRow("web") << QUrl("http://example.org/a?b=1#c") << "http://example.org/a?b=1#c";
+    QTest::newRow("mail") << QUrl("mailto:x@example.org") << "mailto:x@example.org";
+}
+
+void TWb2Test::addressConversion()
+{
+    QFETCH(QUrl, url);
+    QFETCH(QString, address);
+    QCOMPARE(TWb2::AddressOfUrl(url), address);
+}
+
+void TWb2Test::commandStatesFollowHistory()
+{
+    QVERIFY(writeFile(path("a.htm"), page("A")));
+    QVERIFY(writeFile(path("b.htm"), page("B")));
+    QCOMPARE(m_view->LocationURL(), QString());
+    QSignalSpy states(m_view.get(), &TWb2::CommandStateChange);
+    QVERIFY(load(path("a.htm")));
+    QCOMPARE(states.size(), 3);
+    QCOMPARE(states.at(0), (QList<QVariant>{-1, true}));
+    QCOMPARE(states.at(1), (QList<QVariant>{2, false}));
+    QCOMPARE(states.at(2), (QList<QVariant>{1, false}));
+    states.clear();
+    QVERIFY(load(path("b.htm")));
+    QCOMPARE(states.at(1), (QList<QVariant>{2, true}));
+    QCOMPARE(states.at(2), (QList<QVariant>{1, false}));
+    states.clear();
+    QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
+    QSignalSpy before(m_view.get(), &TWb2::BeforeNavigate);
+    m_view->GoBack();
+    QVERIFY(complete.wait(15000));
+    QCOMPARE(complete.first().first().toString(), path("a.htm"));
+    QCOMPARE(before.first().at(3).value<QWebEnginePage::NavigationType>(),
+             QWebEnginePage::NavigationTypeBackForward);
+    QCOMPARE(states.at(1), (QList<QVariant>{2, false}));
+    QCOMPARE(states.at(2), (QList<QVariant>{1, true}));
+}
+
+void TWb2Test::refusedNavigationReportsNothing()
+{
+    QVERIFY(writeFile(path("a.htm"), page("A")));
+    QVERIFY(writeFile(path("b.htm"), page("B")));
+    QVERIFY(load(path("a.htm")));
+    connect(m_view.get(), &TWb2::BeforeNavigate, this,
+            [](const QString &address, bool *cancel) { *cancel = address.endsWith("b.htm"); });
+    QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
+    QSignalSpy before(m_view.get(), &TWb2::BeforeNavigate);
+    m_view->NavigateFile(path("b.htm"));
+    QVERIFY(before.wait(15000));
+    // A following navigation that goes through proves the refused one is over.
+    QVERIFY(writeFile(path("c.htm"), page("C")));
+    m_view->NavigateFile(path("c.htm"));
+    QVERIFY(complete.wait(15000));
+    QCOMPARE(complete.size(), 1);
+    QCOMPARE(complete.first().first().toString(), path("c.htm"));
+}
+
+void TWb2Test::phoneLinkStaysInPage()
+{
+    QVERIFY(writeFile(path("a.htm"),
+                      page("A", "<a id=\"p\" href=\"phone://555-0123\" style=\"display:block;"
+                                "width:400px;height:200px\">call</a>")));
+    QVERIFY(load(path("a.htm")));
+    QSignalSpy before(m_view.get(), &TWb2::BeforeNavigate);
+    QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
+    int ended = 0;
+    connect(m_view->page(), &QWebEnginePage::loadingChanged, this,
+            [&ended](const QWebEngineLoadingInfo &info) {
+                ended += info.status() != QWebEngineLoadingInfo::LoadStartedStatus;
+            });
+    // The engine launches other schemes only on a user's gesture: a real click.
+    QTest::mouseClick(m_view->focusProxy(), Qt::LeftButton, {}, QPoint(60, 40));
+    QTRY_VERIFY(!before.isEmpty());
+    QCOMPARE(before.first().first().toString(), QStringLiteral("phone://555-0123"));
+    // The no-op handler ends the load; the document stays.
+    QTRY_VERIFY(ended > 0);
+    QVERIFY(complete.isEmpty());
+    QCOMPARE(m_view->LocationURL(), path("a.htm"));
+}
+
+void TWb2Test::zoomSteps()
+{
+    QCOMPARE(m_view->GetZoom(), 2);
+    m_view->SetZoom(4);
+    QCOMPARE(m_view->GetZoom(), 2);  // no document: nothing to zoom
+    QVERIFY(writeFile(path("a.htm"), page("A")));
+    QVERIFY(writeFile(path("b.htm"), page("B")));
+    QVERIFY(load(path("a.htm")));
+    QCOMPARE(m_view->GetZoom(), 2);
+    for (int step : {0, 1, 3, 4, 2}) {
+        m_view->SetZoom(step);
+        QCOMPARE(m_view->GetZoom(), step);
+        QCOMPARE(m_view->zoomFactor(), TWb2::ZoomFactors[step]);
+    }
+    m_view->SetZoom(4);
+    QVERIFY(load(path("b.htm")));
+    QCOMPARE(m_view->GetZoom(), 4);  // kept across navigations
+    m_view->setZoomFactor(1.2);      // as Ctrl+wheel may leave it
+    QCOMPARE(m_view->GetZoom(), 3);
+    m_view->setZoomFactor(0.3);
+    QCOMPARE(m_view->GetZoom(), 0);
+}
+
+void TWb2Test::offlineLetsNoRequestOut()
+{
+    TRecordingServer server;
+    QVERIFY(server.listening());
+    auto remotePage = [&](const QString &tag) {
+        return page(tag, QStringLiteral("<img src=\"%1/%2.png\"><script src=\"%1/%2.js\"></script>")
+                             .arg(server.base(), tag));
+    };
+    QVERIFY(writeFile(path("on.htm"), remotePage("on")));
+    QVERIFY(writeFile(path("off.htm"), remotePage("off")));
+
+    m_view->SetOffline(true);
+    QVERIFY(load(path("on.htm")));
+    m_view->SetOffline(false);
+    QVERIFY(load(path("off.htm")));
+    QTRY_COMPARE(server.paths.size(), 2);
+    QStringList paths = server.paths;
+    paths.sort();
+    // The offline page's requests, issued before its load ended, never came.
+    QCOMPARE(paths, (QStringList{"/off.js", "/off.png"}));
+    QVERIFY(server.connections <= 2);
+}
+
+void TWb2Test::localPageScriptReadsStayInItsFolder()
+{
+    TRecordingServer server;
+    QVERIFY(server.listening());
+    QVERIFY(writeFile(path("secret.txt"), "secret"));
+    QVERIFY(writeFile(path("site/sub/data.txt"), "inside"));
+    QVERIFY(QFile::link(path("secret.txt"), path("site/sub/link.txt")));
+    QVERIFY(QFile::copy(QStringLiteral(PAGELENS_SOURCE_DIR "/examples/site/pictures/dot.gif"),
+                        path("site/dot.gif")));
+    const QString script = QStringLiteral(R"(
+        window.results = {};
+        function read(key, url) {
+            var x = new XMLHttpRequest();
+            x.onload = function () { results[key] = 'read:' + x.responseText; };
+            x.onerror = function () { results[key] = 'refused'; };
+            try { x.open('GET', url); x.send(); } catch (e) { results[key] = 'refused'; }
+        }
+        read('inside', 'sub/data.txt');
+        read('outside', '../secret.txt');
+        read('absolute', 'file://%1');
+        read('link', 'sub/link.txt');
+        read('remote', '%2/xhr.txt');
+        fetch('sub/data.txt').then(r => r.text()).then(t => results.fetchInside = 'read:' + t,
+                                                      () => results.fetchInside = 'refused');
+        fetch('../secret.txt').then(r => r.text()).then(t => results.fetchOutside = 'read:' + t,
+                                                       () => results.fetchOutside = 'refused');
+    )").arg(path("secret.txt"), server.base());
+    QVERIFY(writeFile(path("site/page.htm"),
+                      page("P", "<img id=\"own\" src=\"dot.gif\"><img id=\"remote\" src=\""
+                                    + server.base() + "/pic.png\"><script>" + script
+                                    + "</script>")));
+    QVERIFY(load(path("site/page.htm")));
+    QTRY_COMPARE(evaluate(*m_view, "Object.keys(results).length").toInt(), 7);
+    QCOMPARE(evaluate(*m_view, "results.inside").toString(), QStringLiteral("read:inside"));
+    QCOMPARE(evaluate(*m_view, "results.outside").toString(), QStringLiteral("refused"));
+    QCOMPARE(evaluate(*m_view, "results.absolute").toString(), QStringLiteral("refused"));
+    QCOMPARE(evaluate(*m_view, "results.link").toString(), QStringLiteral("refused"));
+    QCOMPARE(evaluate(*m_view, "results.remote").toString(), QStringLiteral("refused"));
+    QCOMPARE(evaluate(*m_view, "results.fetchOutside").toString(), QStringLiteral("refused"));
+    QCOMPARE(evaluate(*m_view, "document.getElementById('own').naturalWidth").toInt(), 64);
+    // Remote pictures still load while online; the script read never left.
+    QTRY_VERIFY(server.paths.contains("/pic.png"));
+    QVERIFY(!server.paths.contains("/xhr.txt"));
+}
+
+void TWb2Test::silentSuppressesAlert()
+{
+    QVERIFY(writeFile(path("a.htm"), page("before", "<script>alert('hello');"
+                                                    "document.title = 'after';</script>")));
+    QStringList shown;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&shown] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                shown << box->text();
+                box->done(QMessageBox::Ok);
+            }
+        }
+    });
+    closer.start(20);
+
+    m_view->SetSilent(true);
+    QVERIFY(load(path("a.htm")));
+    QTRY_COMPARE(m_view->title(), QStringLiteral("after"));
+    QCOMPARE(shown, QStringList());
+
+    m_view->SetSilent(false);
+    QVERIFY(load(path("a.htm")));
+    QTRY_COMPARE(m_view->title(), QStringLiteral("after"));
+    QCOMPARE(shown, QStringList{"hello"});
+}
+
+void TWb2Test::userInitiatedOnlyForRealInput()
+{
+    QVERIFY(writeFile(path("t.htm"), page("T")));
+    QVERIFY(writeFile(path("a.htm"),
+                      page("A", "<a id=\"l\" href=\"t.htm\" style=\"display:block;"
+                                "width:400px;height:200px;background:#ccc\">go</a>")));
+    struct Seen { QString address; QWebEnginePage::NavigationType type; bool user; };
+    QList<Seen> seen;
+    connect(m_view.get(), &TWb2::BeforeNavigate, this,
+            [&seen](const QString &address, bool *, bool isMainFrame,
+                    QWebEnginePage::NavigationType type, bool user) {
+                if (isMainFrame)
+                    seen.append({address, type, user});
+            });
+    auto run = [&](auto trigger) -> std::optional<Seen> {
+        if (!load(path("a.htm")))
+            return std::nullopt;
+        seen.clear();
+        QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
+        trigger();
+        if (!complete.wait(15000) || seen.isEmpty())
+            return std::nullopt;
+        return seen.last();
+    };
+
+    auto byLocation = run([&] { evaluate(*m_view, "location.href = 't.htm'"); });
+    QVERIFY(byLocation);
+    QCOMPARE(byLocation->address, path("t.htm"));
+    QCOMPARE(byLocation->type, QWebEnginePage::NavigationTypeLinkClicked);
+    QVERIFY(!byLocation->user);
+
+    auto byClick = run([&] { evaluate(*m_view, "document.getElementById('l').click()"); });
+    QVERIFY(byClick);
+    QCOMPARE(byClick->type, QWebEnginePage::NavigationTypeLinkClicked);
+    QVERIFY(!byClick->user);
+
+    auto byUser = run([&] {
+        QWidget *proxy = m_view->focusProxy();
+        QVERIFY(proxy);
+        QTest::mouseClick(proxy, Qt::LeftButton, {}, QPoint(60, 40));
+    });
+    QVERIFY(byUser);
+    QCOMPARE(byUser->address, path("t.htm"));
+    QCOMPARE(byUser->type, QWebEnginePage::NavigationTypeLinkClicked);
+    QVERIFY(byUser->user);
+}
+
+void TWb2Test::findDialogFindsText()
+{
+    QVERIFY(writeFile(path("a.htm"), page("A", "<p>Alpha Beta Gamma</p>")));
+    QVERIFY(load(path("a.htm")));
+    m_view->ShowFind();
+    TFindDialog *dialog = m_view->FindDialog();
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Find"));
+    dialog->SetText("delta");
+    dialog->FindNextBtnClick();
+    QTRY_COMPARE(dialog->ResultText(), QStringLiteral("Cannot find \"delta\""));
+    dialog->SetText("beta");
+    dialog->FindNextBtnClick();
+    QTRY_COMPARE(dialog->ResultText(), QString());
+    dialog->SetMatchCase(true);
+    dialog->FindNextBtnClick();
+    QTRY_VERIFY(!dialog->ResultText().isEmpty());  // "beta" is not "Beta"
+}
+
+void TWb2Test::helperProcessIsInstalled()
+{
+    QVERIFY(TWb2::IsInstalled());
+    qputenv("QTWEBENGINEPROCESS_PATH", QFile::encodeName(path("missing/QtWebEngineProcess")));
+    QVERIFY(!TWb2::IsInstalled());
+    qunsetenv("QTWEBENGINEPROCESS_PATH");
+    QCOMPARE(TWb2::NotInstalledMessage(),
+             QStringLiteral("Pagelens requires installed Qt WebEngine 6.4 or later."));
+}
+
+QTEST_MAIN(TWb2Test)
+#include "tst_Wb2.moc"

@@ -1,0 +1,90 @@
+#include "app/About.h"
+#include "app/Help.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+class THelpAboutTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void shortcutsWindow();
+    void shortcutsCloseEnds_data();
+    void shortcutsCloseEnds();
+    void aboutBox();
+    void everyControlNamed();
+};
+
+void THelpAboutTest::shortcutsWindow()
+{
+    THelpForm form;
+    QCOMPARE(form.windowTitle(), QStringLiteral("Keyboard shortcuts"));
+    QCOMPARE(form.size(), QSize(311, 323));
+    QCOMPARE(form.ScrollBox->rowCount(), 20);
+    QCOMPARE(form.ScrollBox->item(0, 0)->text(), QStringLiteral("F1"));
+    QCOMPARE(form.ScrollBox->item(0, 1)->text(), QStringLiteral("This screen"));
+    QCOMPARE(form.ScrollBox->item(5, 0)->text(), QStringLiteral("Alt  - Right  Arrow"));
+    QCOMPARE(form.ScrollBox->item(10, 1)->text(), QStringLiteral("Find "));
+    QCOMPARE(form.ScrollBox->item(19, 0)->text(), QStringLiteral("Ctrl - Shift - S"));
+    QCOMPARE(form.ScrollBox->item(19, 1)->text(), QStringLiteral("Synchronize panels on/off"));
+    QVERIFY(form.CloseBtn->isDefault());
+    QCOMPARE(form.CloseBtn->text(), QStringLiteral("Close"));
+    QVERIFY(form.ScrollBox->focusPolicy() & Qt::TabFocus);
+}
+
+void THelpAboutTest::shortcutsCloseEnds_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+}
+
+void THelpAboutTest::shortcutsCloseEnds()
+{
+    QFETCH(int, key);
+    THelpForm form;
+    QTimer::singleShot(0, &form, [&form, key] {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form, Qt::Key(key));
+    });
+    form.exec();
+    QVERIFY(!form.isVisible());
+}
+
+void THelpAboutTest::aboutBox()
+{
+    TAboutBox box;
+    QCOMPARE(box.windowTitle(), QStringLiteral("About"));
+    QCOMPARE(box.size(), QSize(329, 230));
+    QCOMPARE(box.Version->text(), QStringLiteral("Version " PAGELENS_VERSION));
+    QVERIFY(!box.Comments->text().isEmpty());
+    QCOMPARE(box.ProgramIcon->pixmap().deviceIndependentSize(), QSizeF(32, 32));
+    QVERIFY(box.OKButton->isDefault());
+    QTimer::singleShot(0, &box, [&box] { QTest::keyClick(&box, Qt::Key_Escape); });
+    box.exec();
+    QVERIFY(!box.isVisible());
+}
+
+void THelpAboutTest::everyControlNamed()
+{
+    THelpForm help;
+    TAboutBox about;
+    for (QWidget *form : {static_cast<QWidget *>(&help), static_cast<QWidget *>(&about)}) {
+        for (QWidget *w : form->findChildren<QWidget *>()) {
+            if (!(w->focusPolicy() & Qt::TabFocus) || w->parentWidget() != form)
+                continue;
+            QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
+        }
+    }
+    // Tab goes from the table to the button.
+    QWidget *next = help.ScrollBox->nextInFocusChain();
+    while (next != help.ScrollBox && !(next->focusPolicy() & Qt::TabFocus))
+        next = next->nextInFocusChain();
+    QCOMPARE(next, help.CloseBtn);
+}
+
+QTEST_MAIN(THelpAboutTest)
+#include "tst_HelpAbout.moc"

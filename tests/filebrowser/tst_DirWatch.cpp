@@ -1,0 +1,209 @@
+#include "filebrowser/qFL.h"
+#include "filebrowser/wThread.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+class TDirWatchTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void otherProcessChangesShowWithinASecond_data();
+    void otherProcessChangesShowWithinASecond();
+    void changesAreGathered();
+    void stopFromInsideHandOver();
+    void newDirectoryDropsOldFolder();
+    void monitorSeesRenameOverSave();
+    void monitorIgnoresSubfolders();
+    void monitorStopInsideHandOver();
+    void monitorMissingFolderStaysInactive();
+    void monitorDelayFiresOnce();
+
+private:
+    static void shell(const QString &script)
+    {
+        QProcess p;
+        p.start("/bin/sh", {"-c", script});
+        QVERIFY(p.waitForFinished(5000));
+        QCOMPARE(p.exitCode(), 0);
+    }
+    std::optional<QTemporaryDir> m_dir;
+};
+
+void TDirWatchTest::init()
+{
+    m_dir.emplace();
+    QVERIFY(m_dir->isValid());
+    QFile f(m_dir->filePath("old.htm"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+}
+
+void TDirWatchTest::otherProcessChangesShowWithinASecond_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("appears");
+    QTest::addColumn<QString>("vanishes");
+    QTest::newRow("created") << "echo x > new.htm" << "new.htm" << "";
+    QTest::newRow("renamed") << "mv old.htm moved.htm" << "moved.htm" << "old.htm";
+    QTest::newRow("deleted") << "rm old.htm" << "" << "old.htm";
+}
+
+void TDirWatchTest::otherProcessChangesShowWithinASecond()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, appears);
+    QFETCH(QString, vanishes);
+    TQuickFileList list;
+    list.SetDirectory(m_dir->path());   // DirWatchEnable starts on
+    QVERIFY(list.DirWatchThread() && list.DirWatchThread()->Running());
+    QVERIFY(list.IndexOfName("old.htm") >= 0);
+    QElapsedTimer clock;
+    clock.start();
+    shell(QStringLiteral("cd '%1' && %2").arg(m_dir->path(), script));
+    if (!appears.isEmpty())
+        QTRY_VERIFY_WITH_TIMEOUT(list.IndexOfName(appears) >= 0, 1000);
+    if (!vanishes.isEmpty())
+        QTRY_VERIFY_WITH_TIMEOUT(list.IndexOfName(vanishes) < 0, 1000);
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TDirWatchTest::changesAreGathered()
+{
+    TQuickFileList list;
+    list.SetDirectory(m_dir->path());
+    QSignalSpy after(&list, &TQuickFileList::OnDirWatchAfterUpdate);
+    shell(QStringLiteral("cd '%1' && echo 1 > a.htm && echo 2 > a.htm && echo 3 > b.htm").arg(m_dir->path()));
+    QVERIFY(after.wait(2000));
+    QVERIFY(!after.wait(800));   // one rescan for the burst
+    QCOMPARE(after.count(), 1);
+    QCOMPARE(list.DirWatchThread()->NotifyCount(), 1);
+}
+
+void TDirWatchTest::stopFromInsideHandOver()
+{
+    TQuickFileList list;
+    list.SetDirectory(m_dir->path());
+    int calls = 0;
+    connect(&list, &TQuickFileList::OnDirWatchBeforeUpdate, this, [&](bool *allow) {
+        ++calls;
+        list.SetDirWatchEnable(false);   // stops the worker that is waiting on us
+        *allow = false;
+    });
+    shell(QStringLiteral("echo x > '%1/c.htm'").arg(m_dir->path()));
+    QTRY_COMPARE(calls, 1);
+    QVERIFY(!list.DirWatchEnable());
+    shell(QStringLiteral("echo x > '%1/d.htm'").arg(m_dir->path()));
+    QSignalSpy before(&list, &TQuickFileList::OnDirWatchBeforeUpdate);
+    QVERIFY(!before.wait(800));
+    QCOMPARE(calls, 1);
+}
+
+void TDirWatchTest::newDirectoryDropsOldFolder()
+{
+    QTemporaryDir other;
+    TQuickFileList list;
+    list.SetDirectory(m_dir->path());
+    QSignalSpy before(&list, &TQuickFileList::OnDirWatchBeforeUpdate);
+    shell(QStringLiteral("echo x > '%1/e.htm'").arg(m_dir->path()));
+    list.SetDirectory(other.path());   // while the change is being gathered
+    QVERIFY(!before.wait(1000));
+    QCOMPARE(list.ItemCount(), 0);
+}
+
+void TDirWatchTest::monitorSeesRenameOverSave()
+{
+    QTemporaryDir staging;   // the editor's new copy is written elsewhere on the volume
+    TRxFolderMonitor monitor;
+    monitor.SetFilter({fnLastWrite});
+    monitor.SetMonitorSubtree(false);
+    monitor.SetFolderName(m_dir->path());
+    QVERIFY(monitor.SetActive(true));
+    QVERIFY(monitor.Active());
+    QSignalSpy changed(&monitor, &TRxFolderMonitor::OnChange);
+    shell(QStringLiteral("echo new > '%1/doc.htm' && mv '%1/doc.htm' '%2/old.htm'")
+              .arg(staging.path(), m_dir->path()));
+    QVERIFY(changed.wait(2000));
+}
+
+void TDirWatchTest::monitorIgnoresSubfolders()
+{
+    QVERIFY(QDir(m_dir->path()).mkdir("sub"));
+    TRxFolderMonitor monitor;
+    monitor.SetFilter({fnLastWrite});
+    monitor.SetMonitorSubtree(false);
+    monitor.SetFolderName(m_dir->path());
+    QVERIFY(monitor.SetActive(true));
+    QSignalSpy changed(&monitor, &TRxFolderMonitor::OnChange);
+    shell(QStringLiteral("mkdir '%1/newsub' && echo x > '%1/sub/inner.htm'").arg(m_dir->path()));
+    QVERIFY(!changed.wait(600));
+    shell(QStringLiteral("echo x >> '%1/old.htm'").arg(m_dir->path()));
+    QVERIFY(changed.wait(2000));
+}
+
+void TDirWatchTest::monitorStopInsideHandOver()
+{
+    auto *monitor = new TRxFolderMonitor;
+    monitor->SetFilter({fnLastWrite});
+    monitor->SetMonitorSubtree(false);
+    monitor->SetFolderName(m_dir->path());
+    QVERIFY(monitor->SetActive(true));
+    int calls = 0;
+    connect(monitor, &TRxFolderMonitor::OnChange, this, [&] {
+        ++calls;
+        monitor->SetActive(false);
+        delete monitor;   // the worker is blocked in this very hand-over
+        monitor = nullptr;
+    });
+    shell(QStringLiteral("echo x >> '%1/old.htm'").arg(m_dir->path()));
+    QTRY_COMPARE(calls, 1);
+    QVERIFY(!monitor);
+    // The detached worker ends and frees itself; further changes reach nobody.
+    // A second monitor tells when the next change has been delivered.
+    TRxFolderMonitor witness;
+    witness.SetFilter({fnLastWrite});
+    witness.SetMonitorSubtree(false);
+    witness.SetFolderName(m_dir->path());
+    QVERIFY(witness.SetActive(true));
+    QSignalSpy seen(&witness, &TRxFolderMonitor::OnChange);
+    shell(QStringLiteral("echo y >> '%1/old.htm'").arg(m_dir->path()));
+    QVERIFY(seen.wait(2000));
+    QCOMPARE(calls, 1);
+}
+
+void TDirWatchTest::monitorMissingFolderStaysInactive()
+{
+    TRxFolderMonitor monitor;
+    monitor.SetFolderName(m_dir->filePath("missing"));
+    QVERIFY(monitor.SetActive(true));
+    QVERIFY(!monitor.Active());
+    // A regular file where a folder is expected is no folder either.
+    monitor.SetFolderName(m_dir->filePath("old.htm"));
+    QVERIFY(monitor.SetActive(true));
+    QVERIFY(!monitor.Active());
+}
+
+void TDirWatchTest::monitorDelayFiresOnce()
+{
+    TRxFolderMonitor monitor;
+    monitor.SetFilter({fnLastWrite});
+    monitor.SetMonitorSubtree(false);
+    monitor.SetDelayTime(300);
+    monitor.SetFolderName(m_dir->path());
+    QVERIFY(monitor.SetActive(true));
+    QSignalSpy changed(&monitor, &TRxFolderMonitor::OnChange);
+    shell(QStringLiteral("echo 1 >> '%1/old.htm'; echo 2 >> '%1/old.htm'").arg(m_dir->path()));
+    QVERIFY(changed.wait(2000));
+    QVERIFY(!changed.wait(500));
+    QCOMPARE(changed.count(), 1);
+}
+
+QTEST_MAIN(TDirWatchTest)
+#include "tst_DirWatch.moc"

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+// Runs `act` on the next modal window as soon as it is open, so a test can
+// drive a dialog that a call under test shows with exec().
+inline void whenModal(std::function<void(QWidget *)> act)
+{
+    QTimer::singleShot(0, qApp, [act] {
+        QWidget *w = nullptr;
+        if (QTest::qWaitFor([&] { return (w = QApplication::activeModalWidget()) != nullptr; }, 5000))
+            act(w);
+    });
+}
