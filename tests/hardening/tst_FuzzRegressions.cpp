@@ -1,6 +1,7 @@
 // Every input a fuzz target ever failed on, and every seed, run through the
 // same check as the target: fuzz/regressions/<target>/ and fuzz/corpus/<target>/.
 #include "../../fuzz/checks/AddressCheck.h"
+#include "../../fuzz/checks/DdeCheck.h"
 #include "../../fuzz/checks/IniCheck.h"
 #include "../../fuzz/checks/MaskCheck.h"
 #include "../../fuzz/checks/SearchCheck.h"
@@ -22,6 +23,8 @@ const QList<QPair<QString, Check>> &targets()
         {QStringLiteral("masks"), FuzzCheck::checkMasks},
         {QStringLiteral("address"), FuzzCheck::checkAddress},
         {QStringLiteral("search"), FuzzCheck::checkSearch},
+        {QStringLiteral("dde"), FuzzCheck::checkDdeMessages},
+        {QStringLiteral("opencommand"), FuzzCheck::checkOpenCommand},
     };
     return all;
 }
