@@ -1,5 +1,5 @@
 # The README's commands. Everything builds into build/ (build-asan/ for the
-# sanitizer run); dependencies are installed only when missing.
+# sanitizer run, build-fuzz/ for the fuzz targets); dependencies are installed only when missing.
 BUILD      ?= build
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
@@ -35,12 +35,37 @@ bench: deps
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/*/bench_*; do echo "== $$b"; $(ROOTENV) $(XRUN) $$b || exit 1; done
 
+# Sanitizers: every test that needs no web engine, on a clang build with
+# AddressSanitizer (leaks included) and UBSan; any report fails the run.
+ASAN_ENV   := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+              LSAN_OPTIONS=suppressions=$(CURDIR)/tests/hardening/lsan.supp:print_suppressions=0 \
+              UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
 test-asan: deps
 	CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-	    -DPAGELENS_SANITIZE=ON -DPAGELENS_BENCH=OFF
-	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	    ctest --output-on-failure -j $(JOBS) -L core
+	    -DPAGELENS_SANITIZE=ON -DPAGELENS_BENCH=OFF -DPAGELENS_FUZZ=OFF
+	@# Only the programs of the "core" tests (and what they need) are built.
+	cmake --build build-asan -j $(JOBS) --target \
+	    $$(cd build-asan && ctest -N -L core | sed -n 's/^ *Test *#[0-9]*: //p')
+	cd build-asan && $(ASAN_ENV) ctest --output-on-failure -j $(JOBS) -L core
+
+# libFuzzer targets (fuzz/fuzz_*.cpp), each run for FUZZ_SECONDS from its seed
+# corpus; new inputs collect in build-fuzz/corpus/, findings in build-fuzz/findings/.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= $(patsubst fuzz/fuzz_%.cpp,%,$(wildcard fuzz/fuzz_*.cpp))
+FUZZ_FLAGS ?= -max_len=4096 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DPAGELENS_FUZZ=ON -DPAGELENS_BENCH=OFF -DPAGELENS_SANITIZE=OFF
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_all
+	@for t in $(FUZZ_TARGETS); do \
+	    echo "== fuzz_$$t for $(FUZZ_SECONDS) s"; \
+	    mkdir -p build-fuzz/corpus/$$t build-fuzz/findings/$$t; \
+	    build-fuzz/fuzz/fuzz_$$t $(FUZZ_FLAGS) -max_total_time=$(FUZZ_SECONDS) \
+	        -artifact_prefix=build-fuzz/findings/$$t/ \
+	        build-fuzz/corpus/$$t fuzz/corpus/$$t || exit 1; \
+	done
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

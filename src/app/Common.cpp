@@ -296,8 +296,18 @@ QString SettingsPath()
 
 bool IsStorableValue(const QString &text)
 {
-    return text.size() <= TIniFile::StringLimit && !text.contains(QLatin1Char('\r'))
-           && !text.contains(QLatin1Char('\n'));
+    if (text.size() > TIniFile::StringLimit || text.contains(QLatin1Char('\r'))
+        || text.contains(QLatin1Char('\n')))
+        return false;
+    // The reader trims blanks around a value, and UTF-8 cannot carry a lone
+    // surrogate: such a text would come back changed.
+    auto blank = [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\v')
+               || c == QLatin1Char('\f');
+    };
+    if (!text.isEmpty() && (blank(text.front()) || blank(text.back())))
+        return false;
+    return QStringView(text).isValidUtf16();
 }
 
 namespace {

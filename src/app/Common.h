@@ -73,8 +73,8 @@ bool IsWritableFolder(const QString &folder);
 
 // --- Numbered lists in the settings file ("Item_0", "Item_1", ...) ---
 
-// A value that can be stored and read back whole: no line end, within the
-// string limit. Lists refuse other entries when they are added.
+// A value that can be stored and read back whole: no line end, no blank at
+// either end, valid UTF-16, within the string limit. Lists refuse other entries when they are added.
 bool IsStorableValue(const QString &text);
 QStringList LoadStringList(const TIniFile &ini, const QString &section, int maxCount = -1);
 // Erases the section and writes the storable entries under gapless keys;

@@ -168,8 +168,9 @@ QString DdeOpenCommand(const QString &file)
 
 bool DdeCanCarry(const QString &file)
 {
+    // The server reads the text up to a zero byte: a path with one would arrive cut.
     return !file.isEmpty() && !file.contains(QLatin1Char('"')) && !file.contains(QLatin1Char('\r'))
-           && !file.contains(QLatin1Char('\n'));
+           && !file.contains(QLatin1Char('\n')) && !file.contains(QChar(0));
 }
 
 QString DdeSocketFolder(QString *error)

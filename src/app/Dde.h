@@ -35,7 +35,7 @@ QString OpenCommandPath(const QString &line);
 QStringList DdeCommandLines(const QString &text);
 // 'Open("FILE")'; only for files DdeCanCarry accepts.
 QString DdeOpenCommand(const QString &file);
-// False for a file whose name holds '"', CR or LF: the command cannot carry it.
+// False for a file whose name holds '"', CR, LF or a zero: the command cannot carry it.
 bool DdeCanCarry(const QString &file);
 // The private socket folder ($XDG_RUNTIME_DIR/pagelens), created with mode
 // 0700 and checked with lstat (a real folder, ours, 0700). Empty, with *error

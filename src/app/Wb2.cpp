@@ -16,21 +16,77 @@
 #include <QMessageBox>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QTimer>
 #include <QWebEngineCertificateError>
 #include <QWebEngineFindTextResult>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
 constexpr const char PhoneScheme[] = "phone";
+
+// Runs in every frame, in a world of its own that page scripts cannot reach. The
+// engine hands navigations over as QUrl, which rewrites a numeric host
+// ("phone://0123" becomes "phone://0.0.0.83"), so the href of a phone link the
+// user activates is noted here as the page wrote it and fetched once the
+// navigation arrives. Keyboard activation of a link dispatches a trusted click.
+constexpr const char PhoneLinkScript[] = R"JS(
+(function () {
+    'use strict';
+    var noted = null;
+    window.pagelensNotePhoneLink = function (raw, href) {
+        noted = { raw: raw, href: href, time: performance.now() };
+    };
+    window.pagelensTakePhoneLink = function () {
+        var link = noted;
+        noted = null;
+        return link ? [link.raw, link.href, performance.now() - link.time] : null;
+    };
+    function linkOf(event) {
+        var path = event.composedPath();
+        for (var i = 0; i < path.length; ++i) {
+            var node = path[i];
+            if (node.nodeType === 1 && (node.localName === 'a' || node.localName === 'area')
+                    && node.hasAttribute('href'))
+                return node;
+        }
+        return null;
+    }
+    function note(event) {
+        if (!event.isTrusted)
+            return;
+        var link = linkOf(event);
+        if (!link)
+            return;
+        // As the address parser does: no blanks or controls at either end.
+        var raw = link.getAttribute('href').replace(/^[\u0000-\u0020]+|[\u0000-\u0020]+$/g, '');
+        if (!/^phone:/i.test(raw))
+            return;
+        // Only the main frame is asked; a frame of the same origin tells it.
+        var keeper = window;
+        try {
+            if (window.top !== window && typeof window.top.pagelensNotePhoneLink === 'function')
+                keeper = window.top;
+        } catch (e) {
+        }
+        keeper.pagelensNotePhoneLink(raw, String(link.href));
+    }
+    window.addEventListener('click', note, true);
+    window.addEventListener('auxclick', note, true);
+})();
+)JS";
 
 
 bool isLocalScheme(const QString &scheme)
@@ -186,7 +242,16 @@ TWb2::TWb2(QWidget *parent) : QWebEngineView(parent)
     m_page = new TWb2Page(m_profile, this);
     setPage(m_page);
 
+    QWebEngineScript phoneLinks;
+    phoneLinks.setName(QStringLiteral("pagelens-phone-links"));
+    phoneLinks.setSourceCode(QString::fromUtf8(PhoneLinkScript));
+    phoneLinks.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    phoneLinks.setWorldId(QWebEngineScript::ApplicationWorld);
+    phoneLinks.setRunsOnSubFrames(true);
+    m_page->scripts().insert(phoneLinks);
+
     connect(m_page, &QWebEnginePage::loadingChanged, this, &TWb2::pageLoadingChanged);
+    connect(m_page, &QWebEnginePage::newWindowRequested, this, &TWb2::pageRequestsWindow);
     connect(m_page, &QWebEnginePage::urlChanged, this,
             [this](const QUrl &url) { m_interceptor->setPageUrl(url); });
     connect(m_page, &QWebEnginePage::titleChanged, this, &TWb2::TitleChange);
@@ -236,6 +301,7 @@ TWb2::TWb2(QWidget *parent) : QWebEngineView(parent)
 
 TWb2::~TWb2()
 {
+    m_closing = true;
     // The page must go before its profile, or the engine is left with a dangling page.
     if (m_findDialog)
         delete m_findDialog;
@@ -393,19 +459,124 @@ bool TWb2::UserInputIsRecent() const
 bool TWb2::pageAcceptsNavigation(const QUrl &url, QWebEnginePage::NavigationType type,
                                  bool isMainFrame)
 {
+    if (m_windowLoad.isValid() && type == QWebEnginePage::NavigationTypeTyped && isMainFrame) {
+        // The load of a window's document, already passed as the link it came from.
+        const bool same = url == m_windowLoad;
+        m_windowLoad = QUrl();
+        if (same)
+            return true;
+    }
     bool byPage = type == QWebEnginePage::NavigationTypeLinkClicked
                || type == QWebEnginePage::NavigationTypeFormSubmitted
                || type == QWebEnginePage::NavigationTypeOther;
-    bool cancel = false;
-    Q_EMIT BeforeNavigate(AddressOfUrl(url), &cancel, isMainFrame, type,
-                          byPage && UserInputIsRecent());
+    return navigationAllowed(url, type, isMainFrame, byPage && UserInputIsRecent());
+}
+
+bool TWb2::navigationAllowed(const QUrl &url, QWebEnginePage::NavigationType type,
+                             bool isMainFrame, bool userInitiated)
+{
     // "phone:" links go to the dialling service from the program itself; the
     // engine would hand them to the desktop a second time. (A scheme handler
     // cannot do this: installing one makes the engine parse "phone://0123" as
-    // a host and report "phone://0.0.0.83".)
-    if (url.scheme().compare(QLatin1String(PhoneScheme), Qt::CaseInsensitive) == 0)
+    // a host.) So they are always refused and the document stays.
+    if (url.scheme().compare(QLatin1String(PhoneScheme), Qt::CaseInsensitive) == 0) {
+        reportPhoneNavigation(url, type, isMainFrame, userInitiated);
         return false;
+    }
+    bool cancel = false;
+    Q_EMIT BeforeNavigate(AddressOfUrl(url), &cancel, isMainFrame, type, userInitiated);
     return !cancel;
+}
+
+namespace {
+
+// The text the user reads in the page: escapes decoded, unless that would make
+// controls or broken characters out of them.
+QString shownAddress(const QString &raw)
+{
+    const QString decoded = QUrl::fromPercentEncoding(raw.toUtf8());
+    for (const QChar c : decoded) {
+        const bool unreadable = c.category() == QChar::Other_Control
+                             || c == QChar::ReplacementCharacter;
+        if (unreadable && !raw.contains(c))
+            return raw;
+    }
+    return decoded;
+}
+
+// Whether the href the page script saw is the target the engine navigates to.
+bool sameTarget(const QUrl &seen, const QUrl &target)
+{
+    if (seen.isValid() != target.isValid())
+        return false;
+    if (!seen.isValid())   // the message holds the text that failed to parse
+        return seen.errorString() == target.errorString();
+    return seen == target;
+}
+
+} // namespace
+
+void TWb2::reportPhoneNavigation(const QUrl &url, QWebEnginePage::NavigationType type,
+                                 bool isMainFrame, bool userInitiated)
+{
+    auto report = [this, type, isMainFrame](const QString &address, bool user) {
+        bool cancel = false;   // refused in any case
+        Q_EMIT BeforeNavigate(address, &cancel, isMainFrame, type, user);
+    };
+    if (!userInitiated) {
+        report(AddressOfUrl(url), false);
+        return;
+    }
+    // Ask the page's link world for the href the user activated; whichever comes
+    // first, the answer or the end of the input window, reports the navigation.
+    // Without a real activation of that very link it is not the user's: a script
+    // may follow a phone link during the user's click on something else, and its
+    // number would be the engine's rewritten one.
+    auto reported = std::make_shared<bool>(false);
+    QPointer<TWb2> self(this);
+    auto once = [self, reported, report](const QString &address, bool user) {
+        if (*reported || !self || self->m_closing)
+            return;
+        *reported = true;
+        report(address, user);
+    };
+    m_page->runJavaScript(
+        QStringLiteral("typeof pagelensTakePhoneLink === 'function' ? pagelensTakePhoneLink() : null"),
+        QWebEngineScript::ApplicationWorld, [once, url](const QVariant &answer) {
+            const QVariantList noted = answer.toList();
+            if (noted.size() == 3) {
+                const double age = noted.at(2).toDouble();
+                if (age >= 0 && age <= UserInputWindowMs
+                    && sameTarget(QUrl(noted.at(1).toString()), url)) {
+                    once(shownAddress(noted.at(0).toString()), true);
+                    return;
+                }
+            }
+            once(AddressOfUrl(url), false);
+        });
+    QTimer::singleShot(UserInputWindowMs, this, [once, url] { once(AddressOfUrl(url), false); });
+}
+
+void TWb2::pageRequestsWindow(QWebEngineNewWindowRequest &request)
+{
+    // A viewer has one pane: a link's new window opens its document here, through
+    // the same before-navigate as any link, and only at the user's own click.
+    // Left unhandled, the request falls to createWindow(), which opens nothing.
+    const QUrl url = request.requestedUrl();
+    const QString scheme = url.scheme().toLower();
+    if (!request.isUserInitiated() || !UserInputIsRecent() || !url.isValid() || url.isEmpty()
+        || scheme == QLatin1String("about") || scheme == QLatin1String("javascript")
+        || scheme == QLatin1String("data"))
+        return;
+    if (!navigationAllowed(url, QWebEnginePage::NavigationTypeLinkClicked, true, true))
+        return;
+    m_windowLoad = url;
+    m_page->load(url);
+}
+
+QWebEngineView *TWb2::createWindow(QWebEnginePage::WebWindowType)
+{
+    return nullptr;
 }
 
 void TWb2::pageLoadingChanged(const QWebEngineLoadingInfo &info)

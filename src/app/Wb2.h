@@ -12,6 +12,7 @@
 
 #include <atomic>
 
+class QWebEngineNewWindowRequest;
 class QWebEngineProfile;
 class TFindDialog;
 class TWb2Interceptor;
@@ -79,7 +80,13 @@ Q_SIGNALS:
     // Raised for every navigation, the program's own included; setting *cancel
     // refuses it. userInitiated: a page navigation (link, form) within a second
     // of the user's own press in the page; false for scripts acting alone and
-    // for the program's own loads (typed, back/forward, reload).
+    // for the program's own loads (typed, back/forward, reload). A link that asks
+    // for a new window arrives here as a link click and then opens in this view.
+    // "phone:" navigations are always refused (the document stays) and report
+    // the href as the page wrote it, escapes decoded ('phone://0123', where the
+    // engine's URL says 'phone://0.0.0.83'); for a user's click that report comes
+    // a moment later, once the page has told which link it was, and counts as
+    // the user's only when the user activated that very link.
     void BeforeNavigate(const QString &address, bool *cancel, bool isMainFrame,
                         QWebEnginePage::NavigationType navigationType, bool userInitiated);
     void NavigateComplete(const QString &address);
@@ -89,6 +96,8 @@ Q_SIGNALS:
     void DownloadBegin();
 
 protected:
+    // Never a second window: see pageRequestsWindow().
+    QWebEngineView *createWindow(QWebEnginePage::WebWindowType type) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool event(QEvent *event) override;
 
@@ -96,6 +105,11 @@ private:
     friend class TWb2Page;
     bool pageAcceptsNavigation(const QUrl &url, QWebEnginePage::NavigationType type,
                                bool isMainFrame);
+    bool navigationAllowed(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame,
+                           bool userInitiated);
+    void reportPhoneNavigation(const QUrl &url, QWebEnginePage::NavigationType type,
+                               bool isMainFrame, bool userInitiated);
+    void pageRequestsWindow(QWebEngineNewWindowRequest &request);
     void pageLoadingChanged(const QWebEngineLoadingInfo &info);
     void watchInputOf(QObject *child);
     void findNext(const QString &text, bool matchCase, bool backward);
@@ -105,7 +119,9 @@ private:
     TWb2Interceptor *m_interceptor = nullptr;
     QPointer<TFindDialog> m_findDialog;
     QElapsedTimer m_lastUserInput;
+    QUrl m_windowLoad;        // a new window's document, loaded here after its link passed
     bool m_hasDocument = false;
     bool m_offline = false;
     bool m_silent = false;
+    bool m_closing = false;
 };

@@ -113,7 +113,11 @@ const TIniFile::Line *TIniFile::findLine(const QString &section, const QString &
 
 QString TIniFile::valueOf(const Line &line)
 {
-    return QString::fromUtf8(trimmedBytes(line.raw.mid(line.valueStart)));
+    // A lone CR inside a value (a hand-edited file) reads as the blank that
+    // WriteString would store for it, so a value survives being written back.
+    QByteArray value = trimmedBytes(line.raw.mid(line.valueStart));
+    value.replace('\r', ' ');
+    return QString::fromUtf8(value);
 }
 
 QString TIniFile::CutToLimit(const QString &text, int limit)
@@ -205,9 +209,10 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
     // filter such values; what reaches here is flattened, never written raw.
     QString v = value;
     v.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QByteArray keyBytes = key.trimmed().toUtf8();
+    // Trimmed as the reader trims keys, so the line is found again by this key.
+    const QByteArray keyBytes = trimmedBytes(key.toUtf8());
     const QByteArray raw = keyBytes + '=' + v.toUtf8();
-    Line newLine{raw, key.trimmed(), int(keyBytes.size() + 1)};
+    Line newLine{raw, QString::fromUtf8(keyBytes), int(keyBytes.size() + 1)};
 
     Section *s = findSection(section);
     if (!s) {

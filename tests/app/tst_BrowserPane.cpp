@@ -2,6 +2,10 @@
 #include "app/BrowserPane.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -47,6 +51,9 @@ private Q_SLOTS:
     void fontSizeCycles_data();
     void fontSizeCycles();
     void settersActOnlyOnChange();
+    void statusTextFollowsHover_data();
+    void statusTextFollowsHover();
+    void copySelectionCopiesText();
 
 private:
     bool open(const QString &address);
@@ -235,6 +242,67 @@ void TBrowserPaneTest::settersActOnlyOnChange()
     m_pane->SetApplyingSettings(false);
     m_pane->SetSilent(true);
     QVERIFY(m_pane->Silent() && browser->Silent());
+}
+
+void TBrowserPaneTest::statusTextFollowsHover_data()
+{
+    QTest::addColumn<QString>("href");
+    QTest::addColumn<QString>("status");   // "%1/" stands for the page's folder
+    QTest::newRow("file") << "b.htm" << "%1/b.htm";
+    QTest::newRow("file, awkward name") << "a%20b%231.htm" << "%1/a b#1.htm";
+    QTest::newRow("file, anchor") << "b.htm#part%202" << "%1/b.htm#part 2";
+    QTest::newRow("web") << "http://example.org/x?y=1#z" << "http://example.org/x?y=1#z";
+}
+
+void TBrowserPaneTest::statusTextFollowsHover()
+{
+    QFETCH(QString, href);
+    QFETCH(QString, status);
+    status.replace(QStringLiteral("%1"), m_dir->path());
+    QVERIFY(writeFile(path("a.htm"),
+                      QStringLiteral("<html><body style=\"margin:0\"><a href=\"%1\" style=\""
+                                     "display:block;width:300px;height:100px\">link</a></body>"
+                                     "</html>").arg(href).toUtf8()));
+    QVERIFY(open(path("a.htm")));
+    QWidget *page = m_pane->WebBrowser()->focusProxy();
+    QVERIFY(page);
+    QSignalSpy shown(m_pane, &TBrowserPane::statusTextChanged);
+    QTest::mouseMove(page, QPoint(50, 200));
+    QTest::mouseMove(page, QPoint(50, 50));
+    QTRY_COMPARE(m_pane->StatusText(), status);
+    QCOMPARE(shown.last().first().toString(), status);
+    QTest::mouseMove(page, QPoint(50, 300));   // off the link
+    QTRY_COMPARE(m_pane->StatusText(), QString());
+    QCOMPARE(shown.last().first().toString(), QString());
+}
+
+void TBrowserPaneTest::copySelectionCopiesText()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("before"));
+    QTRY_COMPARE(clipboard->text(), QStringLiteral("before"));
+    m_pane->CopySelection();                  // no document: nothing
+    QCOMPARE(clipboard->text(), QStringLiteral("before"));
+
+    QVERIFY(writeFile(path("a.htm"), "<html><body><p>Copy me, please.</p></body></html>"));
+    QVERIFY(open(path("a.htm")));
+    TWb2 *browser = m_pane->WebBrowser();
+    // As the user's selecting does, the page takes the focus; then the command
+    // comes while another control has it.
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    browser->setFocus();
+    QTRY_VERIFY(browser->focusProxy()->hasFocus());
+    browser->page()->triggerAction(QWebEnginePage::SelectAll);
+    QTRY_COMPARE(browser->selectedText().trimmed(), QStringLiteral("Copy me, please."));
+    auto *other = new QLineEdit(m_window.get());
+    other->show();
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
+    QSignalSpy changed(clipboard, &QClipboard::dataChanged);
+    m_pane->CopySelection();
+    QVERIFY(changed.wait(10000));
+    QCOMPARE(clipboard->text().trimmed(), QStringLiteral("Copy me, please."));
 }
 
 QTEST_MAIN(TBrowserPaneTest)

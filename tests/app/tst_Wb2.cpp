@@ -3,6 +3,7 @@
 #include "app/Wb2.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFile>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -90,6 +91,7 @@ class TWb2Test : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
     void navigatesToAwkwardNames_data();
@@ -98,7 +100,14 @@ private Q_SLOTS:
     void addressConversion();
     void commandStatesFollowHistory();
     void refusedNavigationReportsNothing();
-    void phoneLinkStaysInPage();
+    void desktopHandlerIsWatched();
+    void phoneLinkKeepsPageText_data();
+    void phoneLinkKeepsPageText();
+    void scriptPhoneNavigationIsNotTheUsers_data();
+    void scriptPhoneNavigationIsNotTheUsers();
+    void newWindowOpensHere_data();
+    void newWindowOpensHere();
+    void scriptPopupIsRefused();
     void zoomSteps();
     void offlineLetsNoRequestOut();
     void localPageScriptReadsStayInItsFolder();
@@ -109,14 +118,36 @@ private Q_SLOTS:
 
 private:
     bool load(const QString &path, const QString &anchor = QString());
+    QStringList desktopOpened() const;
     QString path(const QString &name) const { return m_dir->filePath(name); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TWb2> m_view;
+    QTemporaryDir m_desktop;   // a stand-in xdg-open that notes what it was given
 };
+
+void TWb2Test::initTestCase()
+{
+    QVERIFY(m_desktop.isValid());
+    const QString script = m_desktop.filePath("xdg-open");
+    QVERIFY(writeFile(script, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '%1'\n")
+                                  .arg(m_desktop.filePath("opened.txt"))
+                                  .toUtf8()));
+    QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("PATH", QFile::encodeName(m_desktop.path()) + ':' + qgetenv("PATH"));
+}
+
+QStringList TWb2Test::desktopOpened() const
+{
+    QFile file(m_desktop.filePath("opened.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
 
 void TWb2Test::init()
 {
+    QFile::remove(m_desktop.filePath("opened.txt"));
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_view = std::make_unique<TWb2>();
@@ -234,27 +265,163 @@ void TWb2Test::refusedNavigationReportsNothing()
     QCOMPARE(complete.first().first().toString(), path("c.htm"));
 }
 
-void TWb2Test::phoneLinkStaysInPage()
+void TWb2Test::phoneLinkKeepsPageText_data()
 {
-    QVERIFY(writeFile(path("a.htm"),
-                      page("A", "<a id=\"p\" href=\"phone://555-0123\" style=\"display:block;"
-                                "width:400px;height:200px\">call</a>")));
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("byKey");
+    QTest::addColumn<QString>("address");
+    const QString plain = QStringLiteral("<a id=\"p\" href=\"%1\">call</a>");
+    QTest::newRow("numeric host") << plain.arg("phone://0123") << false << "phone://0123";
+    QTest::newRow("numeric host, Enter") << plain.arg("phone://0123") << true << "phone://0123";
+    QTest::newRow("blanks") << plain.arg("phone://+49 (30) 1234") << false
+                            << "phone://+49 (30) 1234";
+    QTest::newRow("encoded blanks") << plain.arg("phone://+49%20(30)%201234") << false
+                                    << "phone://+49 (30) 1234";
+    QTest::newRow("encoded line break") << plain.arg("phone://12%0A34") << false
+                                        << "phone://12%0A34";
+    QTest::newRow("blanks around") << plain.arg("  phone://555-0123 ") << false
+                                   << "phone://555-0123";
+    QTest::newRow("new window") << "<a id=\"p\" href=\"phone://0123\" target=\"_blank\">call</a>"
+                                << false << "phone://0123";
+    QTest::newRow("click on inner text")
+        << "<a id=\"p\" href=\"phone://0123\"><span>call</span></a>" << false << "phone://0123";
+}
+
+void TWb2Test::phoneLinkKeepsPageText()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, byKey);
+    QFETCH(QString, address);
+    QVERIFY(writeFile(path("a.htm"), page("A", "<style>a, span { display: block; width: 400px;"
+                                               " height: 200px }</style>" + link)));
     QVERIFY(load(path("a.htm")));
     QSignalSpy before(m_view.get(), &TWb2::BeforeNavigate);
     QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
-    int ended = 0;
-    connect(m_view->page(), &QWebEnginePage::loadingChanged, this,
-            [&ended](const QWebEngineLoadingInfo &info) {
-                ended += info.status() != QWebEngineLoadingInfo::LoadStartedStatus;
-            });
-    // The engine launches other schemes only on a user's gesture: a real click.
-    QTest::mouseClick(m_view->focusProxy(), Qt::LeftButton, {}, QPoint(60, 40));
-    QTRY_VERIFY(!before.isEmpty());
-    QCOMPARE(before.first().first().toString(), QStringLiteral("phone://555-0123"));
-    // The no-op handler ends the load; the document stays.
-    QTRY_VERIFY(ended > 0);
+    QWidget *proxy = m_view->focusProxy();
+    QVERIFY(proxy);
+    if (byKey) {
+        QCOMPARE(evaluate(*m_view, "document.getElementById('p').focus();"
+                                   "document.activeElement.id").toString(),
+                 QStringLiteral("p"));
+        proxy->setFocus();
+        QTest::keyClick(proxy, Qt::Key_Return);
+    } else {
+        QTest::mouseClick(proxy, Qt::LeftButton, {}, QPoint(60, 40));
+    }
+    QVERIFY(before.wait(5000));
+    QCOMPARE(before.first().at(0).toString(), address);
+    QCOMPARE(before.first().at(2).toBool(), true);
+    QCOMPARE(before.first().at(3).value<QWebEnginePage::NavigationType>(),
+             QWebEnginePage::NavigationTypeLinkClicked);
+    QCOMPARE(before.first().at(4).toBool(), true);
+    // Once only, also after the page's answer could no longer come in time.
+    QVERIFY(!before.wait(int(TWb2::UserInputWindowMs) + 300));
+    QCOMPARE(before.size(), 1);
     QVERIFY(complete.isEmpty());
     QCOMPARE(m_view->LocationURL(), path("a.htm"));
+    QCOMPARE(desktopOpened(), QStringList());
+}
+
+void TWb2Test::scriptPhoneNavigationIsNotTheUsers_data()
+{
+    QTest::addColumn<bool>("duringClick");
+    QTest::newRow("script alone") << false;
+    QTest::newRow("script in the user's click on other text") << true;
+}
+
+void TWb2Test::scriptPhoneNavigationIsNotTheUsers()
+{
+    QFETCH(bool, duringClick);
+    QVERIFY(writeFile(path("a.htm"),
+                      page("A", "<a id=\"p\" href=\"phone://0123\">call</a>"
+                                "<div id=\"d\" style=\"width:400px;height:200px\""
+                                " onclick=\"document.getElementById('p').click()\">x</div>")));
+    QVERIFY(load(path("a.htm")));
+    QSignalSpy before(m_view.get(), &TWb2::BeforeNavigate);
+    if (duringClick) {
+        QTest::mouseClick(m_view->focusProxy(), Qt::LeftButton, {}, QPoint(60, 100));
+        QVERIFY(before.wait(5000));
+    } else {
+        evaluate(*m_view, "document.getElementById('p').click()");
+        before.wait(int(TWb2::UserInputWindowMs));   // the engine may drop it at once
+    }
+    QVERIFY(!before.wait(int(TWb2::UserInputWindowMs) + 300));
+    for (const QList<QVariant> &report : before)
+        QCOMPARE(report.at(4).toBool(), false);
+    QCOMPARE(m_view->LocationURL(), path("a.htm"));
+    QCOMPARE(desktopOpened(), QStringList());
+}
+
+void TWb2Test::newWindowOpensHere_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("refuse");
+    const QString blank = QStringLiteral("<a href=\"b.htm\" target=\"_blank\">open</a>");
+    const QString open = QStringLiteral("<div onclick=\"window.open('b.htm')\">open</div>");
+    QTest::newRow("target _blank") << blank << false;
+    QTest::newRow("window.open on click") << open << false;
+    QTest::newRow("target _blank, refused") << blank << true;
+    QTest::newRow("named window") << "<a href=\"b.htm\" target=\"other\">open</a>" << false;
+}
+
+void TWb2Test::newWindowOpensHere()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, refuse);
+    QVERIFY(writeFile(path("b.htm"), page("B")));
+    QVERIFY(writeFile(path("a.htm"), page("A", "<style>a, div { display: block; width: 400px;"
+                                               " height: 200px }</style>" + link)));
+    QVERIFY(load(path("a.htm")));
+    const int windows = QApplication::topLevelWidgets().size();
+    QList<QList<QVariant>> seen;
+    connect(m_view.get(), &TWb2::BeforeNavigate, this,
+            [&seen, refuse](const QString &address, bool *cancel, bool isMainFrame,
+                            QWebEnginePage::NavigationType type, bool user) {
+                seen.append({address, isMainFrame, QVariant::fromValue(type), user});
+                *cancel = refuse;
+            });
+    QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
+    QTest::mouseClick(m_view->focusProxy(), Qt::LeftButton, {}, QPoint(60, 40));
+    if (refuse) {
+        QTRY_VERIFY(!seen.isEmpty());
+        QVERIFY(!complete.wait(1000));
+        QCOMPARE(m_view->LocationURL(), path("a.htm"));
+    } else {
+        QVERIFY(complete.wait(15000));
+        QCOMPARE(complete.first().first().toString(), path("b.htm"));
+        QCOMPARE(m_view->LocationURL(), path("b.htm"));
+        QVERIFY(m_view->history()->canGoBack());
+    }
+    // Link handling saw it once, as the user's link, and no window came up.
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen.first(), (QList<QVariant>{path("b.htm"), true,
+                                            QVariant::fromValue(QWebEnginePage::NavigationTypeLinkClicked),
+                                            true}));
+    QCOMPARE(QApplication::topLevelWidgets().size(), windows);
+}
+
+void TWb2Test::scriptPopupIsRefused()
+{
+    QVERIFY(writeFile(path("b.htm"), page("B")));
+    QVERIFY(writeFile(path("a.htm"),
+                      page("A", "<script>var w = window.open('b.htm');"
+                                "setTimeout(function () { document.title = 'tried'; }, 200);"
+                                "</script>")));
+    QSignalSpy before(m_view.get(), &TWb2::BeforeNavigate);
+    QVERIFY(load(path("a.htm")));
+    QTRY_COMPARE(m_view->title(), QStringLiteral("tried"));
+    QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
+    QVERIFY(!complete.wait(1000));
+    QCOMPARE(m_view->LocationURL(), path("a.htm"));
+    for (const QList<QVariant> &report : before)
+        QVERIFY(!report.first().toString().endsWith("b.htm"));
+}
+
+void TWb2Test::desktopHandlerIsWatched()
+{
+    // Proves the stand-in catches what the engine would hand to the desktop.
+    QVERIFY(QDesktopServices::openUrl(QUrl("phone:1")));
+    QTRY_COMPARE(desktopOpened(), QStringList{"phone:1"});
 }
 
 void TWb2Test::zoomSteps()

@@ -1,0 +1,4 @@
+#include "checks/AddressCheck.h"
+#include "FuzzMain.h"
+
+PAGELENS_FUZZ_TARGET(FuzzCheck::checkAddress)

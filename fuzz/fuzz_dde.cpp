@@ -1,0 +1,4 @@
+#include "checks/DdeCheck.h"
+#include "FuzzMain.h"
+
+PAGELENS_FUZZ_TARGET(FuzzCheck::checkDdeMessages)

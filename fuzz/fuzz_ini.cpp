@@ -1,0 +1,4 @@
+#include "checks/IniCheck.h"
+#include "FuzzMain.h"
+
+PAGELENS_FUZZ_TARGET(FuzzCheck::checkIni)

@@ -1,0 +1,4 @@
+#include "checks/MaskCheck.h"
+#include "FuzzMain.h"
+
+PAGELENS_FUZZ_TARGET(FuzzCheck::checkMasks)
