@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <QWebEngineProfile>
 
 #include <memory>
@@ -267,11 +268,16 @@ void TBrowserPaneTest::statusTextFollowsHover()
     QWidget *page = m_pane->WebBrowser()->focusProxy();
     QVERIFY(page);
     QSignalSpy shown(m_pane, &TBrowserPane::statusTextChanged);
-    QTest::mouseMove(page, QPoint(50, 200));
-    QTest::mouseMove(page, QPoint(50, 50));
+    // Through the window, not the shared pointer of the display.
+    QWindow *window = m_window->windowHandle();
+    const auto moveTo = [&](const QPoint &pos) {
+        QTest::mouseMove(window, page->mapTo(m_window.get(), pos));
+    };
+    moveTo(QPoint(50, 200));
+    moveTo(QPoint(50, 50));
     QTRY_COMPARE(m_pane->StatusText(), status);
     QCOMPARE(shown.last().first().toString(), status);
-    QTest::mouseMove(page, QPoint(50, 300));   // off the link
+    moveTo(QPoint(50, 300));   // off the link
     QTRY_COMPARE(m_pane->StatusText(), QString());
     QCOMPARE(shown.last().first().toString(), QString());
 }
@@ -287,18 +293,15 @@ void TBrowserPaneTest::copySelectionCopiesText()
     QVERIFY(writeFile(path("a.htm"), "<html><body><p>Copy me, please.</p></body></html>"));
     QVERIFY(open(path("a.htm")));
     TWb2 *browser = m_pane->WebBrowser();
-    // As the user's selecting does, the page takes the focus; then the command
-    // comes while another control has it.
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    browser->setFocus();
-    QTRY_VERIFY(browser->focusProxy()->hasFocus());
+    // The user's click in the page makes it the engine's focused frame; then
+    // the command comes while another control has the focus.
+    QTest::mouseClick(browser->focusProxy(), Qt::LeftButton, {}, QPoint(300, 300));
     browser->page()->triggerAction(QWebEnginePage::SelectAll);
     QTRY_COMPARE(browser->selectedText().trimmed(), QStringLiteral("Copy me, please."));
     auto *other = new QLineEdit(m_window.get());
     other->show();
     other->setFocus();
-    QTRY_VERIFY(other->hasFocus());
+    QCOMPARE(m_window->focusWidget(), other);
     QSignalSpy changed(clipboard, &QClipboard::dataChanged);
     m_pane->CopySelection();
     QVERIFY(changed.wait(10000));
