@@ -1,0 +1,109 @@
+// Find Files from the main window: the picked file or folder leads the window
+// there, and the histories come back after a restart.
+// needs-display: the main window holds the web view.
+#include "app/BrowserPane.h"
+#include "app/Main.h"
+#include "filebrowser/zFileCtrls.h"
+#include "search/Search.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TFindFilesFlowTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void goToFileShowsItAndMovesTheTree();
+    void goToFolderMovesTheTree();
+    void historiesComeBack();
+
+private:
+    void search(TMainForm &form, const QString &mask, const QString &text);
+    static bool write(const QString &path, const QByteArray &text)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+    }
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_ini;
+};
+
+void TFindFilesFlowTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_ini = m_dir->filePath("Pagelens.ini");
+    QVERIFY(write(m_dir->filePath("site/index.htm"), "<title>Index</title>nothing here"));
+    QVERIFY(write(m_dir->filePath("site/deep/er/found.htm"), "<title>Found</title>the needle is here"));
+}
+
+void TFindFilesFlowTest::search(TMainForm &form, const QString &mask, const QString &text)
+{
+    TSearchForm *s = form.SearchForm();
+    form.ShowFindFiles();
+    QTRY_VERIFY(s->isVisible());
+    s->MaskCB->setEditText(mask);
+    s->PathCB->setEditText(m_dir->filePath("site"));
+    s->FindTextCheck->setChecked(!text.isEmpty());
+    s->TextCB->setEditText(text);
+    QSignalSpy done(s, &TSearchForm::searchFinished);
+    s->StartStopBtn->click();
+    QVERIFY(done.wait(10000));
+}
+
+void TFindFilesFlowTest::goToFileShowsItAndMovesTheTree()
+{
+    TMainForm form(m_ini);
+    form.show();
+    search(form, "*.htm", "needle");
+    TSearchForm *s = form.SearchForm();
+    QCOMPARE(s->FilesLB->count(), 1);
+    s->FilesLB->setCurrentRow(0);
+    QSignalSpy loaded(form.Browser(), &TBrowserPane::navigateCompleted);
+    s->GotoFileBtn->click();
+    QTRY_VERIFY(!s->isVisible());
+    QVERIFY(loaded.wait(10000));
+    QCOMPARE(form.Browser()->CurrentAddress(), m_dir->filePath("site/deep/er/found.htm"));
+    QCOMPARE(form.DirList()->Directory(), m_dir->filePath("site/deep/er"));
+    QTRY_COMPARE(form.windowTitle(), QString("Found - Pagelens"));
+}
+
+void TFindFilesFlowTest::goToFolderMovesTheTree()
+{
+    TMainForm form(m_ini);
+    form.show();
+    search(form, "found", "");
+    TSearchForm *s = form.SearchForm();
+    QCOMPARE(s->FilesLB->count(), 1);
+    s->FilesLB->setCurrentRow(0);
+    s->GotoFolderBtn->click();
+    QTRY_VERIFY(!s->isVisible());
+    QCOMPARE(form.DirList()->Directory(), m_dir->filePath("site/deep/er"));
+    QVERIFY(form.Browser()->CurrentAddress().isEmpty());
+}
+
+void TFindFilesFlowTest::historiesComeBack()
+{
+    {
+        TMainForm form(m_ini);
+        form.show();
+        search(form, "*.htm", "needle");
+        form.SearchForm()->reject();
+        QTRY_VERIFY(!form.SearchForm()->isVisible());
+        form.close();
+    }
+    TMainForm again(m_ini);
+    TSearchForm *s = again.SearchForm();
+    QCOMPARE(s->MaskCB->History().value(0), QString("*.htm"));
+    QCOMPARE(s->TextCB->History().value(0), QString("needle"));
+    QCOMPARE(s->PathCB->History().value(0), m_dir->filePath("site"));
+}
+
+QTEST_MAIN(TFindFilesFlowTest)
+#include "tst_FindFilesFlow.moc"
