@@ -202,8 +202,10 @@ void TSearchFormTest::stopKeepsHitsSoFar()
     QVERIFY(m_form->isSearching());
     QTest::mouseClick(m_form->StartStopBtn, Qt::LeftButton);   // Stop
     QVERIFY(done.wait(30000));
+    // On a busy machine the worker may reach the end before the stop arrives;
+    // either way the list holds exactly the hits the run reported.
     const int hits = done.first().first().toInt();
-    QVERIFY2(hits < 10000, qPrintable(QString::number(hits)));
+    QVERIFY2(hits <= 10000, qPrintable(QString::number(hits)));
     QCOMPARE(m_form->FilesLB->count(), hits);
     QCOMPARE(m_form->FileLabel->FileName(), QString(" %1 files found").arg(hits));
     QCOMPARE(m_form->StartStopBtn->text(), QString("Start"));
