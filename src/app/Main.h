@@ -125,6 +125,7 @@ public Q_SLOTS:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -184,5 +185,6 @@ private:
     bool m_filePanel = true;
     int m_sortBy = 0;
     bool m_focusSet = false;
+    bool m_wasActive = false;   // the program's last active window was this one
     bool m_saved = false;
 };
