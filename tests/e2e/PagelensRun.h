@@ -219,12 +219,13 @@ public:
         return QString();
     }
 
-    // Keys to the main window (or another window of the program).
+    // Keys to the main window (or another window of the program), blank-separated.
     void key(const QString &keys, const QString &window = QString())
     {
         const QString w = window.isEmpty() ? m_window : window;
         xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), w});
-        xdo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+        xdo(QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers")}
+            + keys.split(QLatin1Char(' '), Qt::SkipEmptyParts));
     }
 
     void click(int x, int y)
