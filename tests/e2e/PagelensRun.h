@@ -175,12 +175,23 @@ public:
                && !m_window.isEmpty();
     }
 
-    QString window() const { return m_window; }
+    // The main window. The toolkit replaces its native window when the web
+    // view first shows, so a window id that has gone is looked up again.
+    QString window()
+    {
+        int rc = -1;
+        if (!m_window.isEmpty())
+            run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), m_window}, 10000, &rc);
+        if (rc != 0 && running())
+            m_window = findMainWindow();
+        return m_window;
+    }
     bool running() const { return m_process.state() != QProcess::NotRunning; }
 
-    QString caption() const
+    QString caption()
     {
-        return m_window.isEmpty() ? QString() : xdo({QStringLiteral("getwindowname"), m_window});
+        const QString w = window();
+        return w.isEmpty() ? QString() : xdo({QStringLiteral("getwindowname"), w});
     }
 
     bool waitCaption(const QRegularExpression &re, int timeoutMs = 15000)
@@ -222,7 +233,7 @@ public:
     // Keys to the main window (or another window of the program), blank-separated.
     void key(const QString &keys, const QString &window = QString())
     {
-        const QString w = window.isEmpty() ? m_window : window;
+        const QString w = window.isEmpty() ? this->window() : window;
         xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), w});
         xdo(QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers")}
             + keys.split(QLatin1Char(' '), Qt::SkipEmptyParts));
@@ -230,16 +241,16 @@ public:
 
     void click(int x, int y)
     {
-        xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), m_window, QString::number(x),
+        xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), window(), QString::number(x),
              QString::number(y)});
         xdo({QStringLiteral("click"), QStringLiteral("1")});
     }
 
-    QImage grab() const
+    QImage grab()
     {
         QProcess p;
         p.start(QStringLiteral("import"),
-                {QStringLiteral("-window"), m_window, QStringLiteral("png:-")});
+                {QStringLiteral("-window"), window(), QStringLiteral("png:-")});
         p.waitForFinished(10000);
         return QImage::fromData(p.readAllStandardOutput(), "PNG");
     }
