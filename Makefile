@@ -44,9 +44,9 @@ ASAN_ENV   := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=
 test-asan: deps
 	CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	    -DPAGELENS_SANITIZE=ON -DPAGELENS_BENCH=OFF -DPAGELENS_FUZZ=OFF
-	@# Only the programs of the "core" tests (and what they need) are built.
+	@# Only the test programs of the "core" tests (and what they need) are built.
 	cmake --build build-asan -j $(JOBS) --target \
-	    $$(cd build-asan && ctest -N -L core | sed -n 's/^ *Test *#[0-9]*: //p')
+	    $$(cd build-asan && ctest -N -L core | sed -n 's/^ *Test *#[0-9]*: \(tst_.*\)/\1/p')
 	cd build-asan && $(ASAN_ENV) ctest --output-on-failure -j $(JOBS) -L core
 
 # libFuzzer targets (fuzz/fuzz_*.cpp), each run for FUZZ_SECONDS from its seed

@@ -27,6 +27,8 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFrame>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -138,6 +140,12 @@ TMainForm::TMainForm(const QString &settingsPath, QWidget *parent)
 
     FormCreate();
     qApp->installEventFilter(this);
+    // Whether the program's last focused window is this one; a focus lost to
+    // no window at all keeps it.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *window) {
+        if (window)
+            m_wasActive = window == windowHandle();
+    });
 }
 
 TMainForm::~TMainForm()
@@ -478,6 +486,20 @@ void TMainForm::showEvent(QShowEvent *event)
         else
             focusBrowser();
     });
+}
+
+bool TMainForm::event(QEvent *event)
+{
+    if (event->type() == QEvent::WinIdChange && m_wasActive && isVisible()) {
+        // The first web page turns the window into a GPU-composed one, which
+        // replaces its native window: the new one would open without the
+        // keyboard focus, leaving the file list deaf to the keys.
+        QTimer::singleShot(0, this, [this] {
+            if (m_wasActive && isVisible() && !QGuiApplication::focusWindow())
+                activateWindow();
+        });
+    }
+    return QMainWindow::event(event);
 }
 
 void TMainForm::OpenStartArgument(const QString &argument)

@@ -128,6 +128,7 @@ public Q_SLOTS:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -187,6 +188,7 @@ private:
     bool m_filePanel = true;
     int m_sortBy = 0;
     bool m_focusSet = false;
+    bool m_wasActive = false;   // the program's last active window was this one
     bool m_saved = false;
     QString m_pendingFind;
     QString m_nameBeforeWatch;   // selected in the list when the folder changed on disk   // search text to find on the page being opened

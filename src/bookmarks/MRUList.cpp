@@ -220,14 +220,52 @@ void TMRUManager::SetSeparateSize(int n)
     }
 }
 
+namespace {
+
+// The whole value of a key as the file holds it. Reads through TIniFile stop
+// at its string limit, so only a value that reached the limit is looked up
+// here, by the file's own rules: the first section of that name, the first key.
+QString wholeValue(const TIniFile &ini, const QString &section, const QString &key)
+{
+    bool inSection = false;
+    for (const QByteArray &raw : ini.Text().split('\n')) {
+        const QByteArray t = raw.trimmed();
+        if (t.startsWith('[')) {
+            if (inSection)
+                break;
+            const qsizetype close = t.indexOf(']');
+            inSection = QString::fromUtf8(t.mid(1, close < 0 ? -1 : close - 1).trimmed())
+                            .compare(section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const qsizetype eq = raw.indexOf('=');
+        if (!inSection || eq <= 0 || t.startsWith(';') || t.startsWith('#'))
+            continue;
+        if (QString::fromUtf8(raw.left(eq).trimmed()).compare(key, Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(raw.mid(eq + 1).trimmed());
+    }
+    return QString();
+}
+
+} // namespace
+
 void TMRUManager::LoadFromIni(const TIniFile &ini, const QString &section)
 {
     m_strings->BeginUpdate();
     m_strings->Clear();
+    m_unheld.clear();
     const TRecentMode mode = m_strings->Mode();
     m_strings->SetMode(rmInsert);
     for (int n = m_strings->Capacity() - 1; n >= 0; --n) {
-        const QString value = ini.ReadString(section, QStringLiteral("Item_%1").arg(n), QString());
+        const QString key = QStringLiteral("Item_%1").arg(n);
+        QString value = ini.ReadString(section, key, QString());
+        if (value.size() >= TIniFile::StringLimit) {
+            const QString whole = wholeValue(ini, section, key);
+            if (whole.size() > value.size() && whole.startsWith(value)) {
+                m_unheld.prepend(whole);
+                continue;
+            }
+        }
         if (!value.isEmpty())
             m_strings->Add(value, 0);
     }
@@ -238,8 +276,14 @@ void TMRUManager::LoadFromIni(const TIniFile &ini, const QString &section)
 void TMRUManager::SaveToIni(TIniFile &ini, const QString &section) const
 {
     ini.EraseSection(section);
-    for (int i = 0; i < m_strings->Count(); ++i)
+    int i = 0;
+    for (; i < m_strings->Count(); ++i)
         ini.WriteString(section, QStringLiteral("Item_%1").arg(i), m_strings->At(i));
+    for (const QString &value : m_unheld) {
+        if (i >= m_strings->Capacity())
+            break;
+        ini.WriteString(section, QStringLiteral("Item_%1").arg(i++), value);
+    }
 }
 
 QString TMRUManager::AccelPrefix(int n, TAccelDelimiter delimiter)

@@ -119,9 +119,13 @@ public:
     void Remove(const QString &path) { m_strings->Remove(path); }
 
     // Keys "Item_<Capacity-1>" down to "Item_0"; gaps close, empty values are skipped.
+    // A value longer than the settings file's string limit cannot be held (a cut
+    // copy would name another path): it is kept aside, unchanged, for saving.
     void LoadFromIni(const TIniFile &ini, const QString &section);
-    // Erases the section and writes "Item_0".. without gaps.
+    // Erases the section and writes "Item_0".. without gaps: the entries, then
+    // the values kept aside at loading, while the capacity allows.
     void SaveToIni(TIniFile &ini, const QString &section) const;
+    QStringList UnheldEntries() const { return m_unheld; }
 
     void RebuildMenu();
     QList<QAction *> MenuActions() const;
@@ -141,6 +145,7 @@ private:
     void stringsChanged();
 
     TRecentStrings *m_strings;
+    QStringList m_unheld;
     QPointer<QMenu> m_menu;
     QList<QPointer<QAction>> m_created;
     bool m_showAccel = true;

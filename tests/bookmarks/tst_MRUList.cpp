@@ -160,6 +160,40 @@ private Q_SLOTS:
         QCOMPARE(loaded.Strings()->Texts(), QStringList({"/first", path, "/last"}));
     }
 
+    void overLongValueIsKeptWhole()
+    {
+        // Written by hand beyond the string limit: a cut copy would name
+        // another path, so it is neither listed nor cut, and it is saved back as it was.
+        QTemporaryDir dir;
+        const QString file = dir.filePath("Pagelens.ini");
+        const QString tooLong = QLatin1Char('/') + QString(1099, QChar(0x00e9));
+        const QString atLimit = QLatin1Char('/') + QString(1022, QLatin1Char('n'));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Bookmarks]\nItem_0=/a\nItem_1 = " + tooLong.toUtf8() + "  \nItem_2=" + atLimit.toUtf8()
+                + "\n[Other]\nItem_1=/other\n");
+        f.close();
+        TMRUManager m;
+        m.SetCapacity(20);
+        TIniFile ini(file);
+        m.LoadFromIni(ini, "Bookmarks");
+        QCOMPARE(m.Strings()->Texts(), QStringList({"/a", atLimit}));
+        QCOMPARE(m.UnheldEntries(), QStringList{tooLong});
+        m.SaveToIni(ini, "Bookmarks");
+        QString error;
+        QVERIFY2(ini.UpdateFile(&error), qPrintable(error));
+        const QByteArray text = TIniFile(file).Text();
+        QVERIFY(text.contains("Item_2=" + tooLong.toUtf8() + "\n"));
+        QVERIFY(text.contains("Item_1=" + atLimit.toUtf8() + "\n"));
+
+        // Reloaded, the same again; removing a listed entry leaves it alone.
+        TMRUManager again;
+        again.SetCapacity(20);
+        again.LoadFromIni(TIniFile(file), "Bookmarks");
+        QCOMPARE(again.Strings()->Texts(), QStringList({"/a", atLimit}));
+        QCOMPARE(again.UnheldEntries(), QStringList{tooLong});
+    }
+
     void accelerators_data()
     {
         QTest::addColumn<int>("n");
