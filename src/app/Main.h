@@ -186,5 +186,6 @@ private:
     int m_sortBy = 0;
     bool m_focusSet = false;
     bool m_wasActive = false;   // the program's last active window was this one
+    bool m_reactivate = false;  // the native window was replaced while active
     bool m_saved = false;
 };

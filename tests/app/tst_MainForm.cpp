@@ -273,7 +273,10 @@ void TMainFormTest::firstDocumentKeepsKeyboardFocus()
     f->writeSettings(QString());
     QVERIFY(f->create());
     QCOMPARE(QApplication::focusWidget(), f->form->FileListControl());
-    QVERIFY(f->open(f->doc(QStringLiteral("a.htm"))));
+    // Not through the fixture's open(), which would hand the focus back itself.
+    QSignalSpy done(f->form->Browser(), &TBrowserPane::navigateCompleted);
+    QVERIFY(f->form->OpenDocument(f->doc(QStringLiteral("a.htm"))));
+    QVERIFY(done.wait(15000));
     QTRY_COMPARE(QApplication::activeWindow(), f->form.get());
     QTRY_COMPARE(QApplication::focusWidget(), f->form->FileListControl());
 }
@@ -291,7 +294,7 @@ void TMainFormTest::filePanelRestoresWidth()
     QVERIFY(!filePanel->isVisible());
     QVERIFY(!w("VSplitter")->isVisible());
     QTRY_COMPARE(w("BrowserPanel")->width(), w("MainPanel")->width());
-    QTRY_VERIFY(f->form->browserFocused());
+    QTRY_VERIFY(f->browserFocus());
     QVERIFY(!f->child<QAction>("FilePanelBtn")->isChecked());
 
     f->form->SetFilePanel(true);
