@@ -490,15 +490,12 @@ void TMainForm::showEvent(QShowEvent *event)
 
 bool TMainForm::event(QEvent *event)
 {
-    if (event->type() == QEvent::WinIdChange && m_wasActive && isVisible()) {
-        // The first web page turns the window into a GPU-composed one, which
-        // replaces its native window: the new one would open without the
-        // keyboard focus, leaving the file list deaf to the keys.
-        QTimer::singleShot(0, this, [this] {
-            if (m_wasActive && isVisible() && !QGuiApplication::focusWindow())
-                activateWindow();
-        });
-    }
+    // The first web page turns the window into a GPU-composed one, which
+    // replaces its native window: the new one would open without the
+    // keyboard focus, leaving the file list deaf to the keys. It takes the
+    // focus back once it is on the screen.
+    if (event->type() == QEvent::WinIdChange && m_wasActive && isVisible())
+        m_reactivate = true;
     return QMainWindow::event(event);
 }
 
@@ -707,6 +704,12 @@ void TMainForm::DirPanelResize()
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_reactivate && event->type() == QEvent::Expose && watched == windowHandle()
+        && windowHandle()->isExposed()) {
+        m_reactivate = false;
+        if (m_wasActive && !QGuiApplication::focusWindow())
+            activateWindow();
+    }
     if (event->type() == QEvent::Resize) {
         if (watched == FilePanelW)
             FilePanelResize();

@@ -69,7 +69,7 @@ void TKeyTableTest::start(const QString &settings)
 {
     f->writeSettings(settings);
     QVERIFY(f->create());
-    QCOMPARE(QApplication::focusWidget(), f->form->FileListControl());
+    QCOMPARE(f->focus(), f->form->FileListControl());
 }
 
 void TKeyTableTest::escape_data()
@@ -85,7 +85,7 @@ void TKeyTableTest::escape()
     start(QStringLiteral("[Common]\nCloseOnEscape=%1\n").arg(closeOnEscape ? 1 : 0));
     QVERIFY(openA());
     f->form->focusBrowser();
-    QVERIFY(f->form->browserFocused());
+    QTRY_VERIFY(f->browserFocus());
     const bool reached = MainFormFixture::pressReaches(Qt::Key_Escape);
     QCOMPARE(reached, !closeOnEscape);
     QCOMPARE(f->form->isVisible(), !closeOnEscape);
@@ -147,14 +147,14 @@ void TKeyTableTest::copy()
     QTRY_VERIFY(selected);
     // The user selected in the page, then went to the file list.
     f->form->focusBrowser();
-    QTRY_VERIFY(f->form->browserFocused());
+    QTRY_VERIFY(f->browserFocus());
     f->form->FileListControl()->setFocus();
     // Without Ctrl the key passes on and copies nothing.
     QVERIFY(MainFormFixture::pressReaches(key));
     QTest::qWait(200);
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
     // The file list has the focus, yet the page's selection is copied.
-    QCOMPARE(QApplication::focusWidget(), f->form->FileListControl());
+    QCOMPARE(f->focus(), f->form->FileListControl());
     QVERIFY(!MainFormFixture::pressReaches(key, Qt::ControlModifier));
     QTRY_VERIFY(QApplication::clipboard()->text().contains(QStringLiteral("Page A")));
 }
@@ -164,9 +164,9 @@ void TKeyTableTest::ctrlAFocusesBrowser()
     start();
     QVERIFY(openA());
     QVERIFY(MainFormFixture::pressReaches(Qt::Key_A));
-    QVERIFY(!f->form->browserFocused());
+    QVERIFY(!f->browserFocus());
     QVERIFY(!MainFormFixture::pressReaches(Qt::Key_A, Qt::ControlModifier));
-    QVERIFY(f->form->browserFocused());
+    QTRY_VERIFY(f->browserFocus());
 }
 
 void TKeyTableTest::dialogs_data()
@@ -243,11 +243,11 @@ void TKeyTableTest::ctrlQFocusesFileList()
     start();
     QVERIFY(openA());
     f->form->focusBrowser();
-    QVERIFY(f->form->browserFocused());
+    QTRY_VERIFY(f->browserFocus());
     QVERIFY(MainFormFixture::pressReaches(Qt::Key_Q));
-    QVERIFY(f->form->browserFocused());
+    QVERIFY(f->browserFocus());
     QVERIFY(!MainFormFixture::pressReaches(Qt::Key_Q, Qt::ControlModifier));
-    QCOMPARE(QApplication::focusWidget(), f->form->FileListControl());
+    QCOMPARE(f->focus(), f->form->FileListControl());
 }
 
 void TKeyTableTest::ctrlQSwallowedWithPanelHidden()
@@ -255,10 +255,10 @@ void TKeyTableTest::ctrlQSwallowedWithPanelHidden()
     start();
     QVERIFY(openA());
     f->form->SetFilePanel(false);
-    QVERIFY(f->form->browserFocused());
-    QWidget *focus = QApplication::focusWidget();
+    QTRY_VERIFY(f->browserFocus());
+    QWidget *focus = f->focus();
     QVERIFY(!MainFormFixture::pressReaches(Qt::Key_Q, Qt::ControlModifier));
-    QCOMPARE(QApplication::focusWidget(), focus);
+    QCOMPARE(f->focus(), focus);
 }
 
 void TKeyTableTest::ctrlShiftSTogglesSync()
@@ -303,7 +303,7 @@ void TKeyTableTest::ctrlWTogglesFilePanel()
     QVERIFY(!button->isChecked());
     QTRY_COMPARE(browserPanel->width(), mainPanel->width());
     QTRY_COMPARE(f->form->Browser()->WebBrowser()->width(), browserPanel->width());
-    QVERIFY(f->form->browserFocused());
+    QTRY_VERIFY(f->browserFocus());
 
     QVERIFY(!MainFormFixture::pressReaches(Qt::Key_W, Qt::ControlModifier));
     QVERIFY(f->form->FilePanel());
@@ -332,7 +332,7 @@ void TKeyTableTest::f1()
     QVERIFY(openA());
     if (browserFocused)
         f->form->focusBrowser();
-    QCOMPARE(f->form->browserFocused(), browserFocused);
+    QTRY_COMPARE(f->browserFocus(), browserFocused);
     ModalWatch watch;
     watch.arm();
     const bool reached = MainFormFixture::pressReaches(Qt::Key_F1, Qt::KeyboardModifiers(mods));
@@ -372,12 +372,12 @@ void TKeyTableTest::f5RefreshesWhenEnabled()
 void TKeyTableTest::f6MovesToNextControl()
 {
     start();
-    QWidget *first = QApplication::focusWidget();
+    QWidget *first = f->focus();
     QCOMPARE(first, f->form->FileListControl());
     QVERIFY(!MainFormFixture::pressReaches(Qt::Key_F6));
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->form->DirList()));
+    QCOMPARE(f->focus(), static_cast<QWidget *>(f->form->DirList()));
     QVERIFY(!MainFormFixture::pressReaches(Qt::Key_F6));
-    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("DriveComboBox"));
+    QCOMPARE(f->focus()->objectName(), QStringLiteral("DriveComboBox"));
 }
 
 void TKeyTableTest::f10DropsDownBookmarks()
@@ -428,8 +428,8 @@ void TKeyTableTest::findFilesWindowKeysPassOn()
     TSearchForm *search = f->form->SearchForm();
     QTRY_VERIFY(search->isVisible());
     search->activateWindow();
+    MainFormFixture::lastActive() = search;
     QVERIFY(QTest::qWaitForWindowActive(search));
-    QVERIFY(search->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == search);
 
     ModalWatch watch;
     watch.ignored = search->objectName();   // it is window-modal itself

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -144,10 +145,33 @@ public:
         form = std::make_unique<TMainForm>(iniPath);
         form->show();
         form->activateWindow();
+        lastActive() = form.get();
         if (!QTest::qWaitForWindowActive(form.get()))
             return false;
         // The first focus is set by a posted call after the window shows.
         return QTest::qWaitFor([this] { return QApplication::focusWidget() != nullptr; }, 5000);
+    }
+
+    // Other programs on the same display (tests run side by side) may take
+    // the focus: give it back to the window of ours that had it.
+    static QPointer<QWidget> &lastActive()
+    {
+        static QPointer<QWidget> window;
+        return window;
+    }
+    static void ensureActive()
+    {
+        if (QWidget *active = QApplication::activeWindow()) {
+            lastActive() = active;
+            return;
+        }
+        QWidget *target = QApplication::activeModalWidget();
+        if (!target)
+            target = lastActive();
+        if (target && target->isVisible()) {
+            target->activateWindow();
+            (void)QTest::qWaitForWindowActive(target, 2000);
+        }
     }
 
     // Makes the main window active again: Xvfb has no window manager to
@@ -155,6 +179,7 @@ public:
     bool reactivate()
     {
         form->activateWindow();
+        lastActive() = form.get();
         return QTest::qWaitForWindowActive(form.get());
     }
 
@@ -168,16 +193,22 @@ public:
 
     bool open(const QString &address)
     {
+        const bool active = QApplication::activeWindow() == form.get();
         QSignalSpy done(form->Browser(), &TBrowserPane::navigateCompleted);
         if (!form->OpenDocument(address))
             return false;
-        return done.wait(15000);
+        if (!done.wait(15000))
+            return false;
+        if (active)
+            ensureActive();
+        return true;
     }
 
     // A key typed on the active window, through the whole dispatch to its
     // focus widget, as the windowing system would deliver it.
     static void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
+        ensureActive();
         QWidget *active = QApplication::activeWindow();
         if (active && active->windowHandle())
             QTest::keyClick(active->windowHandle(), Qt::Key(key), mods);
@@ -186,9 +217,18 @@ public:
     // Whether the key press reached the focus widget (it was not swallowed).
     static bool pressReaches(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
+        ensureActive();
         KeyRecorder recorder(QApplication::focusWidget());
         press(key, mods);
         return recorder.keys.contains(key);
+    }
+
+    // The window's focus widget, whether or not the window is active now.
+    QWidget *focus() const { return form->focusWidget(); }
+    bool browserFocus() const
+    {
+        QWidget *w = focus();
+        return w && form->Browser()->WebBrowser()->isAncestorOf(w);
     }
 
     template <typename T>

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QApplication>
-#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -134,6 +133,9 @@ public:
         return QFile::copy(QStringLiteral(PAGELENS_EXE), m_exe);
     }
 
+    // Runs the program on one processor only (several runs on one processor
+    // interleave finely).
+    void setProcessor(int cpu) { m_cpu = cpu; }
     QString folder() const { return m_folder; }
     QString exe() const { return m_exe; }
     QString settingsFile() const { return QDir(m_folder).filePath(QStringLiteral("Pagelens.ini")); }
@@ -163,8 +165,14 @@ public:
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         m_process.setProcessEnvironment(env);
         m_process.setWorkingDirectory(workDir.isEmpty() ? m_folder : workDir);
-        m_process.setProgram(m_exe);
-        m_process.setArguments(args);
+        if (m_cpu < 0) {
+            m_process.setProgram(m_exe);
+            m_process.setArguments(args);
+        } else {
+            // taskset replaces itself with the program: the process id stays.
+            m_process.setProgram(QStringLiteral("taskset"));
+            m_process.setArguments(QStringList{QStringLiteral("-c"), QString::number(m_cpu), m_exe} + args);
+        }
         m_process.start();
         if (!m_process.waitForStarted(10000))
             return false;
@@ -209,7 +217,8 @@ public:
         QStringList out;
         if (!running())
             return out;
-        const QStringList ids = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+        const QStringList ids = xdo({QStringLiteral("search"), QStringLiteral("--all"),
+                                     QStringLiteral("--onlyvisible"),
                                      QStringLiteral("--pid"), QString::number(pid()),
                                      QStringLiteral("--name"), QStringLiteral(".")})
                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -255,22 +264,11 @@ public:
         return QImage::fromData(p.readAllStandardOutput(), "PNG");
     }
 
-    // The text of an open message box, read through its Ctrl+C copy.
-    QString messageText(const QString &box)
-    {
-        QClipboard *clipboard = QApplication::clipboard();
-        const QString sentinel = QStringLiteral("pagelens-e2e-%1").arg(QCoreApplication::applicationPid());
-        clipboard->setText(sentinel);
-        key(QStringLiteral("ctrl+c"), box);
-        QString text;
-        if (!QTest::qWaitFor([&] { text = clipboard->text(); return text != sentinel; }, 3000))
-            return QString();
-        return text;
-    }
-
     // Closes the main window with Escape ("CloseOnEscape" is on by default)
     // and answers every message box on the way with its default button,
-    // collecting their texts. False when the program did not end in time.
+    // collecting their captions. False when the program did not end in time.
+    // (A message box's text cannot be read from outside: its Ctrl+C copy
+    // exists on Windows only.)
     bool close(QStringList *messages = nullptr, int timeoutMs = 30000)
     {
         if (!running())
@@ -296,9 +294,8 @@ public:
     {
         int n = 0;
         for (const QString &box : windows(QStringLiteral("DIALOG"))) {
-            const QString text = messageText(box);
             if (messages)
-                messages->append(text);
+                messages->append(xdo({QStringLiteral("getwindowname"), box}));
             key(QStringLiteral("Return"), box);
             ++n;
         }
@@ -317,6 +314,7 @@ private:
     QString m_folder;
     QString m_exe;
     QString m_window;
+    int m_cpu = -1;
     QProcess m_process;
 };
 
