@@ -1,0 +1,146 @@
+// From a link click in the page to the file list showing the link's folder of
+// 1,000 files with the file selected (synchronisation on), against the
+// browser's own navigation to the same page with synchronisation off, in one
+// run on one main window.
+
+#include "app/BrowserPane.h"
+#include "app/Main.h"
+#include "filebrowser/qFL.h"
+#include "filebrowser/zFileCtrls.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int FileCount = 1000;
+constexpr int Rounds = 15;
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+struct TClickResult
+{
+    double ms = -1;           // click to the navigation's completion (and its sync)
+    bool synced = false;      // the list showed the folder with the file selected then
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString index = dir.filePath(QStringLiteral("A/index.htm"));
+    const QString folder = dir.filePath(QStringLiteral("B"));
+    const QString target = folder + QStringLiteral("/target.htm");
+    bool ok = writeFile(index, "<html><head><title>Index</title></head><body style=\"margin:0\">"
+                               "<a href=\"../B/target.htm\" style=\"display:block;width:100vw;"
+                               "height:100vh\">to B</a></body></html>")
+              && writeFile(target, "<html><head><title>Target</title></head><body>B</body></html>");
+    for (int i = 0; ok && i < FileCount - 1; ++i)
+        ok = writeFile(folder + QStringLiteral("/page%1.htm").arg(i, 4, 10, QLatin1Char('0')), "<p>x</p>");
+    if (!ok) {
+        std::fprintf(stderr, "cannot write the fixture in %s\n", qPrintable(dir.path()));
+        return 1;
+    }
+
+    TMainForm form(dir.filePath(QStringLiteral("Pagelens.ini")));
+    form.resize(900, 640);
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return 1;
+    TBrowserPane *browser = form.Browser();
+    TQuickFileList *list = form.FileListControl();
+    TzDirListBox *tree = form.DirList();
+
+    QElapsedTimer clock;
+    QString completed;
+    double completedAt = -1;
+    bool syncedAtCompletion = false;
+    // Connected after the main window's own handler, so it runs after the sync.
+    QObject::connect(browser, &TBrowserPane::navigateCompleted, &app, [&](const QString &address) {
+        completed = address;
+        completedAt = clock.nsecsElapsed() / 1e6;
+        syncedAtCompletion = tree->Directory() == folder && list->SelectedFile() == target;
+    });
+
+    auto openIndex = [&]() -> bool {
+        completed.clear();
+        if (!form.OpenDocument(index))
+            return false;
+        if (!QTest::qWaitFor([&] { return completed == index; }, 10000))
+            return false;
+
+        QTest::qWait(150);   // painted, so the click lands on the link
+        return true;
+    };
+    auto clickLink = [&]() -> TClickResult {
+        TClickResult r;
+        completed.clear();
+        QWidget *view = browser->WebBrowser()->focusProxy();
+        // The pointer rests on the link first, as a user's does.
+        QTest::mouseMove(view, view->rect().center());
+        QTest::qWait(20);
+        clock.start();
+        QTest::mousePress(view, Qt::LeftButton, {}, view->rect().center());
+        QTest::mouseRelease(view, Qt::LeftButton, {}, view->rect().center());
+        if (QTest::qWaitFor([&] { return completed == target; }, 10000)) {
+            r.ms = completedAt;
+            r.synced = syncedAtCompletion;
+        }
+        return r;
+    };
+
+    std::vector<double> withSync, withoutSync;
+    int failures = 0;
+    for (int round = 0; round < Rounds + 1; ++round) {
+        for (const bool sync : {true, false}) {
+            form.SetSync(sync);
+            if (!openIndex()) {
+                ++failures;
+                continue;
+            }
+            const QString before = tree->Directory();
+            const TClickResult r = clickLink();
+            const bool right = r.ms >= 0 && (sync ? r.synced : tree->Directory() == before);
+            if (!right) {
+                ++failures;
+                continue;
+            }
+            if (round == 0)
+                continue;   // warm-up
+            (sync ? withSync : withoutSync).push_back(r.ms);
+        }
+    }
+    if (withSync.empty() || withoutSync.empty() || failures > Rounds / 3) {
+        std::fprintf(stderr, "the clicks did not reach the page (%d failures)\n", failures);
+        return 1;
+    }
+    const double on = median(withSync), off = median(withoutSync);
+    std::printf("folder: %d files, %zu clicks each way, %d failed\n", FileCount, withSync.size(), failures);
+    std::printf("browser navigation, sync off (peer):      %8.2f ms median\n", off);
+    std::printf("navigation and sync to the folder (ours): %8.2f ms median\n", on);
+    std::printf("sync adds: %.2f ms (goal <= 20 ms)\n", on - off);
+    std::printf("ratio: %.3f\n", on / off);
+    return 0;
+}
