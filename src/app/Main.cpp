@@ -21,6 +21,7 @@
 #include "options/ProgData.h"
 #include "search/Search.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -35,6 +36,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
+#include <QListView>
 
 namespace {
 
@@ -228,6 +231,17 @@ void TMainForm::createLayout()
     DriveComboBox->setAccessibleName(QStringLiteral("Drive"));
     BmListBox->setAccessibleName(QStringLiteral("Bookmarks"));
     m_browser->WebBrowser()->setAccessibleName(QStringLiteral("Document"));
+    StatusPanel->setAccessibleName(QStringLiteral("Status"));
+    VSplitter->setAccessibleName(QStringLiteral("File browser width"));
+    HSplitter->setAccessibleName(QStringLiteral("Folder panel height"));
+    ImgPanel->setAccessibleName(QStringLiteral("Viewer"));
+    // The list's views belong to the one control: a click focuses them, but
+    // they are no tab stops of their own beside the list.
+    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(FileList->ReportView()),
+                                    static_cast<QAbstractItemView *>(FileList->IconView())}) {
+        view->setAccessibleName(QStringLiteral("File list"));
+        view->setFocusPolicy(Qt::ClickFocus);
+    }
     setTabOrder(FileList, DirListBox);
     setTabOrder(DirListBox, DriveComboBox);
     setTabOrder(DriveComboBox, BmListBox);
@@ -309,6 +323,7 @@ void TMainForm::createToolbar()
     BookmarksBtn->setPopupMode(QToolButton::InstantPopup);
     BookmarksBtn->setMenu(BmMenu);
     BookmarksBtn->setAutoRaise(true);
+    BookmarksBtn->setFocusPolicy(Qt::NoFocus);   // F10, like the other buttons' keys
     Toolbar->addWidget(BookmarksBtn);
     addGap(QStringLiteral("S4"), false);
     BmViewBtn = addButton(QStringLiteral("BmViewBtn"), QStringLiteral("Bookmark panel on/off"),
@@ -515,6 +530,14 @@ QString TMainForm::CurrentAddress() const
 
 void TMainForm::WebBrowserNavigateComplete(const QString &address)
 {
+    // The page's render widget, which takes the view's focus, exists from the
+    // first document on: it becomes the tab stop after the lower panel.
+    QWidget *proxy = m_browser->WebBrowser()->focusProxy();
+    if (proxy && proxy != m_tabbedProxy) {
+        m_tabbedProxy = proxy;
+        proxy->setFocusPolicy(Qt::StrongFocus);
+        setTabOrder(BmListBox, proxy);
+    }
     m_sync->WebBrowserNavigateComplete(address);
 }
 
