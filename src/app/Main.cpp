@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWindow>
 #include <QLabel>
 #include <QMenu>
@@ -361,7 +362,11 @@ void TMainForm::FormCreate()
             showError(QStringLiteral("%1\nPagelens starts with its default settings.").arg(error));
         });
 
-    WindowPlacement::Restore(this, ini, QStringLiteral("TMainForm"));
+    if (!WindowPlacement::Restore(this, ini, QStringLiteral("TMainForm"))) {
+        // First start: a size that fits the screen, also at large scale factors.
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            resize(size().boundedTo(screen->availableGeometry().size() * 9 / 10));
+    }
 
     QStringList names, commands;
     TLinkHandler::ReadMailClients(names, commands);
