@@ -22,12 +22,14 @@
 #include "options/ProgData.h"
 #include "search/Search.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWindow>
 #include <QLabel>
 #include <QMenu>
@@ -36,6 +38,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
+#include <QListView>
 
 namespace {
 
@@ -242,6 +246,17 @@ void TMainForm::createLayout()
     DriveComboBox->setAccessibleName(QStringLiteral("Drive"));
     BmListBox->setAccessibleName(QStringLiteral("Bookmarks"));
     m_browser->WebBrowser()->setAccessibleName(QStringLiteral("Document"));
+    StatusPanel->setAccessibleName(QStringLiteral("Status"));
+    VSplitter->setAccessibleName(QStringLiteral("File browser width"));
+    HSplitter->setAccessibleName(QStringLiteral("Folder panel height"));
+    ImgPanel->setAccessibleName(QStringLiteral("Viewer"));
+    // The list's views belong to the one control: a click focuses them, but
+    // they are no tab stops of their own beside the list.
+    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(FileList->ReportView()),
+                                    static_cast<QAbstractItemView *>(FileList->IconView())}) {
+        view->setAccessibleName(QStringLiteral("File list"));
+        view->setFocusPolicy(Qt::ClickFocus);
+    }
     setTabOrder(FileList, DirListBox);
     setTabOrder(DirListBox, DriveComboBox);
     setTabOrder(DriveComboBox, BmListBox);
@@ -323,6 +338,7 @@ void TMainForm::createToolbar()
     BookmarksBtn->setPopupMode(QToolButton::InstantPopup);
     BookmarksBtn->setMenu(BmMenu);
     BookmarksBtn->setAutoRaise(true);
+    BookmarksBtn->setFocusPolicy(Qt::NoFocus);   // F10, like the other buttons' keys
     Toolbar->addWidget(BookmarksBtn);
     addGap(QStringLiteral("S4"), false);
     BmViewBtn = addButton(QStringLiteral("BmViewBtn"), QStringLiteral("Bookmark panel on/off"),
@@ -360,7 +376,11 @@ void TMainForm::FormCreate()
             showError(QStringLiteral("%1\nPagelens starts with its default settings.").arg(error));
         });
 
-    WindowPlacement::Restore(this, ini, QStringLiteral("TMainForm"));
+    if (!WindowPlacement::Restore(this, ini, QStringLiteral("TMainForm"))) {
+        // First start: a size that fits the screen, also at large scale factors.
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            resize(size().boundedTo(screen->availableGeometry().size() * 9 / 10));
+    }
 
     QStringList names, commands;
     TLinkHandler::ReadMailClients(names, commands);
@@ -545,6 +565,14 @@ QString TMainForm::CurrentAddress() const
 
 void TMainForm::WebBrowserNavigateComplete(const QString &address)
 {
+    // The page's render widget, which takes the view's focus, exists from the
+    // first document on: it becomes the tab stop after the lower panel.
+    QWidget *proxy = m_browser->WebBrowser()->focusProxy();
+    if (proxy && proxy != m_tabbedProxy) {
+        m_tabbedProxy = proxy;
+        proxy->setFocusPolicy(Qt::StrongFocus);
+        setTabOrder(BmListBox, proxy);
+    }
     m_sync->WebBrowserNavigateComplete(address);
     if (!m_pendingFind.isEmpty()) {
         m_browser->WebBrowser()->findText(m_pendingFind);

@@ -189,7 +189,8 @@ private:
     int m_sortBy = 0;
     bool m_focusSet = false;
     bool m_wasActive = false;   // the program's last active window was this one
-    bool m_reactivate = false;  // the native window was replaced while active
+    bool m_reactivate = false;
+    QPointer<QWidget> m_tabbedProxy;   // the web view's focus proxy in the tab order  // the native window was replaced while active
     bool m_saved = false;
     QString m_pendingFind;
     QString m_nameBeforeWatch;   // selected in the list when the folder changed on disk   // search text to find on the page being opened

@@ -2,6 +2,7 @@
 
 #include "app/BrowserPane.h"
 #include "app/Common.h"
+#include "filebrowser/FileScan.h"
 #include "filebrowser/qFL.h"
 #include "filebrowser/wThread.h"
 #include "filebrowser/zFileCtrls.h"
@@ -29,10 +30,22 @@ void TPanelSync::FileListClick()
         m_browser->OpenDocument(selected);
 }
 
-void TPanelSync::FileListItemIndexChange(int)
+// The regular file shown at a row of the list, or empty. A mouse press makes
+// the row current before it selects it, so the change reports the new row
+// while the selection still names the old one: the row is what counts.
+QString TPanelSync::fileAt(int index) const
+{
+    const TqFileData *record = m_fileList->Record(index);
+    if (!record || record->IsFolder() || (record->Attributes & FileAttr::BadName))
+        return QString();
+    const QString path = AddBackslash(m_fileList->Directory()) + record->FileName();
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+void TPanelSync::FileListItemIndexChange(int index)
 {
     const Qt::KeyboardModifiers mods = QApplication::keyboardModifiers();
-    const QString selected = m_fileList->SelectedFile();
+    const QString selected = fileAt(index);
     if (selected.isEmpty() || (mods & Qt::ControlModifier) || m_suppressOpen)
         return;
     if ((mods & Qt::ShiftModifier) || !m_fileList->RightButtonDown())

@@ -47,6 +47,7 @@ Q_SIGNALS:
 
 private:
     static QDateTime modificationTime(const QString &path);
+    QString fileAt(int index) const;
 
     QPointer<TQuickFileList> m_fileList;
     QPointer<TzDirListBox> m_dirList;

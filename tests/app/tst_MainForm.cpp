@@ -5,6 +5,7 @@
 #include "controls/zSplit.h"
 #include "framework/DockToolbar.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QFrame>
 #include <QToolBar>
@@ -30,6 +31,9 @@ private Q_SLOTS:
     void captionAndCommandsAfterLoad();
     void firstDocumentKeepsKeyboardFocus();
     void filePanelRestoresWidth();
+    void controlsHaveAccessibleNames();
+    void focusChain_data();
+    void focusChain();
 
 private:
     QWidget *w(const char *name) const { return f->child<QWidget>(name); }
@@ -307,6 +311,99 @@ void TMainFormTest::filePanelRestoresWidth()
     f->form->SetFilePanel(false);
     f->closeAndDestroy();
     QCOMPARE(savedIni().ReadString("Common", "WDiv", ""), QStringLiteral("196"));
+}
+
+namespace {
+
+QString accessibleName(QWidget *widget)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+// The control a focus widget belongs to: the web view for its render widget,
+// the list for its inner view.
+QString controlOf(QWidget *focus, TMainForm *form)
+{
+    for (QWidget *w = focus; w && w != form; w = w->parentWidget()) {
+        const QString name = w->objectName();
+        if (name == QLatin1String("WebBrowser") || name == QLatin1String("FileList")
+            || name == QLatin1String("DirListBox") || name == QLatin1String("DriveComboBox")
+            || name == QLatin1String("BmListBox"))
+            return name;
+    }
+    return focus ? QStringLiteral("<%1>").arg(QString::fromLatin1(focus->metaObject()->className()))
+                 : QStringLiteral("<none>");
+}
+
+} // namespace
+
+void TMainFormTest::controlsHaveAccessibleNames()
+{
+    f->writeSettings(QString());
+    QVERIFY(f->create());
+    QVERIFY(f->open(f->doc(QStringLiteral("a.htm"))));
+    QStringList unnamed;
+    const QList<QWidget *> widgets = f->form->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (!widget->isVisible() || widget->window() != f->form.get())
+            continue;
+        const bool focusable = widget->focusPolicy() & Qt::TabFocus;
+        const bool control = focusable || qobject_cast<QToolButton *>(widget)
+                             || qobject_cast<TzSplitter *>(widget)
+                             || widget->objectName() == QLatin1String("StatusBar");
+        // The page's render widget speaks for the page; the view carries the name.
+        if (!control || widget->inherits("QQuickWidget"))
+            continue;
+        if (accessibleName(widget).trimmed().isEmpty())
+            unnamed << QStringLiteral("%1 %2").arg(QString::fromLatin1(widget->metaObject()->className()),
+                                                   widget->objectName());
+    }
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
+    QCOMPARE(accessibleName(f->child<QToolButton>("FilePanelBtn")), QStringLiteral("File browser on/off"));
+    QCOMPARE(accessibleName(f->child<QToolButton>("BookmarksBtn")), QStringLiteral("Bookmarks"));
+    QCOMPARE(accessibleName(f->form->FileListControl()), QStringLiteral("File list"));
+}
+
+void TMainFormTest::focusChain_data()
+{
+    QTest::addColumn<bool>("bookmarkPanel");
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("folder tree") << false
+        << QStringList{"FileList", "DirListBox", "DriveComboBox", "WebBrowser", "FileList"};
+    QTest::newRow("bookmark panel") << true
+        << QStringList{"FileList", "BmListBox", "WebBrowser", "FileList"};
+}
+
+void TMainFormTest::focusChain()
+{
+    QFETCH(bool, bookmarkPanel);
+    QFETCH(QStringList, order);
+    f->writeSettings(QStringLiteral("[Common]\nBmView=%1\n").arg(bookmarkPanel ? 1 : 0));
+    QVERIFY(f->create());
+    QVERIFY(f->open(f->doc(QStringLiteral("a.htm"))));
+    f->form->FileListControl()->setFocus();
+    QTRY_COMPARE(controlOf(f->focus(), f->form.get()), order.first());
+
+    // F6 walks every control and comes back round.
+    QStringList seen{controlOf(f->focus(), f->form.get())};
+    for (int i = 1; i < order.size(); ++i) {
+        MainFormFixture::press(Qt::Key_F6);
+        QTRY_VERIFY(controlOf(f->focus(), f->form.get()) != seen.last() || seen.last() == order.at(i));
+        seen << controlOf(f->focus(), f->form.get());
+    }
+    QCOMPARE(seen, order);
+
+    // Tab takes the same way up to the document.
+    f->form->FileListControl()->setFocus();
+    QTRY_COMPARE(controlOf(f->focus(), f->form.get()), order.first());
+    seen = QStringList{order.first()};
+    for (int i = 1; i < order.size() - 1; ++i) {
+        MainFormFixture::press(Qt::Key_Tab);
+        QTRY_VERIFY(controlOf(f->focus(), f->form.get()) != seen.last());
+        seen << controlOf(f->focus(), f->form.get());
+    }
+    QCOMPARE(seen, order.mid(0, order.size() - 1));
 }
 
 QTEST_MAIN(TMainFormTest)

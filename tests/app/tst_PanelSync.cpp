@@ -1,0 +1,232 @@
+// Panel synchronisation and the document watch on the real window (needs-display).
+#include "tst_MainFormFixture.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QMenu>
+#include <QTreeView>
+
+#include <cstdio>
+
+using namespace fixture;
+
+class TPanelSyncTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void linkToOtherFolderMovesTree();
+    void webAddressChangesNothing();
+    void switchingSyncOffMovesOnce();
+    void clickShownFileDoesNotReload();
+    void rightClickSelectsWithoutOpening_data();
+    void rightClickSelectsWithoutOpening();
+    void monitor_data();
+    void monitor();
+
+private:
+    void start(const QString &settings = QString());
+    QString selectedName() const;
+    QRect itemRect(const QString &name) const;
+    void clickItem(const QString &name, Qt::MouseButton button = Qt::LeftButton,
+                   Qt::KeyboardModifiers mods = {});
+    std::unique_ptr<MainFormFixture> f;
+};
+
+void TPanelSyncTest::init()
+{
+    f = std::make_unique<MainFormFixture>();
+    QVERIFY(f->tmp.isValid());
+}
+
+void TPanelSyncTest::cleanup()
+{
+    f.reset();
+}
+
+void TPanelSyncTest::start(const QString &settings)
+{
+    f->writeSettings(settings);
+    QVERIFY(f->create());
+    QCOMPARE(f->form->DirList()->Directory(), f->docs);
+    QTRY_VERIFY(f->form->FileListControl()->IndexOfName(QStringLiteral("a.htm")) >= 0);
+}
+
+QString TPanelSyncTest::selectedName() const
+{
+    return f->form->FileListControl()->SelectedName();
+}
+
+QRect TPanelSyncTest::itemRect(const QString &name) const
+{
+    TQuickFileList *list = f->form->FileListControl();
+    const int row = list->IndexOfName(name);
+    QAbstractItemView *view = list->CurrentView();
+    return view->visualRect(view->model()->index(row, 0));
+}
+
+void TPanelSyncTest::clickItem(const QString &name, Qt::MouseButton button, Qt::KeyboardModifiers mods)
+{
+    QWidget *viewport = f->form->FileListControl()->CurrentView()->viewport();
+    const QPoint pos = itemRect(name).center();
+    QTest::mousePress(viewport, button, mods, pos);
+    QTest::mouseRelease(viewport, button, mods, pos);
+    // The right button's release opens the popup menu: close it.
+    if (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+}
+
+void TPanelSyncTest::linkToOtherFolderMovesTree()
+{
+    start(QStringLiteral("[Common]\nSync=1\n"));
+    QVERIFY(f->open(f->doc(QStringLiteral("a.htm"))));
+    QCOMPARE(selectedName(), QStringLiteral("a.htm"));
+
+    QSignalSpy done(f->form->Browser(), &TBrowserPane::navigateCompleted);
+    f->form->Browser()->WebBrowser()->page()->runJavaScript(
+        QStringLiteral("document.getElementById('toc').click()"));
+    QVERIFY(done.wait(10000));
+    const QString c = f->other + QStringLiteral("/c.htm");
+    QCOMPARE(done.first().first().toString(), c);
+    QCOMPARE(f->form->DirList()->Directory(), f->other);
+    QCOMPARE(f->form->FileListControl()->Directory(), f->other + QLatin1Char('/'));
+    QCOMPARE(selectedName(), QStringLiteral("c.htm"));
+    QCOMPARE(f->form->SelectedFile(), c);
+    // Selecting it did not open it a second time.
+    QVERIFY(!done.wait(700));
+    QCOMPARE(done.size(), 1);
+}
+
+void TPanelSyncTest::webAddressChangesNothing()
+{
+    start(QStringLiteral("[Common]\nSync=1\n"));
+    QVERIFY(f->open(f->doc(QStringLiteral("b.htm"))));
+    QCOMPARE(selectedName(), QStringLiteral("b.htm"));
+    QSignalSpy done(f->form->Browser(), &TBrowserPane::navigateCompleted);
+    f->form->Browser()->WebBrowser()->Navigate(QStringLiteral("data:text/html,<title>Web</title>web"));
+    QVERIFY(done.wait(10000));
+    QVERIFY(!done.first().first().toString().startsWith(QLatin1Char('/')));
+    QCOMPARE(f->form->DirList()->Directory(), f->docs);
+    QCOMPARE(selectedName(), QStringLiteral("b.htm"));
+    QVERIFY(!done.wait(300));
+}
+
+void TPanelSyncTest::switchingSyncOffMovesOnce()
+{
+    start(QStringLiteral("[Common]\nSync=1\n"));
+    const QString c = f->other + QStringLiteral("/c.htm");
+    QVERIFY(f->open(c));
+    QCOMPARE(f->form->DirList()->Directory(), f->other);
+
+    // The user browses elsewhere; switching sync off brings the tree back once.
+    f->form->DirList()->ChangeDirectory(f->docs);
+    QCOMPARE(f->form->FileListControl()->Directory(), f->docs + QLatin1Char('/'));
+    QSignalSpy done(f->form->Browser(), &TBrowserPane::navigateCompleted);
+    f->form->SetSync(false);
+    QVERIFY(!f->child<QAction>("SyncBtn")->isChecked());
+    QCOMPARE(f->form->DirList()->Directory(), f->other);
+    QCOMPARE(selectedName(), QStringLiteral("c.htm"));
+
+    // From now on navigations leave the file browser alone.
+    f->form->DirList()->ChangeDirectory(f->docs);
+    QVERIFY(f->open(f->doc(QStringLiteral("a.htm"))));
+    QVERIFY(f->open(c));
+    QCOMPARE(f->form->DirList()->Directory(), f->docs);
+    QCOMPARE(done.size(), 2);
+}
+
+void TPanelSyncTest::clickShownFileDoesNotReload()
+{
+    start();
+    QSignalSpy done(f->form->Browser(), &TBrowserPane::navigateCompleted);
+    clickItem(QStringLiteral("a.htm"));
+    QVERIFY(done.wait(10000));
+    QVERIFY(!done.wait(500));   // opened once, not by both the click and the selection
+    QCOMPARE(done.size(), 1);
+    QCOMPARE(done.takeFirst().first().toString(), f->doc(QStringLiteral("a.htm")));
+
+    clickItem(QStringLiteral("a.htm"));
+    QVERIFY(!done.wait(700));
+
+    f->form->FileListControl()->CurrentView()->setFocus();
+    QTest::keyClick(f->form->FileListControl()->CurrentView(), Qt::Key_Return);
+    QVERIFY(done.wait(10000));
+    QCOMPARE(done.takeFirst().first().toString(), f->doc(QStringLiteral("a.htm")));
+    QVERIFY(!done.wait(300));
+
+    // Moving the selection with the keyboard opens the next file.
+    QTest::keyClick(f->form->FileListControl()->CurrentView(), Qt::Key_Down);
+    QVERIFY(done.wait(10000));
+    QCOMPARE(done.takeFirst().first().toString(), f->doc(QStringLiteral("b.htm")));
+}
+
+void TPanelSyncTest::rightClickSelectsWithoutOpening_data()
+{
+    QTest::addColumn<int>("mods");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("right click") << int(Qt::NoModifier) << false;
+    QTest::newRow("Shift + right click") << int(Qt::ShiftModifier) << true;
+}
+
+void TPanelSyncTest::rightClickSelectsWithoutOpening()
+{
+    QFETCH(int, mods);
+    QFETCH(bool, opens);
+    start();
+    QVERIFY(f->open(f->doc(QStringLiteral("a.htm"))));
+    QSignalSpy done(f->form->Browser(), &TBrowserPane::navigateCompleted);
+    clickItem(QStringLiteral("b.htm"), Qt::RightButton, Qt::KeyboardModifiers(mods));
+    QCOMPARE(selectedName(), QStringLiteral("b.htm"));
+    QCOMPARE(done.wait(opens ? 10000 : 700), opens);
+    if (opens)
+        QCOMPARE(done.first().first().toString(), f->doc(QStringLiteral("b.htm")));
+    else
+        QCOMPARE(f->form->CurrentAddress(), f->doc(QStringLiteral("a.htm")));
+}
+
+void TPanelSyncTest::monitor_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("EnableMonitor on") << true;
+    QTest::newRow("EnableMonitor off") << false;
+}
+
+void TPanelSyncTest::monitor()
+{
+    QFETCH(bool, enabled);
+    start(QStringLiteral("[Common]\nEnableMonitor=%1\n").arg(enabled ? 1 : 0));
+    const QString a = f->doc(QStringLiteral("a.htm"));
+    QVERIFY(f->open(a));
+    QSignalSpy done(f->form->Browser(), &TBrowserPane::navigateCompleted);
+
+    // Another file of the folder changes: nothing happens.
+    QVERIFY(writeFile(f->doc(QStringLiteral("b.htm")), page(QStringLiteral("Page B2"))));
+    QVERIFY(!done.wait(700));
+
+    // An editor saves the document: a new file renamed over the old one.
+    const QString temp = f->doc(QStringLiteral(".a.htm.swp"));
+    QVERIFY(writeFile(temp, page(QStringLiteral("Page A2"))));
+    {
+        QFile file(temp);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+    }
+    QVERIFY(::rename(QFile::encodeName(temp).constData(), QFile::encodeName(a).constData()) == 0);
+    QElapsedTimer clock;
+    clock.start();
+    if (enabled) {
+        QVERIFY(done.wait(1000));
+        QVERIFY(clock.elapsed() < 1000);
+        QCOMPARE(done.first().first().toString(), a);
+        QTRY_COMPARE(f->form->windowTitle(), QStringLiteral("Page A2 - Pagelens"));
+        QVERIFY(!done.wait(700));   // once
+        QCOMPARE(done.size(), 1);
+    } else {
+        QVERIFY(!done.wait(1500));
+        QCOMPARE(f->form->windowTitle(), QStringLiteral("Page A - Pagelens"));
+    }
+}
+
+QTEST_MAIN(TPanelSyncTest)
+#include "tst_PanelSync.moc"
