@@ -31,6 +31,13 @@ TFindDialog::TFindDialog(QWidget *parent) : QDialog(parent)
     DownRadio = new QRadioButton(QStringLiteral("&Down"), direction);
     DownRadio->setObjectName(QStringLiteral("DownRadio"));
     DownRadio->setChecked(true);
+    // The direction is one Tab stop, on the checked button; the arrow keys
+    // move within it (Qt moves the stop to the button that takes the focus).
+    for (QRadioButton *radio : {UpRadio, DownRadio})
+        connect(radio, &QRadioButton::toggled, this, [radio](bool on) {
+            radio->setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus);
+        });
+    UpRadio->setFocusPolicy(Qt::ClickFocus);
     auto *dirLayout = new QHBoxLayout(direction);
     dirLayout->addWidget(UpRadio);
     dirLayout->addWidget(DownRadio);

@@ -37,6 +37,7 @@ THelpForm::THelpForm(QWidget *parent)
     }
     ScrollBox->resizeRowsToContents();
     ScrollBox->setFocusPolicy(Qt::StrongFocus);
+    ScrollBox->setTabKeyNavigation(false);   // Tab leaves the table for the button; arrows walk the rows
 
     CloseBtn = new QPushButton(QStringLiteral("Close"), this);
     CloseBtn->setObjectName(QStringLiteral("CloseBtn"));

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMimeDatabase>
 #include <QPointer>
+#include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -158,12 +159,17 @@ TFilePropertiesDialog::TFilePropertiesDialog(const QString &path, QWidget *paren
     for (const auto &[name, value] : rows) {
         auto *label = new QLabel(value, this);
         label->setObjectName(name + QStringLiteral("Value"));
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // Reachable by Tab, so the keyboard can read and copy each value.
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        label->setFocusPolicy(Qt::StrongFocus);
         label->setTextFormat(Qt::PlainText);
         form->addRow(name + QLatin1Char(':'), label);
         m_fields.append({name, label});
     }
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    QPushButton *close = buttons->button(QDialogButtonBox::Close);
+    close->setObjectName(QStringLiteral("CloseBtn"));
+    close->setDefault(true);   // Enter closes wherever the focus is
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 }

@@ -104,7 +104,7 @@ TSearchForm::TSearchForm(QWidget *parent) : QDialog(parent)
     SearchResultsLabel = new QLabel(QStringLiteral("Search res&ults:"), SearchPanel);
     named(SearchResultsLabel, "SearchResultsLabel", QStringLiteral("Search results:"));
     FilesLB = new QListWidget(SearchPanel);
-    named(FilesLB, "FilesLB", QStringLiteral("Files found"));
+    named(FilesLB, "FilesLB", QStringLiteral("Search results"));
     FilesLB->setUniformItemSizes(true);   // thousands of hits stay cheap to lay out
     SearchResultsLabel->setBuddy(FilesLB);
     GotoFileBtn = new QPushButton(QStringLiteral("Go to file"), SearchPanel);
