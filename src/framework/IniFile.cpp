@@ -301,11 +301,16 @@ bool TIniFile::UpdateFile(QString *error)
 {
     QSaveFile file(m_path);
     const QByteArray text = Text();
-    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit()) {
+    // QSaveFile buffers a short text and its commit() does not report a failed
+    // final flush (a full disk): it would rename an empty file over the old one.
+    // So the text is flushed and checked before the file may replace the old one.
+    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.flush()
+        && file.error() == QFileDevice::NoError && file.commit()) {
         m_exists = true;
         m_modified = false;
         return true;
     }
+    file.cancelWriting();
     if (error)
         *error = QStringLiteral("Unable to write to %1").arg(m_path);
     return false;

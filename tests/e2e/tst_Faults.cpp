@@ -106,6 +106,7 @@ void TFaultsTest::settingsFolderUnwritableAtExit_data()
 {
     QTest::addColumn<bool>("full");   // else read-only
     QTest::newRow("read-only") << false;
+    QTest::newRow("full") << true;
 }
 
 void TFaultsTest::settingsFolderUnwritableAtExit()

@@ -2,7 +2,11 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 class TIniFileTest : public QObject
 {
@@ -13,6 +17,7 @@ private slots:
     void handMadeFileSurvives();
     void junkIsReadAsFarAsItGoes();
     void failedWriteKeepsOldFile();
+    void fullDiskKeepsOldFile();
 };
 
 void TIniFileTest::integers_data()
@@ -103,6 +108,39 @@ void TIniFileTest::failedWriteKeepsOldFile()
     QVERIFY(blocker.open(QIODevice::ReadOnly));
     QCOMPARE(blocker.readAll(), QByteArray("old"));
     QCOMPARE(ini.ReadBool("Common", "Sync", false), true);   // memory still holds it
+}
+
+void TIniFileTest::fullDiskKeepsOldFile()
+{
+    // A file-size limit fails writes as a full disk does, and works as root.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Pagelens.ini");
+    {
+        TIniFile ini(path);
+        ini.WriteString("Common", "WDiv", "200");
+        QVERIFY(ini.UpdateFile());
+    }
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    const QByteArray before = old.readAll();
+    old.close();
+
+    TIniFile ini(path);
+    ini.WriteString("File", "LastDir", QString(200, 'x'));
+    struct rlimit saved;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit tiny = saved;
+    tiny.rlim_cur = 16;
+    signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    QString error;
+    const bool written = ini.UpdateFile(&error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    QVERIFY(!written);
+    QCOMPARE(error, "Unable to write to " + path);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Pagelens.ini"});
 }
 
 QTEST_GUILESS_MAIN(TIniFileTest)
