@@ -16,6 +16,7 @@
 #include "framework/DockToolbar.h"
 #include "framework/Icons.h"
 #include "framework/IniFile.h"
+#include "framework/SettingsLock.h"
 #include "framework/WindowPlacement.h"
 #include "imageview/ImgPanel.h"
 #include "options/Options.h"
@@ -452,6 +453,7 @@ void TMainForm::FormDestroy()
     if (m_saved)
         return;
     m_saved = true;
+    const TSettingsLock lock(m_settingsPath);
     saveStep(QStringLiteral("bookmarks"), [this](TIniFile &ini) { m_bookmarks->SaveBookmarks(ini); });
     saveStep(QStringLiteral("file list"), [this](TIniFile &ini) {
         TFileListSettings list;

@@ -100,6 +100,7 @@ private Q_SLOTS:
     void shownFolderRemoved_data();
     void shownFolderRemoved();
     void thousandNewFiles();
+    void twoInstancesExitTogether();
 };
 
 void TFaultsTest::settingsFolderUnwritableAtExit_data()
@@ -329,6 +330,61 @@ void TFaultsTest::thousandNewFiles()
     qInfo("document refreshed %lld ms after its save", timer.elapsed());
     QVERIFY(run.close());
     QVERIFY(run.exitedCleanly());
+}
+
+void TFaultsTest::twoInstancesExitTogether()
+{
+    // Two instances of one program folder share one settings file. Each save
+    // step of one instance must not be mixed with the other's: whatever file
+    // is left is one instance's complete state. A settings file of some size
+    // makes the saves long enough to overlap.
+    QTemporaryDir site;
+    QVERIFY(writeFile(site.filePath(QStringLiteral("one/a.htm")), titledPage(QStringLiteral("One"))));
+    QVERIFY(writeFile(site.filePath(QStringLiteral("two/b.htm")), titledPage(QStringLiteral("Two"))));
+    QByteArray text = "[Common]\nCloseOnEscape=1\n[Junk]\n";
+    while (text.size() < 4 * 1024 * 1024)
+        text += "; padding that every save step reads and writes again\n";
+    const QByteArray junk = text.mid(text.indexOf("[Junk]"));
+
+    QTemporaryDir folder;
+    for (int round = 0; round < 4; ++round) {
+        TPagelensRun one(folder.path()), two(folder.path());
+        QVERIFY(one.install() && two.install());
+        // Sharing one processor, the two saves interleave at fine grain.
+        one.setProcessor(0);
+        two.setProcessor(0);
+        QVERIFY(one.writeSettings(text));
+        QVERIFY(one.start({site.filePath(QStringLiteral("one/a.htm"))}));
+        QVERIFY(two.start({site.filePath(QStringLiteral("two/b.htm"))}));
+        QVERIFY(one.waitCaption(QStringLiteral("One - Pagelens")));
+        QVERIFY(two.waitCaption(QStringLiteral("Two - Pagelens")));
+        // The windows differ in their placement too, which the last step saves.
+        xdo({QStringLiteral("windowmove"), one.window(), QStringLiteral("120"), QStringLiteral("60")});
+        xdo({QStringLiteral("windowsize"), two.window(), QStringLiteral("700"), QStringLiteral("500")});
+        QTest::qWait(300);
+
+        // Both Escapes from one xdotool call, a few milliseconds apart.
+        xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), one.window(), QStringLiteral("key"),
+             QStringLiteral("Escape"), QStringLiteral("windowfocus"), QStringLiteral("--sync"), two.window(),
+             QStringLiteral("key"), QStringLiteral("Escape")});
+        QStringList messages;
+        QVERIFY(one.finish(&messages));
+        QVERIFY(two.finish(&messages));
+        QVERIFY(one.exitedCleanly() && two.exitedCleanly());
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1String(" | "))));
+
+        const QByteArray after = one.settings();
+        QVERIFY(after.contains(junk));
+        const QString lastDir = iniValue(after, QStringLiteral("File"), QStringLiteral("LastDir"));
+        const QString normPos = iniValue(after, QStringLiteral("TMainForm"), QStringLiteral("NormPos"));
+        const bool oneWon = lastDir == site.filePath(QStringLiteral("one"))
+                            && normPos == QStringLiteral("120,60,1020,700");
+        const bool twoWon = lastDir == site.filePath(QStringLiteral("two"))
+                            && normPos == QStringLiteral("0,0,700,500");
+        QVERIFY2(oneWon || twoWon,
+                 qPrintable(QStringLiteral("round %1: LastDir=%2 NormPos=%3").arg(round).arg(lastDir, normPos)));
+        QCOMPARE(strayFiles(folder.path()), QStringList());
+    }
 }
 
 QTEST_MAIN(TFaultsTest)
