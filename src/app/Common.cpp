@@ -279,9 +279,10 @@ QString SettingsPathFor(const QString &programFolder, const QString &userConfigF
         return beside;
     const QString folder = QDir(userConfigFolder).filePath(QStringLiteral("Pagelens"));
     const QString own = QDir(folder).filePath(QStringLiteral("Pagelens.ini"));
+    // The folder must exist for the first save of an installed copy.
+    QDir().mkpath(folder);
     if (!QFileInfo::exists(own) && IsExistingFile(beside)) {
         // An installed copy may ship settings: the user starts from them once.
-        QDir().mkpath(folder);
         QFile::copy(beside, own);
     }
     return own;

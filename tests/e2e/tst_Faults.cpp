@@ -169,8 +169,8 @@ void TFaultsTest::settingsFileIsFolderAtStart()
     TPagelensRun run;
     QVERIFY(QDir().mkpath(run.settingsFile()));
     QVERIFY(writeFile(run.settingsFile() + QStringLiteral("/inside.txt"), "kept"));
-    // The user's settings folder as it is once the program has saved there.
-    QVERIFY(QDir().mkpath(QFileInfo(run.userSettingsFile()).path()));
+    // The user's settings folder does not exist yet, as on a first start.
+    QVERIFY(!QFileInfo::exists(QFileInfo(run.userSettingsFile()).path()));
     QVERIFY(run.start({site.filePath(QStringLiteral("docs/a.htm"))}));
     QVERIFY(run.waitCaption(QStringLiteral("A - Pagelens")));
     QStringList messages;
