@@ -525,12 +525,17 @@ void TMainForm::OpenStartArgument(const QString &argument)
 {
     if (argument.isEmpty())
         return;
-    const QString path = AddressFile(argument);
+    QString path = AddressFile(argument);
+    QString anchor = AddressAnchor(argument);
+    // Names may hold "#" here: a whole argument that names a file is that file.
+    if (!IsExistingFile(path) && IsExistingFile(argument)) {
+        path = argument;
+        anchor.clear();
+    }
     if (!IsExistingFile(path))
         return;
     SetFilePanel(false);
     QString address = LongPathName(path);
-    const QString anchor = AddressAnchor(argument);
     if (!anchor.isEmpty())
         address += QLatin1Char('#') + anchor;
     OpenDocument(address);

@@ -144,7 +144,7 @@ void TDdeE2ETest::handsOverToTheRunningInstance()
 
 void TDdeE2ETest::startsItselfWhenNoneRuns()
 {
-    const QString c = page("c.htm", "Gamma");
+    const QString c = page("c #2.htm", "Gamma");   // "#" belongs to the name here
     m_processes.push_back(start({"--dde", c}));
     QVERIFY(waitForCaption(m_processes.back()->processId(), "Gamma - Pagelens"));
     QCOMPARE(m_processes.back()->state(), QProcess::Running);
