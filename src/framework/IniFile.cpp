@@ -60,8 +60,14 @@ TIniFile::TIniFile(const QString &path) : m_path(path)
         if (nl < 0)
             nl = data.size();
         QByteArray raw = data.mid(pos, nl - pos);
-        if (raw.endsWith('\r'))
-            raw.chop(1);
+        // Each line keeps its own ending, so a file of mixed endings comes back
+        // byte for byte; lines Pagelens adds take the first line's.
+        QByteArray eol;
+        if (nl < data.size()) {
+            eol = raw.endsWith('\r') ? QByteArray("\r\n") : QByteArray("\n");
+            if (raw.endsWith('\r'))
+                raw.chop(1);
+        }
         pos = nl + 1;
 
         const QByteArray t = trimmedBytes(raw);
@@ -70,11 +76,11 @@ TIniFile::TIniFile(const QString &path) : m_path(path)
             Section s;
             s.hasHeader = true;
             s.name = QString::fromUtf8(trimmedBytes(t.mid(1, close < 0 ? -1 : close - 1)));
-            s.lines.append(Line{raw, QString(), -1});
+            s.lines.append(Line{raw, QString(), -1, eol});
             m_sections.append(s);
             continue;
         }
-        Line line{raw, QString(), -1};
+        Line line{raw, QString(), -1, eol};
         const qsizetype eq = raw.indexOf('=');
         if (eq > 0 && !t.startsWith(';') && !t.startsWith('#')) {
             const QString key = QString::fromUtf8(trimmedBytes(raw.left(eq)));
@@ -212,7 +218,7 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
     // Trimmed as the reader trims keys, so the line is found again by this key.
     const QByteArray keyBytes = trimmedBytes(key.toUtf8());
     const QByteArray raw = keyBytes + '=' + v.toUtf8();
-    Line newLine{raw, QString::fromUtf8(keyBytes), int(keyBytes.size() + 1)};
+    Line newLine{raw, QString::fromUtf8(keyBytes), int(keyBytes.size() + 1), QByteArray()};
 
     Section *s = findSection(section);
     if (!s) {
@@ -221,8 +227,8 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
         ns.hasHeader = true;
         Section &last = m_sections.last();
         if (!last.lines.isEmpty() && !trimmedBytes(last.lines.last().raw).isEmpty())
-            last.lines.append(Line{QByteArray(), QString(), -1});
-        ns.lines.append(Line{'[' + section.toUtf8() + ']', QString(), -1});
+            last.lines.append(Line{QByteArray(), QString(), -1, QByteArray()});
+        ns.lines.append(Line{'[' + section.toUtf8() + ']', QString(), -1, QByteArray()});
         ns.lines.append(newLine);
         m_sections.append(ns);
         m_modified = true;
@@ -235,7 +241,9 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
             continue;
         if (sameName(l.key, key)) {
             if (l.raw != raw) {
+                const QByteArray eol = l.eol;
                 l = newLine;
+                l.eol = eol;
                 m_modified = true;
             }
             return;
@@ -283,17 +291,18 @@ void TIniFile::DeleteKey(const QString &section, const QString &key)
 QByteArray TIniFile::Text() const
 {
     QByteArray out;
-    bool first = true;
+    const Line *previous = nullptr;
+    auto endOf = [this](const Line &l) -> const QByteArray & { return l.eol.isEmpty() ? m_eol : l.eol; };
     for (const Section &s : m_sections) {
         for (const Line &l : s.lines) {
-            if (!first)
-                out += m_eol;
+            if (previous)
+                out += endOf(*previous);
             out += l.raw;
-            first = false;
+            previous = &l;
         }
     }
-    if (!out.isEmpty() && m_endsWithEol)
-        out += m_eol;
+    if (previous && m_endsWithEol)
+        out += endOf(*previous);
     return out;
 }
 

@@ -55,6 +55,7 @@ private:
         QByteArray raw;      // the line as stored, without its line end
         QString key;         // trimmed key, empty when the line is no key line
         int valueStart = -1; // byte offset of the value in raw
+        QByteArray eol;      // its own line end as read; empty: the file's usual one
     };
     struct Section {
         QString name;        // empty for lines before the first header

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QDir>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <csignal>
@@ -16,6 +17,7 @@ private slots:
     void integers();
     void handMadeFileSurvives();
     void junkIsReadAsFarAsItGoes();
+    void mixedLineEndsSurvive();
     void failedWriteKeepsOldFile();
     void fullDiskKeepsOldFile();
 };
@@ -90,6 +92,37 @@ void TIniFileTest::junkIsReadAsFarAsItGoes()
     QCOMPARE(ini.ReadString("File", "Mask", "").size(), TIniFile::StringLimit);
     QCOMPARE(ini.ReadBool("Common", "Sync", false), false);
     QCOMPARE(ini.Text(), junk);   // nothing it does not own is changed
+}
+
+void TIniFileTest::mixedLineEndsSurvive()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Pagelens.ini");
+    const QByteArray original = "[Common]\r\nWDiv=90\nkeep\r\n\n[Other]\nx=1\r\ny=\r";
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(original);
+    }
+    TIniFile ini(path);
+    QCOMPARE(ini.Text(), original);
+
+    // Random bytes (CR, LF, NUL and all) read and written back unchanged.
+    QRandomGenerator random(12345);
+    QByteArray noise(4 * 1024 * 1024, Qt::Uninitialized);
+    for (char &c : noise)
+        c = char(random.bounded(256));
+    const QString noisePath = dir.filePath("noise.ini");
+    {
+        QFile f(noisePath);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(noise);
+    }
+    QCOMPARE(TIniFile(noisePath).Text(), noise);
+
+    ini.WriteInteger("Common", "WDiv", 91);
+    ini.WriteInteger("Other", "z", 2);
+    QCOMPARE(ini.Text(), QByteArray("[Common]\r\nWDiv=91\nkeep\r\n\n[Other]\nx=1\r\ny=\r\r\nz=2"));
 }
 
 void TIniFileTest::failedWriteKeepsOldFile()
