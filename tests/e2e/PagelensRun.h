@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+
 #include <functional>
 #include <memory>
 
@@ -91,6 +93,25 @@ inline QString iniValue(const QByteArray &text, const QString &section, const QS
             return line.mid(eq + 1).trimmed();
     }
     return QString();
+}
+
+// A page whose title carries the moment it was loaded, so a reload of the
+// same bytes still changes the caption.
+inline QByteArray stampedPage(const QString &version)
+{
+    return QStringLiteral("<html><head><title>%1</title><script>"
+                          "document.title='%1 @'+Math.round(performance.timeOrigin);"
+                          "</script></head><body><p>%1</p></body></html>")
+        .arg(version)
+        .toUtf8();
+}
+
+// An editor's save: the new text goes to another file that is renamed over the old one.
+inline bool saveByRename(const QString &path, const QByteArray &data)
+{
+    const QString temp = path + QStringLiteral(".new");
+    return writeFile(temp, data) && ::rename(QFile::encodeName(temp).constData(),
+                                             QFile::encodeName(path).constData()) == 0;
 }
 
 // One run of the program from its own folder.

@@ -58,22 +58,6 @@ QByteArray baseSettings(const QString &lastDir)
            + "\n[Bookmarks]\nItem_0=" + lastDir.toUtf8() + "\n";
 }
 
-QByteArray stampedPage(const QString &version)
-{
-    return QStringLiteral("<html><head><title>%1</title><script>"
-                          "document.title='%1 @'+Math.round(performance.timeOrigin);"
-                          "</script></head><body><p>%1</p></body></html>")
-        .arg(version)
-        .toUtf8();
-}
-
-bool saveByRename(const QString &path, const QByteArray &data)
-{
-    const QString temp = path + QStringLiteral(".new");
-    return writeFile(temp, data) && ::rename(QFile::encodeName(temp).constData(),
-                                             QFile::encodeName(path).constData()) == 0;
-}
-
 // Message boxes were shown, each the program's own.
 bool shownBoxes(const QStringList &captions)
 {

@@ -7,29 +7,6 @@
 
 using namespace e2e;
 
-namespace {
-
-// A page whose title carries the moment it was loaded, so a reload of the
-// same bytes still changes the caption.
-QByteArray stampedPage(const QString &version)
-{
-    return QStringLiteral("<html><head><title>%1</title><script>"
-                          "document.title='%1 @'+Math.round(performance.timeOrigin);"
-                          "</script></head><body><p>%1</p></body></html>")
-        .arg(version)
-        .toUtf8();
-}
-
-// An editor's save: the new text goes to another file that is renamed over the old one.
-bool saveByRename(const QString &path, const QByteArray &data)
-{
-    const QString temp = path + QStringLiteral(".new");
-    return writeFile(temp, data) && ::rename(QFile::encodeName(temp).constData(),
-                                             QFile::encodeName(path).constData()) == 0;
-}
-
-} // namespace
-
 class TSyncE2ETest : public QObject
 {
     Q_OBJECT
