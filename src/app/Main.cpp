@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QOpenGLWidget>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -71,6 +72,13 @@ TMainForm::TMainForm(const QString &settingsPath, QWidget *parent)
     m_runWith = new TRunWithMenu(this);
     connect(m_runWith, &TRunWithMenu::ConfigProgsItemClick, this, &TMainForm::ConfigProgsItemClick);
 
+    // The web view draws through OpenGL; without a GL child from the start, the
+    // window's native window is replaced when the first page shows (a flicker,
+    // and the focus and position of the old window are lost).
+    auto *glSurface = new QOpenGLWidget(this);
+    glSurface->setObjectName(QStringLiteral("GlSurface"));
+    glSurface->setFixedSize(0, 0);
+    glSurface->setAttribute(Qt::WA_TransparentForMouseEvents);
     createLayout();
     createToolbar();
     createFileListMenu();
