@@ -11,6 +11,7 @@
 #include "controls/nfPanel.h"
 #include "controls/zSplit.h"
 #include "filebrowser/FileListSettings.h"
+#include "filebrowser/ItemProp.h"
 #include "filebrowser/qFL.h"
 #include "filebrowser/zFileCtrls.h"
 #include "framework/DockToolbar.h"
@@ -27,6 +28,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDir>
 #include <QFrame>
 #include <QGuiApplication>
@@ -111,6 +113,7 @@ TMainForm::TMainForm(const QString &settingsPath, QWidget *parent)
             m_fileActions->DeleteKey(mods & Qt::ShiftModifier);
     });
     connect(FileList, &TQuickFileList::OnSort, this, &TMainForm::FileListSort);
+    connect(FileList, &TQuickFileList::OnMouseUp, this, &TMainForm::FileListMouseUp);
     // A rescan after a change on disk keeps the user's place in the list.
     connect(FileList, &TQuickFileList::OnDirWatchBeforeUpdate, this, [this](bool *) {
         m_nameBeforeWatch = FileList->SelectedName();
@@ -715,6 +718,18 @@ void TMainForm::SetSortBy(int column)
     if (QAction *item = items.value(column))
         item->setChecked(true);
     FileList->SetSortColumn(column);
+}
+
+void TMainForm::FileListMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint)
+{
+    // Ctrl + right click: the desktop's "Open With" menu instead of our own.
+    if (button != Qt::RightButton || !(modifiers & Qt::ControlModifier))
+        return;
+    const QString path = FileList->SelectedPath();
+    if (path.isEmpty())
+        return;
+    FileList->SetPopupEnabled(false);
+    ShowShellMenu(path, this, QCursor::pos());
 }
 
 void TMainForm::FileListSort(int column)

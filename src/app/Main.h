@@ -122,6 +122,7 @@ public Q_SLOTS:
     void DirListBoxDirError(const QString &dir);
     void DirListBoxDriveError(const QString &drive, bool *retry);
     void FileListSort(int column);
+    void FileListMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pos);
     void BmManagerOpen(const QString &path, bool isFolder);
     void WebBrowserNavigateComplete(const QString &address);
 
