@@ -1,55 +1,22 @@
 #include "app/FileActions.h"
 
+#include "controls/MessDlgs.h"
+
 #include "filebrowser/ItemProp.h"
 
 #include <QActionGroup>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QInputDialog>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QUrl>
 
 namespace {
 
 // Keeps the submenus' fixed items: "&Browse..." first, "-" and
 // "&Configure Bookmarks..." last; bookmark items go between.
 constexpr const char *targetTag = "pagelensBookmarkIndex";
-
-std::optional<QString> askTextDialog(QWidget *owner, const QString &caption, const QString &prompt,
-                                     const QString &text)
-{
-    QInputDialog dialog(owner);
-    dialog.setWindowTitle(caption);
-    dialog.setLabelText(prompt);
-    dialog.setTextValue(text);
-    dialog.setOkButtonText(QStringLiteral("OK"));
-    dialog.setCancelButtonText(QStringLiteral("Cancel"));
-    if (QLineEdit *edit = dialog.findChild<QLineEdit *>()) {
-        edit->setMaxLength(255);
-        edit->selectAll();
-    }
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.textValue();
-}
-
-QString chooseFolderDialog(QWidget *owner, const QString &title, const QString &start)
-{
-    const QUrl url = QFileDialog::getExistingDirectoryUrl(
-        owner, title, QUrl::fromLocalFile(start.isEmpty() ? QDir::homePath() : start),
-        QFileDialog::ShowDirsOnly, {QStringLiteral("file")});
-    if (!url.isLocalFile())
-        return QString();
-    QString path = url.toLocalFile();
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
-}
 
 QString withSlash(const QString &folder)
 {
@@ -69,11 +36,14 @@ TFileActions::TFileActions(TFileActionsHost *host, QObject *parent)
     m_dialogs = std::make_unique<TFileOpDialogs>(host->Window());
     m_fileOper->SetQuestions(m_dialogs.get());
 
-    m_prompts.AskText = [host](const QString &c, const QString &p, const QString &t) {
-        return askTextDialog(host->Window(), c, p, t);
+    m_prompts.AskText = [](const QString &c, const QString &p, const QString &t) -> std::optional<QString> {
+        QString value = t;
+        if (!InputQuery(c, p, value, 1))
+            return std::nullopt;
+        return value;
     };
     m_prompts.ChooseFolder = [host](const QString &title, const QString &start) {
-        return chooseFolderDialog(host->Window(), title, start);
+        return BrowseForFolder(title, start, host->Window());
     };
     m_prompts.ShowError = [host](const QString &text) {
         QMessageBox::critical(host->Window(), QStringLiteral("Pagelens"), text);

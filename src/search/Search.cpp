@@ -1,17 +1,17 @@
 #include "search/Search.h"
 
+#include "controls/MessDlgs.h"
+
 #include "framework/IniFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -426,15 +426,8 @@ void TSearchForm::CurrentFolderBtnClick()
 
 void TSearchForm::BrowseFolderBtnClick()
 {
-    const QString start = m_lastBrowsed.isEmpty() ? QDir::homePath() : m_lastBrowsed;
-    const QUrl url = QFileDialog::getExistingDirectoryUrl(
-        this, QStringLiteral("Select the folder you want to search."), QUrl::fromLocalFile(start),
-        QFileDialog::ShowDirsOnly, QStringList{QStringLiteral("file")});
-    if (!url.isValid() || !url.isLocalFile())
-        return;
-    QString folder = url.toLocalFile();
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
+    const QString folder =
+        BrowseForFolder(QStringLiteral("Select the folder you want to search."), m_lastBrowsed, this);
     if (folder.isEmpty())
         return;
     m_lastBrowsed = folder;
