@@ -32,18 +32,18 @@
 #include <QDir>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QScreen>
-#include <QWindow>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QOpenGLWidget>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
-#include <QListView>
+#include <QWindow>
 
 namespace {
 
