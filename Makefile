@@ -33,7 +33,8 @@ bench: deps
 	@scripts/install-deps --bench
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPAGELENS_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
-	@for b in build-bench/bench/*/bench_*; do echo "== $$b"; $(ROOTENV) $(XRUN) $$b || exit 1; done
+	@for b in build-bench/bench/*/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; \
+	    echo "== $$b"; $(ROOTENV) $(XRUN) $$b || exit 1; done
 
 # Sanitizers: every test that needs no web engine, on a clang build with
 # AddressSanitizer (leaks included) and UBSan; any report fails the run.
