@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -13,7 +14,6 @@ THelpForm::THelpForm(QWidget *parent)
 {
     setObjectName(QStringLiteral("HelpForm"));
     setWindowTitle(QStringLiteral("Keyboard shortcuts"));
-    setFixedSize(311, 323);
 
     const auto rows = Shortcuts();
     // A read-only table reads as two columns of text and lets screen readers
@@ -50,6 +50,14 @@ THelpForm::THelpForm(QWidget *parent)
     layout->addWidget(CloseBtn, 0, Qt::AlignHCenter);
     setTabOrder(ScrollBox, CloseBtn);
     CloseBtn->setFocus();
+
+    // 311 pixels hold the table at the old 8-point type; the desktop's font
+    // needs more room, and no meaning may be cut off.
+    ScrollBox->resizeColumnsToContents();
+    const int tableWidth = ScrollBox->horizontalHeader()->length() + 2 * ScrollBox->frameWidth()
+                           + ScrollBox->verticalScrollBar()->sizeHint().width();
+    const QMargins margins = layout->contentsMargins();
+    setFixedSize(qMax(311, tableWidth + margins.left() + margins.right()), 323);
 
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();

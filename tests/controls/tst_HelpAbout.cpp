@@ -23,7 +23,18 @@ void THelpAboutTest::shortcutsWindow()
 {
     THelpForm form;
     QCOMPARE(form.windowTitle(), QStringLiteral("Keyboard shortcuts"));
-    QCOMPARE(form.size(), QSize(311, 323));
+    QCOMPARE(form.height(), 323);
+    QVERIFY(form.width() >= 311);
+    // Every text shows whole: no column is narrower than its widest text.
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (int row = 0; row < form.ScrollBox->rowCount(); ++row)
+        for (int column = 0; column < 2; ++column) {
+            const QString text = form.ScrollBox->item(row, column)->text();
+            QVERIFY2(form.ScrollBox->fontMetrics().horizontalAdvance(text)
+                         < form.ScrollBox->visualItemRect(form.ScrollBox->item(row, column)).width(),
+                     qPrintable(text));
+        }
     QCOMPARE(form.ScrollBox->rowCount(), 20);
     QCOMPARE(form.ScrollBox->item(0, 0)->text(), QStringLiteral("F1"));
     QCOMPARE(form.ScrollBox->item(0, 1)->text(), QStringLiteral("This screen"));
