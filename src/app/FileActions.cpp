@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QMessageBox>
 
 namespace {
 
@@ -45,9 +44,7 @@ TFileActions::TFileActions(TFileActionsHost *host, QObject *parent)
     m_prompts.ChooseFolder = [host](const QString &title, const QString &start) {
         return BrowseForFolder(title, start, host->Window());
     };
-    m_prompts.ShowError = [host](const QString &text) {
-        QMessageBox::critical(host->Window(), QStringLiteral("Pagelens"), text);
-    };
+    m_prompts.ShowError = [dialogs = m_dialogs.get()](const QString &text) { dialogs->ShowError(text); };
     m_prompts.Modifiers = [] { return QGuiApplication::keyboardModifiers(); };
 
     m_menu->setObjectName(QStringLiteral("FileListMenu"));

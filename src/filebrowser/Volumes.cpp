@@ -21,24 +21,7 @@ namespace {
 
 QString decodeMountField(const QByteArray &field)
 {
-    // The kernel writes blank, tab, newline and backslash as \ooo.
-    QByteArray out;
-    out.reserve(field.size());
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        const char c = field[i];
-        if (c == '\\' && i + 3 < field.size()) {
-            const QByteArray oct = field.mid(i + 1, 3);
-            bool ok = false;
-            const int v = oct.toInt(&ok, 8);
-            if (ok && oct.size() == 3) {
-                out.append(char(v));
-                i += 3;
-                continue;
-            }
-        }
-        out.append(c);
-    }
-    return QFile::decodeName(out);
+    return QFile::decodeName(Volumes::UnescapeMountField(field));
 }
 
 bool hasOption(const QString &options, const QString &name)
@@ -94,6 +77,28 @@ QString TVolume::ItemText() const
 }
 
 namespace Volumes {
+
+QByteArray UnescapeMountField(const QByteArray &field)
+{
+    // The kernel writes blank, tab, newline and backslash as \ooo.
+    QByteArray out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const char c = field[i];
+        if (c == '\\' && i + 3 < field.size()) {
+            const QByteArray oct = field.mid(i + 1, 3);
+            bool ok = false;
+            const int v = oct.toInt(&ok, 8);
+            if (ok && oct.size() == 3) {
+                out.append(char(v));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(c);
+    }
+    return out;
+}
 
 QList<TMountEntry> ParseMountInfo(const QByteArray &text)
 {

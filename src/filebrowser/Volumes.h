@@ -42,6 +42,8 @@ enum TPathKind { pkMissing, pkFolder, pkFile, pkOther, pkTimedOut };
 
 namespace Volumes {
 
+// One field of a mountinfo line with its octal escapes (\040) decoded, as bytes.
+QByteArray UnescapeMountField(const QByteArray &field);
 // Parses mountinfo text; malformed lines are skipped. Octal escapes (\040) are decoded.
 QList<TMountEntry> ParseMountInfo(const QByteArray &text);
 QByteArray ReadMountTable();

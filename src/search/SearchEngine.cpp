@@ -1,5 +1,6 @@
 #include "search/SearchEngine.h"
 
+#include "filebrowser/Volumes.h"
 #include "search/MaskSearch.h"
 
 #include <QDir>
@@ -50,27 +51,6 @@ bool isPseudoFilesystem(const QByteArray &type)
         if (type == t)
             return true;
     return false;
-}
-
-// Mount points in mountinfo escape blanks and backslashes as octal.
-QByteArray unescapeMountPath(const QByteArray &s)
-{
-    QByteArray out;
-    out.reserve(s.size());
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 3 < s.size()) {
-            const QByteArray oct = s.mid(i + 1, 3);
-            bool ok = false;
-            const int v = oct.toInt(&ok, 8);
-            if (ok && oct.size() == 3) {
-                out.append(char(v));
-                i += 3;
-                continue;
-            }
-        }
-        out.append(s[i]);
-    }
-    return out;
 }
 
 } // namespace
@@ -307,18 +287,15 @@ void TSearchEngine::collectPseudoMounts(const QString &start)
     QByteArray real(resolved);
     if (!real.endsWith('/'))
         real.append('/');
-    QFile info(QStringLiteral("/proc/self/mountinfo"));
-    if (!info.open(QIODevice::ReadOnly))
-        return;
     const QByteArray logical = QFile::encodeName(start);
-    for (const QByteArray &line : info.readAll().split('\n')) {
+    for (const QByteArray &line : Volumes::ReadMountTable().split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
         const qsizetype dash = fields.indexOf(QByteArray("-"));
         if (fields.size() < 5 || dash < 0 || dash + 1 >= fields.size())
             continue;
         if (!isPseudoFilesystem(fields[dash + 1]))
             continue;
-        const QByteArray point = unescapeMountPath(fields[4]);
+        const QByteArray point = Volumes::UnescapeMountField(fields[4]);
         // Only mounts strictly below the start folder: a search started on a
         // pseudo filesystem searches it.
         if (point.size() < real.size() || !point.startsWith(real))

@@ -1,6 +1,8 @@
 // The browser pane on the real web engine (needs-display: runs under Xvfb).
 #include "app/BrowserPane.h"
 
+#include "TestFiles.h"
+
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -19,12 +21,7 @@
 
 namespace {
 
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
+using testfiles::writeFile;
 
 QByteArray page(const QString &title)
 {

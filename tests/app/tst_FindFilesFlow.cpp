@@ -6,6 +6,8 @@
 #include "filebrowser/zFileCtrls.h"
 #include "search/Search.h"
 
+#include "TestFiles.h"
+
 #include <QCheckBox>
 #include <QFile>
 #include <QListWidget>
@@ -25,12 +27,7 @@ private slots:
 
 private:
     void search(TMainForm &form, const QString &mask, const QString &text);
-    static bool write(const QString &path, const QByteArray &text)
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
-    }
+    static bool write(const QString &path, const QByteArray &text) { return testfiles::writeFile(path, text); }
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_ini;
 };

@@ -9,6 +9,8 @@
 #include "filebrowser/zFileCtrls.h"
 #include "framework/IniFile.h"
 
+#include "TestFiles.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,12 +28,7 @@
 
 namespace fixture {
 
-inline bool writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
+using testfiles::writeFile;
 
 inline QByteArray page(const QString &title, const QString &body = QString())
 {

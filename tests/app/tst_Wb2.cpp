@@ -2,6 +2,8 @@
 #include "app/FindDialog.h"
 #include "app/Wb2.h"
 
+#include "TestFiles.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
@@ -22,12 +24,7 @@
 
 namespace {
 
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
+using testfiles::writeFile;
 
 QByteArray page(const QString &title, const QString &body = QString())
 {

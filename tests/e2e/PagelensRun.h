@@ -3,6 +3,8 @@
 // X with xdotool. Tests that use it need a display (needs-display).
 #pragma once
 
+#include "TestFiles.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -45,12 +47,7 @@ inline QString xdo(const QStringList &args)
     return run(QStringLiteral("xdotool"), args);
 }
 
-inline bool writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
+using testfiles::writeFile;
 
 inline QByteArray readFile(const QString &path)
 {

@@ -1,5 +1,7 @@
 // Hand-over of files to a running instance, on the real executable.
 // needs-display: runs the program under the test's X server.
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -110,10 +112,7 @@ bool TDdeE2ETest::waitForCaption(qint64 pid, const QString &caption, int ms) con
 QString TDdeE2ETest::page(const QString &name, const QString &title)
 {
     const QString path = m_dir->filePath("site/" + name);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(QString("<html><head><title>%1</title></head><body>%1</body></html>").arg(title).toUtf8());
+    testfiles::writeFile(path, QString("<html><head><title>%1</title></head><body>%1</body></html>").arg(title).toUtf8());
     return path;
 }
 

@@ -1,5 +1,7 @@
 #include "filebrowser/ItemProp.h"
 
+#include "TestFiles.h"
+
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -176,8 +178,7 @@ void TItemPropTest::openWithMenu()
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->filePath("config")));
     QVERIFY(QDir().mkpath(m_dir->filePath("share/applications")) && QDir().mkpath(m_dir->filePath("config")));
     const auto write = [this](const QString &rel, const QByteArray &text) {
-        QFile f(m_dir->filePath(rel));
-        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+        return testfiles::writeFile(m_dir->filePath(rel), text);
     };
     QVERIFY(write("share/applications/aa.desktop",
                   "[Desktop Entry]\nType=Application\nName=A & Co\nExec=aa %f\nMimeType=text/html;\n"));

@@ -1,5 +1,7 @@
 #include "options/RegAssoc.h"
 
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -46,9 +48,7 @@ QByteArray TRegAssocTest::read(const QString &file)
 
 bool TRegAssocTest::write(const QString &file, const QByteArray &text)
 {
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QFile f(file);
-    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+    return testfiles::writeFile(file, text);
 }
 
 QString TRegAssocTest::xdgDefault(const QString &mime)

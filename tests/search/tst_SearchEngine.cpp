@@ -1,5 +1,7 @@
 #include "search/SearchEngine.h"
 
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -43,10 +45,7 @@ private:
 
 bool TSearchEngineTest::writeFile(const QString &rel, const QByteArray &data)
 {
-    const QString full = path(rel);
-    QDir().mkpath(QFileInfo(full).path());
-    QFile f(full);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+    return testfiles::writeFile(path(rel), data);
 }
 
 QStringList TSearchEngineTest::run(const TSearchParams &p, int *count)

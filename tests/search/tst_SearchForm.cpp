@@ -2,6 +2,8 @@
 
 #include "framework/IniFile.h"
 
+#include "TestFiles.h"
+
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -47,10 +49,7 @@ private:
 
 bool TSearchFormTest::writeFile(const QString &rel, const QByteArray &data)
 {
-    const QString full = m_dir.filePath(rel);
-    QDir().mkpath(QFileInfo(full).path());
-    QFile f(full);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+    return testfiles::writeFile(m_dir.filePath(rel), data);
 }
 
 void TSearchFormTest::initTestCase()
