@@ -11,12 +11,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -29,6 +32,32 @@ bool writeFile(const QString &path, const QByteArray &data)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+// Runs the event loop until `done` holds or the time is up. The engine's browser
+// side runs its tasks on this thread's event loop, and a navigation takes many of
+// them; QTest::qWait and qWaitFor sleep 10 ms between passes over the queue, which
+// stretches every navigation to about a second. A real loop sleeps in poll() and
+// wakes at once for each of them, as the program's own loop does.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    check.start(5);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+void pause(int ms)
+{
+    waitUntil([] { return false; }, ms);
 }
 
 double median(std::vector<double> v)
@@ -88,10 +117,10 @@ int main(int argc, char *argv[])
         completed.clear();
         if (!form.OpenDocument(index))
             return false;
-        if (!QTest::qWaitFor([&] { return completed == index; }, 10000))
+        if (!waitUntil([&] { return completed == index; }, 10000))
             return false;
 
-        QTest::qWait(150);   // painted, so the click lands on the link
+        pause(150);   // painted, so the click lands on the link
         return true;
     };
     auto clickLink = [&]() -> TClickResult {
@@ -100,11 +129,11 @@ int main(int argc, char *argv[])
         QWidget *view = browser->WebBrowser()->focusProxy();
         // The pointer rests on the link first, as a user's does.
         QTest::mouseMove(view, view->rect().center());
-        QTest::qWait(20);
+        pause(20);
         clock.start();
         QTest::mousePress(view, Qt::LeftButton, {}, view->rect().center());
         QTest::mouseRelease(view, Qt::LeftButton, {}, view->rect().center());
-        if (QTest::qWaitFor([&] { return completed == target; }, 10000)) {
+        if (waitUntil([&] { return completed == target; }, 10000)) {
             r.ms = completedAt;
             r.synced = syncedAtCompletion;
         }
