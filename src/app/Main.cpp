@@ -487,10 +487,11 @@ void TMainForm::FormDestroy()
         s.bmView = m_bookmarks->BmView();
         s.enableMonitor = m_sync->EnableMonitor();
         s.lastDir = DirListBox->Directory();
-        s.save(ini);
+        // The toolbar's keys come first in the file, as they always have.
         QString error;
         if (!DockToolbar::Save(this, Toolbar, ini, &error))
             showError(error);
+        s.save(ini);
         m_searchForm->save(ini);
     });
     saveStep(QStringLiteral("placement"), [this](TIniFile &ini) {

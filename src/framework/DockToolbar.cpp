@@ -1,6 +1,7 @@
 #include "framework/DockToolbar.h"
 
 #include "framework/IniFile.h"
+#include "framework/PlacementValues.h"
 
 #include <QEvent>
 #include <QLayout>
@@ -13,15 +14,6 @@
 namespace DockToolbar {
 
 namespace {
-
-const QString kRev = QStringLiteral("Rev");
-const QString kVisible = QStringLiteral("Visible");
-const QString kDockedTo = QStringLiteral("DockedTo");
-const QString kDockRow = QStringLiteral("DockRow");
-const QString kDockPos = QStringLiteral("DockPos");
-const QString kFloatLeft = QStringLiteral("FloatLeft");
-const QString kFloatTop = QStringLiteral("FloatTop");
-const QString kFloating = QStringLiteral("+");
 
 QString nameError()
 {
@@ -207,15 +199,17 @@ bool Save(const QMainWindow *window, const QToolBar *toolbar, TIniFile &ini, QSt
             *error = nameError();
         return false;
     }
-    const bool floating = toolbar->isFloating();
-    ini.WriteInteger(section, kRev, Rev);
-    ini.WriteBool(section, kVisible, !toolbar->isHidden());
-    ini.WriteString(section, kDockedTo, floating ? kFloating : DockName(window->toolBarArea(toolbar)));
-    ini.WriteInteger(section, kDockRow, DockRow(window, toolbar));
-    ini.WriteInteger(section, kDockPos, DockPos(window, toolbar));
-    const QPoint floatPos = floating ? toolbar->pos() : QPoint(0, 0);
-    ini.WriteInteger(section, kFloatLeft, floatPos.x());
-    ini.WriteInteger(section, kFloatTop, floatPos.y());
+    TToolbarPlace place;
+    place.visible = !toolbar->isHidden();
+    place.dockedTo = toolbar->isFloating() ? TToolbarPlace::FloatingDock
+                                           : DockName(window->toolBarArea(toolbar));
+    place.dockRow = DockRow(window, toolbar);
+    place.dockPos = DockPos(window, toolbar);
+    if (toolbar->isFloating()) {
+        place.floatLeft = toolbar->pos().x();
+        place.floatTop = toolbar->pos().y();
+    }
+    place.save(ini, section);
     return true;
 }
 
@@ -227,16 +221,16 @@ bool Restore(QMainWindow *window, QToolBar *toolbar, const TIniFile &ini, QStrin
             *error = nameError();
         return false;
     }
-    if (ini.ReadInteger(section, kRev, 0) != Rev)
+    TToolbarPlace place;
+    place.load(ini, section);
+    if (!place.valid)
         return true;   // another layout of the keys: keep the toolbar as built
-    const bool visible = ini.ReadBool(section, kVisible, !toolbar->isHidden());
-    const QString dockedTo = ini.ReadString(section, kDockedTo, QString());
-    if (dockedTo == kFloating) {
-        Float(window, toolbar, QPoint(ini.ReadInteger(section, kFloatLeft, 0),
-                                      ini.ReadInteger(section, kFloatTop, 0)));
-    } else if (const int area = DockArea(dockedTo); area != 0) {
-        const int row = ini.ReadInteger(section, kDockRow, DockRow(window, toolbar));
-        const int pos = ini.ReadInteger(section, kDockPos, DockPos(window, toolbar));
+    const bool visible = place.visible.value_or(!toolbar->isHidden());
+    if (place.floating()) {
+        Float(window, toolbar, QPoint(place.floatLeft, place.floatTop));
+    } else if (const int area = DockArea(place.dockedTo); area != 0) {
+        const int row = place.dockRow.value_or(DockRow(window, toolbar));
+        const int pos = place.dockPos.value_or(DockPos(window, toolbar));
         placeInDock(window, toolbar, Qt::ToolBarArea(area), row, pos);
     }
     setToolbarVisible(window, toolbar, visible);

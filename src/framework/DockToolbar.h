@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/PlacementValues.h"
+
 #include <QPoint>
 #include <QString>
 
@@ -8,13 +10,12 @@ class QToolBar;
 class TIniFile;
 
 // The dockable toolbar's place in the settings file, in a section named after
-// the toolbar: "Rev" (always 2), "Visible", "DockedTo" ("TopDock",
-// "BottomDock", "LeftDock", "RightDock", or "+" when floating), "DockRow",
-// "DockPos", "FloatLeft", "FloatTop". The toolbar is a QToolBar of the main
+// the toolbar; the keys are TToolbarPlace's (framework/PlacementValues.h),
+// read and written only through it. The toolbar is a QToolBar of the main
 // window, movable and floatable, so the user can dock it to any edge or float it.
 namespace DockToolbar {
 
-constexpr int Rev = 2;
+constexpr int Rev = TToolbarPlace::Revision;
 
 // The dock names and their window edges.
 QString DockName(int toolBarArea);        // Qt::ToolBarArea -> "TopDock" ...

@@ -1,6 +1,7 @@
 #include "framework/WindowPlacement.h"
 
 #include "framework/IniFile.h"
+#include "framework/PlacementValues.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -12,13 +13,6 @@ namespace WindowPlacement {
 
 namespace {
 
-const QString kFlags = QStringLiteral("Flags");
-const QString kShowCmd = QStringLiteral("ShowCmd");
-const QString kPixelsPerInch = QStringLiteral("PixelsPerInch");
-const QString kMinMaxPos = QStringLiteral("MinMaxPos");
-const QString kNormPos = QStringLiteral("NormPos");
-const QString kVisible = QStringLiteral("Visible");
-
 // The platform flag a minimised window carries when it will come back maximised.
 constexpr int RestoreToMaximized = 2;
 
@@ -26,21 +20,6 @@ int screenDpi(const QWidget *window)
 {
     const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     return screen ? qRound(screen->logicalDotsPerInch()) : 96;
-}
-
-// "%d,%d,%d,%d"; false unless it is exactly four integers.
-bool parseQuad(const QString &text, int out[4])
-{
-    const QStringList parts = text.split(QLatin1Char(','));
-    if (parts.size() != 4)
-        return false;
-    for (int i = 0; i < 4; ++i) {
-        bool ok = false;
-        out[i] = parts.at(i).trimmed().toInt(&ok);
-        if (!ok)
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -55,22 +34,22 @@ void Save(const QWidget *window, TIniFile &ini, const QString &section)
         showCmd = swMinimized;
     else if (state.testFlag(Qt::WindowMaximized))
         showCmd = swMaximized;
-    const int flags = minimized && state.testFlag(Qt::WindowMaximized) ? RestoreToMaximized : 0;
     QRect normal = window->normalGeometry();
     if (!normal.isValid())
         normal = window->geometry();
 
-    ini.WriteInteger(section, kFlags, flags);
-    ini.WriteInteger(section, kShowCmd, showCmd);
-    ini.WriteInteger(section, kPixelsPerInch, screenDpi(window));
+    TWindowPlacement place;
+    place.flags = minimized && state.testFlag(Qt::WindowMaximized) ? RestoreToMaximized : 0;
+    place.showCmd = showCmd;
+    place.pixelsPerInch = screenDpi(window);
     // Qt keeps no minimised or maximised positions of its own: the platform's "none".
-    ini.WriteString(section, kMinMaxPos, QStringLiteral("%1,%2,%3,%4").arg(-1).arg(-1).arg(-1).arg(-1));
-    ini.WriteString(section, kNormPos, QStringLiteral("%1,%2,%3,%4")
-                                           .arg(normal.left())
-                                           .arg(normal.top())
-                                           .arg(normal.left() + normal.width())
-                                           .arg(normal.top() + normal.height()));
-    ini.WriteBool(section, kVisible, window->isVisible());
+    place.minX = place.minY = place.maxX = place.maxY = -1;
+    place.left = normal.left();
+    place.top = normal.top();
+    place.right = normal.left() + normal.width();
+    place.bottom = normal.top() + normal.height();
+    place.visible = window->isVisible();
+    place.save(ini, section);
 }
 
 QRect ClampToScreens(const QRect &rect)
@@ -104,31 +83,23 @@ QRect ClampToScreens(const QRect &rect)
 
 bool Restore(QWidget *window, const TIniFile &ini, const QString &section)
 {
-    if (!ini.ValueExists(section, kMinMaxPos) && !ini.ValueExists(section, kNormPos))
+    TWindowPlacement place;
+    place.load(ini, section);
+    if (!place.appliesTo(screenDpi(window)))
         return false;
-    if (ini.ValueExists(section, kPixelsPerInch)
-        && ini.ReadInteger(section, kPixelsPerInch, 0) != screenDpi(window))
-        return false;   // pixels from another scale would misplace the window
-    int n[4];
-    if (!parseQuad(ini.ReadString(section, kNormPos, QString()), n))
-        return false;
-    const QRect normal(QPoint(n[0], n[1]), QSize(n[2] - n[0], n[3] - n[1]));
-    if (n[0] >= n[2] || n[1] >= n[3])
-        return false;
+    const QRect normal(QPoint(place.left, place.top),
+                       QSize(place.right - place.left, place.bottom - place.top));
 
-    const int showCmd = ini.ReadInteger(section, kShowCmd, swNormal);
     window->setWindowState(window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
     window->setGeometry(ClampToScreens(normal));
-    switch (showCmd) {
-    case 3:
+    switch (place.state()) {
+    case TWindowPlacement::wsMaximized:
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
         break;
-    case 2:
-    case 6:
-    case 7:
+    case TWindowPlacement::wsMinimized:
         window->setWindowState(window->windowState() | Qt::WindowMinimized);
         break;
-    default:
+    case TWindowPlacement::wsNormal:
         break;
     }
     return true;

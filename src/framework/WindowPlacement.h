@@ -7,8 +7,9 @@ class QWidget;
 class TIniFile;
 
 // Saving and restoring a top-level window's placement in the settings file,
-// in a section named after the window's class ("TMainForm", "TSearchForm"):
-// "Flags", "ShowCmd", "PixelsPerInch", "MinMaxPos", "NormPos", "Visible".
+// in a section named after the window's class ("TMainForm", "TSearchForm").
+// The keys are TWindowPlacement's (framework/PlacementValues.h), read and
+// written only through it.
 namespace WindowPlacement {
 
 // Show commands as the settings file stores them.

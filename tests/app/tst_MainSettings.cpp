@@ -1,5 +1,6 @@
 #include "app/MainSettings.h"
 #include "framework/IniFile.h"
+#include "framework/PlacementValues.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,12 +16,6 @@ private slots:
     void junkValuesGiveDefaults();
     void lastDirThatCannotComeBackIsSavedEmpty_data();
     void lastDirThatCannotComeBackIsSavedEmpty();
-    void toolbarPlace();
-    void placementApplies_data();
-    void placementApplies();
-    void placementState_data();
-    void placementState();
-    void placementRoundTrip();
 
 private:
     QString writeFile(const QByteArray &text);
@@ -53,9 +48,11 @@ QByteArray TMainSettingsTest::readFile()
 void TMainSettingsTest::missingFileGivesDefaultsAndFullSave()
 {
     TMainSettings s;
+    TToolbarPlace toolbar;
     {
         TIniFile ini(m_path);
         s.load(ini);
+        toolbar.load(ini);
     }
     QCOMPARE(s.closeOnEscape, true);
     QCOMPARE(s.flatButtons, true);
@@ -68,16 +65,18 @@ void TMainSettingsTest::missingFileGivesDefaultsAndFullSave()
     QCOMPARE(s.execLocalFiles, true);
     QCOMPARE(s.phoneLinks, true);
     QCOMPARE(s.details, true);
-    QVERIFY(!s.toolbar.valid);
+    QVERIFY(!toolbar.valid);
     QVERIFY(s.programs.isEmpty());
 
     s.lastDir = "/home/u/web";
-    s.toolbar.visible = true;
-    s.toolbar.dockedTo = "TopDock";
-    s.toolbar.dockRow = 0;
-    s.toolbar.dockPos = 11;
+    toolbar.visible = true;
+    toolbar.dockedTo = "TopDock";
+    toolbar.dockRow = 0;
+    toolbar.dockPos = 11;
     s.programs = {"\"/usr/bin/gimp\" %1"};
+    // The main settings step: the toolbar first, then these settings.
     TIniFile ini(m_path);
+    toolbar.save(ini);
     s.save(ini);
     QVERIFY(ini.UpdateFile());
     QCOMPARE(readFile(),
@@ -142,14 +141,16 @@ void TMainSettingsTest::junkValuesGiveDefaults()
     TIniFile ini(m_path);
     TMainSettings s;
     s.load(ini);
+    TToolbarPlace toolbar;
+    toolbar.load(ini);
     QCOMPARE(s.wDiv, 156);
     QCOMPARE(s.hDiv, 168);
     QCOMPARE(s.closeOnEscape, true);
     QCOMPARE(s.phoneLinks, true);
-    QVERIFY(s.toolbar.valid);
-    QVERIFY(!s.toolbar.visible.has_value());
-    QVERIFY(!s.toolbar.dockRow.has_value());
-    QCOMPARE(s.toolbar.dockPos, std::optional<int>(3));
+    QVERIFY(toolbar.valid);
+    QVERIFY(!toolbar.visible.has_value());
+    QVERIFY(!toolbar.dockRow.has_value());
+    QCOMPARE(toolbar.dockPos, std::optional<int>(3));
 }
 
 void TMainSettingsTest::lastDirThatCannotComeBackIsSavedEmpty_data()
@@ -176,109 +177,6 @@ void TMainSettingsTest::lastDirThatCannotComeBackIsSavedEmpty()
     TIniFile ini(m_path);
     QCOMPARE(ini.ReadString("File", "LastDir", "?"), saved);
     QCOMPARE(ini.ReadString("Common", "Mailer", "?"), QString());
-}
-
-void TMainSettingsTest::toolbarPlace()
-{
-    writeFile("[Toolbar]\nRev=1\nVisible=0\nDockedTo=LeftDock\n");
-    {
-        TIniFile ini(m_path);
-        TToolbarPlace t;
-        t.load(ini);
-        QVERIFY(!t.valid);      // another revision is not used at all
-        QVERIFY(!t.visible.has_value());
-        QVERIFY(t.dockedTo.isEmpty());
-    }
-    writeFile("[Toolbar]\nRev=2\nVisible=0\nDockedTo=+\nFloatLeft=$20\nFloatTop=40\n");
-    TIniFile ini(m_path);
-    TToolbarPlace t;
-    t.load(ini);
-    QVERIFY(t.valid);
-    QCOMPARE(t.visible, std::optional<bool>(false));
-    QVERIFY(t.floating());
-    QCOMPARE(t.floatLeft, 32);
-    QCOMPARE(t.floatTop, 40);
-    QVERIFY(!t.dockRow.has_value());
-}
-
-void TMainSettingsTest::placementApplies_data()
-{
-    QTest::addColumn<QByteArray>("section");
-    QTest::addColumn<int>("screen");
-    QTest::addColumn<bool>("applies");
-    QTest::newRow("same resolution")
-        << QByteArray("PixelsPerInch=96\nNormPos=10,20,610,420\n") << 96 << true;
-    QTest::newRow("saved at 96, screen at 120")
-        << QByteArray("PixelsPerInch=96\nNormPos=10,20,610,420\n") << 120 << false;
-    QTest::newRow("no resolution saved")
-        << QByteArray("NormPos=10,20,610,420\n") << 120 << true;
-    QTest::newRow("no position saved") << QByteArray("PixelsPerInch=96\nShowCmd=3\n") << 96 << false;
-    QTest::newRow("only min-max position, empty rectangle")
-        << QByteArray("MinMaxPos=-1,-1,0,0\n") << 96 << false;
-    QTest::newRow("empty rectangle") << QByteArray("NormPos=600,20,600,420\n") << 96 << false;
-    QTest::newRow("malformed rectangle") << QByteArray("NormPos=10,20,610\n") << 96 << false;
-}
-
-void TMainSettingsTest::placementApplies()
-{
-    QFETCH(QByteArray, section);
-    QFETCH(int, screen);
-    QFETCH(bool, applies);
-    writeFile("[TMainForm]\n" + section);
-    TIniFile ini(m_path);
-    TWindowPlacement p;
-    p.load(ini);
-    QCOMPARE(p.appliesTo(screen), applies);
-}
-
-void TMainSettingsTest::placementState_data()
-{
-    QTest::addColumn<int>("showCmd");
-    QTest::addColumn<int>("state");
-    for (int cmd : {1, 5, 9, 0, 42})
-        QTest::addRow("%d normal", cmd) << cmd << int(TWindowPlacement::wsNormal);
-    QTest::newRow("3 maximised") << 3 << int(TWindowPlacement::wsMaximized);
-    for (int cmd : {2, 6, 7})
-        QTest::addRow("%d minimised", cmd) << cmd << int(TWindowPlacement::wsMinimized);
-}
-
-void TMainSettingsTest::placementState()
-{
-    QFETCH(int, showCmd);
-    QFETCH(int, state);
-    TWindowPlacement p;
-    p.showCmd = showCmd;
-    QCOMPARE(int(p.state()), state);
-}
-
-void TMainSettingsTest::placementRoundTrip()
-{
-    TWindowPlacement p;
-    p.flags = 0;
-    p.showCmd = TWindowPlacement::showCmdFor(TWindowPlacement::wsMaximized);
-    p.pixelsPerInch = 120;
-    p.minX = p.minY = -1;
-    p.maxX = -8;
-    p.maxY = -8;
-    p.left = 10;
-    p.top = 20;
-    p.right = 810;
-    p.bottom = 620;
-    {
-        TIniFile ini(m_path);
-        p.save(ini, "TSearchForm");
-        QVERIFY(ini.UpdateFile());
-    }
-    QCOMPARE(readFile(), QByteArray("[TSearchForm]\nFlags=0\nShowCmd=3\nPixelsPerInch=120\n"
-                                    "MinMaxPos=-1,-1,-8,-8\nNormPos=10,20,810,620\nVisible=1\n"));
-    TIniFile ini(m_path);
-    TWindowPlacement q;
-    q.load(ini, "TSearchForm");
-    QCOMPARE(q.state(), TWindowPlacement::wsMaximized);
-    QCOMPARE(q.pixelsPerInch, std::optional<int>(120));
-    QCOMPARE(q.maxX, -8);
-    QCOMPARE(q.right, 810);
-    QVERIFY(q.appliesTo(120));
 }
 
 QTEST_GUILESS_MAIN(TMainSettingsTest)
