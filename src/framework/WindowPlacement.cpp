@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <limits>
 
 namespace WindowPlacement {
 
@@ -87,8 +88,13 @@ bool Restore(QWidget *window, const TIniFile &ini, const QString &section)
     place.load(ini, section);
     if (!place.appliesTo(screenDpi(window)))
         return false;
+    // A hand-edited rectangle may span more than an int holds: compute wide,
+    // the screen clamp below brings it back.
+    auto span = [](int from, int to) {
+        return int(std::min<long long>(static_cast<long long>(to) - from, std::numeric_limits<int>::max()));
+    };
     const QRect normal(QPoint(place.left, place.top),
-                       QSize(place.right - place.left, place.bottom - place.top));
+                       QSize(span(place.left, place.right), span(place.top, place.bottom)));
 
     window->setWindowState(window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
     window->setGeometry(ClampToScreens(normal));

@@ -129,6 +129,14 @@ void TPlacementTest::clampedToScreen()
 
     QCOMPARE(WindowPlacement::ClampToScreens(QRect(-100, -100, area.width() + 50, 40)),
              QRect(area.left(), area.top(), area.width(), 40));
+
+    // A hand-edited rectangle wider than an int holds still lands on the screen.
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[TMainForm]\nNormPos=-2147483648,0,2147483647,10\nShowCmd=1\n");
+    file.close();
+    TIniFile huge(path());
+    QVERIFY(WindowPlacement::Restore(&window, huge, QStringLiteral("TMainForm")));
+    QVERIFY(area.contains(window.geometry()));
 }
 
 QTEST_MAIN(TPlacementTest)
