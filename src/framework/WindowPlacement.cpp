@@ -8,7 +8,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <limits>
 
 namespace WindowPlacement {
 
@@ -88,13 +87,13 @@ bool Restore(QWidget *window, const TIniFile &ini, const QString &section)
     place.load(ini, section);
     if (!place.appliesTo(screenDpi(window)))
         return false;
-    // A hand-edited rectangle may span more than an int holds: compute wide,
-    // the screen clamp below brings it back.
-    auto span = [](int from, int to) {
-        return int(std::min<long long>(static_cast<long long>(to) - from, std::numeric_limits<int>::max()));
-    };
-    const QRect normal(QPoint(place.left, place.top),
-                       QSize(span(place.left, place.right), span(place.top, place.bottom)));
+    // A hand-edited rectangle may lie beyond what QRect can move or measure
+    // without overflowing; no screen is a million pixels away, so the corners
+    // are brought into that range first and the screen clamp does the rest.
+    static constexpr int reach = 1 << 20;
+    auto near = [](int v) { return std::clamp(v, -reach, reach); };
+    const QRect normal(QPoint(near(place.left), near(place.top)),
+                       QPoint(near(place.right) - 1, near(place.bottom) - 1));
 
     window->setWindowState(window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
     window->setGeometry(ClampToScreens(normal));
