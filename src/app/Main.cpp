@@ -444,9 +444,8 @@ void TMainForm::loadMainSettings(const TIniFile &ini)
     SetFilePanel(true);
 }
 
-void TMainForm::saveStep(const QString &what, const std::function<void(TIniFile &)> &write)
+void TMainForm::saveStep(const std::function<void(TIniFile &)> &write)
 {
-    Q_UNUSED(what);
     TIniFile ini(m_settingsPath);
     if (!ini.ReadError().isEmpty()) {
         // Never replace what could not be read: its keys would be lost.
@@ -465,8 +464,8 @@ void TMainForm::FormDestroy()
         return;
     m_saved = true;
     const TSettingsLock lock(m_settingsPath);
-    saveStep(QStringLiteral("bookmarks"), [this](TIniFile &ini) { m_bookmarks->SaveBookmarks(ini); });
-    saveStep(QStringLiteral("file list"), [this](TIniFile &ini) {
+    saveStep([this](TIniFile &ini) { m_bookmarks->SaveBookmarks(ini); });
+    saveStep([this](TIniFile &ini) {
         TFileListSettings list;
         list.Mask = m_settings.mask;
         list.SortBy = TqColumn(m_sortBy);
@@ -476,10 +475,10 @@ void TMainForm::FormDestroy()
         list.Save(ini);
         FileList->SaveColumnWidths(ini, QStringLiteral("ColWidths"));
     });
-    saveStep(QStringLiteral("main settings"), [this](TIniFile &ini) {
+    saveStep([this](TIniFile &ini) {
         TMainSettings s = m_settings;
-        s.wDiv = FileLayoutPanel->width() > 0 && m_filePanel ? FileLayoutPanel->width()
-                                                            : MainPanel->alignLayout()->extent(FileLayoutPanel);
+        // The layout's extents are the panels' sizes, also while the panel is hidden.
+        s.wDiv = MainPanel->alignLayout()->extent(FileLayoutPanel);
         s.hDiv = FileLayoutPanel->alignLayout()->extent(DirPanel);
         s.offlineMode = m_browser->Offline();
         s.silentMode = m_browser->Silent();
@@ -494,7 +493,7 @@ void TMainForm::FormDestroy()
         s.save(ini);
         m_searchForm->save(ini);
     });
-    saveStep(QStringLiteral("placement"), [this](TIniFile &ini) {
+    saveStep([this](TIniFile &ini) {
         WindowPlacement::Save(this, ini, QStringLiteral("TMainForm"));
     });
 }

@@ -138,7 +138,7 @@ private:
     void createFileListMenu();
     void FormCreate();
     void loadMainSettings(const TIniFile &ini);
-    void saveStep(const QString &what, const std::function<void(TIniFile &)> &write);
+    void saveStep(const std::function<void(TIniFile &)> &write);
     void FormDestroy();
     void moveTreeTo(const QString &path);
     QAction *addButton(const QString &name, const QString &hint, const QString &icon,
