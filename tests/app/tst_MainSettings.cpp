@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "app/MainSettings.h"
 #include "framework/IniFile.h"
 #include "framework/PlacementValues.h"
@@ -41,8 +42,7 @@ QString TMainSettingsTest::writeFile(const QByteArray &text)
 
 QByteArray TMainSettingsTest::readFile()
 {
-    QFile f(m_path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return testfiles::readFile(m_path);
 }
 
 void TMainSettingsTest::missingFileGivesDefaultsAndFullSave()

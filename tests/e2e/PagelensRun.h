@@ -47,13 +47,8 @@ inline QString xdo(const QStringList &args)
     return run(QStringLiteral("xdotool"), args);
 }
 
+using testfiles::readFile;
 using testfiles::writeFile;
-
-inline QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A page whose whole window is one link: a click anywhere in the viewer follows it.
 inline QByteArray linkPage(const QString &title, const QString &href)

@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "framework/IniFile.h"
 #include "framework/PlacementValues.h"
 
@@ -44,8 +45,7 @@ void TPlacementValuesTest::writeFile(const QByteArray &text)
 
 QByteArray TPlacementValuesTest::readFile()
 {
-    QFile f(m_path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return testfiles::readFile(m_path);
 }
 
 void TPlacementValuesTest::toolbarPlaceJunk()
