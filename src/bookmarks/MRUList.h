@@ -42,8 +42,8 @@ public:
     QStringList Texts() const;
     int IndexOf(const QString &text) const;
 
-    // An entry that could not be stored and read back whole (a line end, more
-    // than 1023 characters, blanks at either end) is refused: false.
+    // An entry the settings file cannot give back whole (a line end, more
+    // than 1023 characters) is refused: false.
     static bool IsStorable(const QString &text);
     // Adds text, or moves the listed entry (keeping its spelling) to the end
     // (rmAppend) or the top (rmInsert). False when refused.
@@ -118,7 +118,7 @@ public:
     bool Add(const QString &path, qint32 userData = 0) { return m_strings->Add(path, userData); }
     void Remove(const QString &path) { m_strings->Remove(path); }
 
-    // Keys "Item_<Capacity-1>" down to "Item_0"; gaps close, empty values are skipped.
+    // Keys "Item_0" to "Item_<Capacity-1>"; gaps close, empty values are skipped.
     // A value longer than the settings file's string limit cannot be held (a cut
     // copy would name another path): it is kept aside, unchanged, for saving.
     void LoadFromIni(const TIniFile &ini, const QString &section);

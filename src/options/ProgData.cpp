@@ -1,7 +1,5 @@
 #include "options/ProgData.h"
 
-#include "framework/IniFile.h"
-
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -46,34 +44,6 @@ QString MenuCaption(const QString &entry)
     const QString name = Name(entry);
     const int bar = name.indexOf(QLatin1Char('|'));
     return bar < 0 ? name : name.left(bar);
-}
-
-static const QString kSection = QStringLiteral("Programs");
-
-bool Storable(const QString &entry)
-{
-    return !entry.contains(QLatin1Char('\n')) && !entry.contains(QLatin1Char('\r'))
-        && entry.size() <= TIniFile::StringLimit;
-}
-
-QStringList Read(const TIniFile &ini)
-{
-    QStringList entries;
-    for (const QString &key : ini.ReadSection(kSection)) {
-        const QString value = ini.ReadString(kSection, key, QString());
-        if (!value.isEmpty())
-            entries.append(value);
-    }
-    return entries;
-}
-
-void Write(TIniFile &ini, const QStringList &entries)
-{
-    ini.EraseSection(kSection);
-    int index = 0;
-    for (const QString &entry : entries)
-        if (Storable(entry))
-            ini.WriteString(kSection, QString::number(index++), entry);
 }
 
 } // namespace ProgramEntry

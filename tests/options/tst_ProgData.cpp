@@ -23,7 +23,6 @@ private slots:
     void init();
     void entries_data();
     void entries();
-    void storedListRoundTrip();
     void startsWithOneArgument_data();
     void startsWithOneArgument();
     void cannotStart();
@@ -103,34 +102,6 @@ void TProgDataTest::entries()
     QCOMPARE(ProgramEntry::Name(entry), name);
     QCOMPARE(ProgramEntry::CommandLine(entry), commandLine);
     QCOMPARE(ProgramEntry::MenuCaption(entry), caption);
-}
-
-void TProgDataTest::storedListRoundTrip()
-{
-    const QString path = m_dir->filePath("Pagelens.ini");
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[Programs]\n5=Edit \xE2\x80\xA2 /usr/bin/ed\n7=\n2=Env \xE2\x80\xA2 /usr/bin/env a=b\n"
-                "[File]\nAutoLoad=/x.htm\n");
-    }
-    TIniFile ini(path);
-    const QStringList entries = ProgramEntry::Read(ini);
-    QCOMPARE(entries, QStringList({QString::fromUtf8("Edit \xE2\x80\xA2 /usr/bin/ed"),
-                                   QString::fromUtf8("Env \xE2\x80\xA2 /usr/bin/env a=b")}));
-    QCOMPARE(ProgramEntry::CommandLine(entries[1]), QString("/usr/bin/env a=b"));
-
-    QStringList toWrite = entries;
-    toWrite.append(ProgramEntry::Make("Two\nlines", "/bin/x"));   // would plant keys
-    ProgramEntry::Write(ini, toWrite);
-    QVERIFY(ini.UpdateFile());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    const QByteArray text = f.readAll();
-    QVERIFY2(text.contains("[Programs]\n0=Edit \xE2\x80\xA2 /usr/bin/ed\n"
-                           "1=Env \xE2\x80\xA2 /usr/bin/env a=b\n"), text);
-    QVERIFY(!text.contains("lines"));
-    QVERIFY(text.contains("AutoLoad=/x.htm"));
 }
 
 void TProgDataTest::startsWithOneArgument_data()
