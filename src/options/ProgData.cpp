@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 #include <QUrl>
 
 // ------------------------------------------------------------ ProgramEntry
@@ -133,15 +135,48 @@ void TProgDataForm::EditorsChange()
                       && !FilenameEdit->text().trimmed().isEmpty());
 }
 
-void TProgDataForm::OpenBtnClick()
+namespace {
+
+// Folders and executable files. QDir::Executable cannot do this in a file
+// dialog: its model reads a lone permission flag the other way round and
+// hides every readable entry, so the dialog listed nothing at all.
+class TProgramFilesModel : public QSortFilterProxyModel
 {
-    QFileDialog dialog(this);
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &parent) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (!files)
+            return true;
+        const QFileInfo info = files->fileInfo(files->index(row, 0, parent));
+        return info.isDir() || (info.isFile() && info.isExecutable());
+    }
+};
+
+} // namespace
+
+void TProgDataForm::SetUpProgramDialog(QFileDialog &dialog) const
+{
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(QStringLiteral("Program files (*)"));
-    dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDotAndDotDot);
+    // The desktop's own dialog cannot be told to list executables only.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::ReadOnly);
+    dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
+    dialog.setProxyModel(new TProgramFilesModel(&dialog));
     const QFileInfo current(FilenameEdit->text().trimmed());
     if (current.isFile())
         dialog.setDirectory(current.absolutePath());
+}
+
+void TProgDataForm::OpenBtnClick()
+{
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("ProgramFileDialog"));
+    SetUpProgramDialog(dialog);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         FilenameEdit->setText(dialog.selectedFiles().constFirst());
 }

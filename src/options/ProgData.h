@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class QAction;
+class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -43,6 +44,10 @@ public:
     QPushButton *OpenBtn;
     QPushButton *OKBtn;
     QPushButton *CancelBtn;
+
+    // The "..." dialog: folders and executable files, starting in the
+    // folder of the program the command line names.
+    void SetUpProgramDialog(QFileDialog &dialog) const;
 
 public slots:
     void EditorsChange();
