@@ -253,6 +253,11 @@ QString TMRUManager::EscapedCaption(const QString &path)
     return c.replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
+QString TMRUManager::MenuCaption(const QString &path, const QFontMetrics &metrics, int maxWidth)
+{
+    return EscapedCaption(metrics.elidedText(path, Qt::ElideMiddle, maxWidth));
+}
+
 QList<QAction *> TMRUManager::MenuActions() const
 {
     QList<QAction *> a;
@@ -287,8 +292,7 @@ void TMRUManager::RebuildMenu()
         if (m_separateSize > 0 && i > 0 && i % m_separateSize == 0)
             track(m_menu->addSeparator());
         const QString path = m_strings->At(i);
-        // The whole path is the caption: a "|" in a file name is no hint separator.
-        QString caption = EscapedCaption(fm.elidedText(path, Qt::ElideMiddle, m_maxCaptionWidth));
+        QString caption = MenuCaption(path, fm, m_maxCaptionWidth);
         if (m_showAccel)
             caption.prepend(AccelPrefix(i + m_startAccel, m_delimiter));
         auto *a = new QAction(caption, m_menu);

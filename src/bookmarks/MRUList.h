@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class QFontMetrics;
 class TIniFile;
 
 enum TRecentMode { rmInsert, rmAppend };
@@ -134,6 +135,12 @@ public:
     static QString AccelPrefix(int n, TAccelDelimiter delimiter);
     // The path as menu text: every "&" doubled, so none becomes an accelerator.
     static QString EscapedCaption(const QString &path);
+    // How a bookmark reads in every menu (this one, "&Copy to", "Mo&ve to"):
+    // the whole path, as "|" is part of a name here, elided in the middle
+    // beyond maxWidth pixels of the font, "&" doubled. The tooltip is the path.
+    static constexpr int DefaultMaxCaptionWidth = 480;
+    static QString MenuCaption(const QString &path, const QFontMetrics &metrics,
+                               int maxWidth = DefaultMaxCaptionWidth);
 
 Q_SIGNALS:
     void Click(const QString &recentName, const QString &caption, qint32 userData);
@@ -155,6 +162,6 @@ private:
     bool m_autoEnable = true;
     bool m_autoUpdate = true;
     bool m_removeOnSelect = false;
-    int m_maxCaptionWidth = 480;
+    int m_maxCaptionWidth = DefaultMaxCaptionWidth;
     TIconProvider m_icons;
 };
