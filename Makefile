@@ -9,7 +9,7 @@ ROOTENV    := $(if $(filter 0,$(shell id -u)),QTWEBENGINE_DISABLE_SANDBOX=1,)
 # Tests need a display for the web engine: use the real one, else a private Xvfb.
 XRUN       := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
 
-.PHONY: all deps build run test bench test-asan fuzz install clean
+.PHONY: all deps build run test bench test-asan fuzz install package screenshot clean
 
 all: build
 
@@ -70,6 +70,16 @@ fuzz: deps
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package in $(BUILD)/, checked by lintian, appstreamcli and the
+# other packaging tests first.
+package: build
+	@scripts/install-deps --packaging
+	cd $(BUILD) && ctest --output-on-failure -L packaging && cpack -G DEB
+
+# The metainfo's picture of the main window, from the built program.
+screenshot: build
+	scripts/screenshot packaging/screenshots/main-window.png $(BUILD)
 
 clean:
 	rm -rf $(BUILD) build-asan build-bench build-fuzz

@@ -4,13 +4,13 @@
 //
 // Input: the file's bytes, optionally followed by "\n%%\n" and one change per
 // line: "Wsection|key|value" (WriteString), "Esection" (EraseSection),
-// "Dsection|key" (DeleteKey), "Lsection|item|item..." (SaveStringList). A byte
+// "Dsection|key" (DeleteKey), "Lsection|item|item..." (a numbered list written). A byte
 // 0x01 inside a field stands for a line feed.
 
 #include "Scratch.h"
 
-#include "app/Common.h"
 #include "framework/IniFile.h"
+#include "framework/NumberedList.h"
 
 #include <QFile>
 #include <QList>
@@ -188,16 +188,17 @@ inline QString checkIni(const QByteArray &data)
             const QStringList items = op.fields.mid(1);
             QStringList kept;
             for (const QString &item : items)
-                if (IsStorableValue(item))
+                if (TNumberedList::IsStorable(item))
                     kept.append(item);
-            const int written = SaveStringList(a, s, items);
-            const QStringList loaded = LoadStringList(a, s);
+            const TNumberedList list = TNumberedList::Items(s, int(items.size()));
+            const int written = list.Write(a, items);
+            const QStringList loaded = list.Read(a).items;
             if (written != kept.size() || loaded != kept)
                 return QStringLiteral("list %1: saved %2 of %3 storable, loaded back %4")
                     .arg(shown(s)).arg(written).arg(kept.size())
                     .arg(shown(loaded.join(QLatin1Char('|'))));
             for (int i = 0; i < kept.size(); ++i)
-                keys.append({s, QStringLiteral("Item_%1").arg(i)});
+                keys.append({s, list.Key(i)});
         }
     }
     QString error;

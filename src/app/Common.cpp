@@ -1,7 +1,5 @@
 #include "app/Common.h"
 
-#include "framework/IniFile.h"
-
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -293,55 +291,6 @@ QString SettingsPath()
     static const QString path = SettingsPathFor(
         ProgramFolder(), QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     return path;
-}
-
-bool IsStorableValue(const QString &text)
-{
-    if (text.size() > TIniFile::StringLimit || text.contains(QLatin1Char('\r'))
-        || text.contains(QLatin1Char('\n')))
-        return false;
-    // The reader trims blanks around a value, and UTF-8 cannot carry a lone
-    // surrogate: such a text would come back changed.
-    auto blank = [](QChar c) {
-        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\v')
-               || c == QLatin1Char('\f');
-    };
-    if (!text.isEmpty() && (blank(text.front()) || blank(text.back())))
-        return false;
-    return QStringView(text).isValidUtf16();
-}
-
-namespace {
-
-QString itemKey(int index)
-{
-    return QStringLiteral("Item_%1").arg(index);
-}
-
-} // namespace
-
-QStringList LoadStringList(const TIniFile &ini, const QString &section, int maxCount)
-{
-    QStringList items;
-    for (int i = 0; maxCount < 0 || i < maxCount; ++i) {
-        if (!ini.ValueExists(section, itemKey(i)))
-            break;
-        items.append(ini.ReadString(section, itemKey(i), QString()));
-    }
-    return items;
-}
-
-int SaveStringList(TIniFile &ini, const QString &section, const QStringList &items)
-{
-    ini.EraseSection(section);
-    int written = 0;
-    for (const QString &item : items) {
-        if (!IsStorableValue(item))
-            continue;   // never cut, never split a line: such entries are not kept
-        ini.WriteString(section, itemKey(written), item);
-        ++written;
-    }
-    return written;
 }
 
 namespace {

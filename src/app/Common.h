@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-class TIniFile;
-
 // How paths are spelled: which characters end a component, which one is
 // appended, and what counts as the root. The pure path functions take one so
 // that they stay right for both kinds of system; the default is this system's.
@@ -70,16 +68,6 @@ QString SettingsPathFor(const QString &programFolder, const QString &userConfigF
                         bool programFolderWritable);
 // True when a file can be created in folder (tried, not guessed from modes).
 bool IsWritableFolder(const QString &folder);
-
-// --- Numbered lists in the settings file ("Item_0", "Item_1", ...) ---
-
-// A value that can be stored and read back whole: no line end, no blank at
-// either end, valid UTF-16, within the string limit. Lists refuse other entries when they are added.
-bool IsStorableValue(const QString &text);
-QStringList LoadStringList(const TIniFile &ini, const QString &section, int maxCount = -1);
-// Erases the section and writes the storable entries under gapless keys;
-// returns how many were written.
-int SaveStringList(TIniFile &ini, const QString &section, const QStringList &items);
 
 // --- Entries on disk ---
 

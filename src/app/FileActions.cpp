@@ -1,4 +1,5 @@
 #include "app/FileActions.h"
+#include "bookmarks/MRUList.h"
 
 #include "controls/MessDlgs.h"
 
@@ -8,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMenu>
 
@@ -99,6 +101,7 @@ TFileActions::~TFileActions()
 QMenu *TFileActions::buildTargetMenu(const QString &caption, TFileOp op, QAction **item)
 {
     QMenu *menu = m_menu->addMenu(caption);
+    menu->setToolTipsVisible(true);
     *item = menu->menuAction();
     QAction *browse = menu->addAction(QStringLiteral("&Browse..."), this,
                                       op == foMove ? &TFileActions::MoveBrowseClick : &TFileActions::CopyBrowseClick);
@@ -149,8 +152,9 @@ void TFileActions::BuildTargetMenus()
             const QString &bookmark = m_menuBookmarks[i];
             if (!QFileInfo(bookmark).isDir())
                 continue;
-            QString caption = bookmark.section(QLatin1Char('|'), 0, 0);
-            auto *item = new QAction(caption.replace(QLatin1Char('&'), QStringLiteral("&&")), menu);
+            auto *item = new QAction(TMRUManager::MenuCaption(bookmark, QFontMetrics(menu->font())), menu);
+            item->setToolTip(bookmark);
+            item->setStatusTip(bookmark);
             item->setProperty(targetTag, i);
             connect(item, &QAction::triggered, this, [this, item, op] { targetItemClick(item, op); });
             menu->insertAction(before, item);

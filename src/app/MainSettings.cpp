@@ -1,7 +1,7 @@
 #include "app/MainSettings.h"
 
-#include "app/Common.h"
 #include "framework/IniFile.h"
+#include "framework/NumberedList.h"
 
 namespace {
 
@@ -37,12 +37,9 @@ void TMainSettings::load(const TIniFile &ini)
     details = ini.ReadBool(File, QStringLiteral("Details"), d.details);
 
     // Key names carry no meaning on reading: values in file order.
-    programs.clear();
-    for (const QString &key : ini.ReadSection(Programs)) {
-        const QString entry = ini.ReadString(Programs, key, QString());
-        if (!entry.isEmpty())
-            programs.append(entry);
-    }
+    const TNumberedList::TValues stored = TNumberedList::Indexed(Programs).Read(ini);
+    programs = stored.items;
+    unheldPrograms = stored.unheld;
 }
 
 void TMainSettings::save(TIniFile &ini) const
@@ -66,11 +63,5 @@ void TMainSettings::save(TIniFile &ini) const
     ini.WriteBool(Common, QStringLiteral("PhoneLinks"), phoneLinks);
     ini.WriteBool(Common, QStringLiteral("EnableMonitor"), enableMonitor);
 
-    ini.EraseSection(Programs);
-    int index = 0;
-    for (const QString &entry : programs) {
-        if (entry.isEmpty() || !IsStorableValue(entry))
-            continue;
-        ini.WriteString(Programs, QString::number(index++), entry);
-    }
+    TNumberedList::Indexed(Programs).Write(ini, programs, unheldPrograms);
 }

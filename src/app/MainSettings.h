@@ -38,8 +38,10 @@ struct TMainSettings
     bool invertSort = false;
     bool details = true;
 
-    // "Programs": the "Run With" entries in list order.
+    // "Programs": the "Run With" entries in list order, and the stored ones
+    // too long to read, which are written back after them as they were.
     QStringList programs;
+    QStringList unheldPrograms;
 
     void load(const TIniFile &ini);
     // The keys in their fixed order (the main settings save step writes the

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSet>
@@ -268,6 +269,6 @@ QList<QPair<int, QString>> TBookmarkCommands::FolderTargets() const
     QList<QPair<int, QString>> targets;
     for (int i = 0; i < texts.size(); ++i)
         if (images[i] == imFolder)
-            targets.append({i, TMRUManager::EscapedCaption(texts[i])});
+            targets.append({i, TMRUManager::MenuCaption(texts[i], QFontMetrics(QApplication::font("QMenu")))});
     return targets;
 }

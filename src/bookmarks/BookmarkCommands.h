@@ -65,7 +65,7 @@ public:
     bool BmView() const { return m_bmView; }
 
     // Existing folders among the bookmarks, for "&Copy to" and "Mo&ve to":
-    // (index in the list, caption with "&" doubled).
+    // (index in the list, caption as TMRUManager::MenuCaption gives it).
     QList<QPair<int, QString>> FolderTargets() const;
 
     static QString NotFoundText() { return QStringLiteral("Folder or file not found!"); }

@@ -1,7 +1,7 @@
 #include "bookmarks/MRUList.h"
 
-#include "app/Common.h"
 #include "framework/IniFile.h"
+#include "framework/NumberedList.h"
 
 #include <QAction>
 #include <QFontMetrics>
@@ -44,11 +44,7 @@ int TRecentStrings::IndexOf(const QString &text) const
 
 bool TRecentStrings::IsStorable(const QString &text)
 {
-    if (text.isEmpty() || !IsStorableValue(text))
-        return false;
-    // The settings file trims blanks around a value: such an entry would come back changed.
-    auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f'; };
-    return !blank(text.front()) && !blank(text.back());
+    return TNumberedList::IsStorable(text);
 }
 
 bool TRecentStrings::Add(const QString &text, qint32 userData)
@@ -220,70 +216,25 @@ void TMRUManager::SetSeparateSize(int n)
     }
 }
 
-namespace {
-
-// The whole value of a key as the file holds it. Reads through TIniFile stop
-// at its string limit, so only a value that reached the limit is looked up
-// here, by the file's own rules: the first section of that name, the first key.
-QString wholeValue(const TIniFile &ini, const QString &section, const QString &key)
-{
-    bool inSection = false;
-    for (const QByteArray &raw : ini.Text().split('\n')) {
-        const QByteArray t = raw.trimmed();
-        if (t.startsWith('[')) {
-            if (inSection)
-                break;
-            const qsizetype close = t.indexOf(']');
-            inSection = QString::fromUtf8(t.mid(1, close < 0 ? -1 : close - 1).trimmed())
-                            .compare(section, Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        const qsizetype eq = raw.indexOf('=');
-        if (!inSection || eq <= 0 || t.startsWith(';') || t.startsWith('#'))
-            continue;
-        if (QString::fromUtf8(raw.left(eq).trimmed()).compare(key, Qt::CaseInsensitive) == 0)
-            return QString::fromUtf8(raw.mid(eq + 1).trimmed());
-    }
-    return QString();
-}
-
-} // namespace
-
 void TMRUManager::LoadFromIni(const TIniFile &ini, const QString &section)
 {
+    const TNumberedList::TValues values = TNumberedList::Items(section, m_strings->Capacity()).Read(ini);
     m_strings->BeginUpdate();
     m_strings->Clear();
-    m_unheld.clear();
+    m_unheld = values.unheld;
     const TRecentMode mode = m_strings->Mode();
+    // From the last key up, each to the top: of two equal entries the lower
+    // key's place remains, spelled as the higher key's value.
     m_strings->SetMode(rmInsert);
-    for (int n = m_strings->Capacity() - 1; n >= 0; --n) {
-        const QString key = QStringLiteral("Item_%1").arg(n);
-        QString value = ini.ReadString(section, key, QString());
-        if (value.size() >= TIniFile::StringLimit) {
-            const QString whole = wholeValue(ini, section, key);
-            if (whole.size() > value.size() && whole.startsWith(value)) {
-                m_unheld.prepend(whole);
-                continue;
-            }
-        }
-        if (!value.isEmpty())
-            m_strings->Add(value, 0);
-    }
+    for (auto it = values.items.crbegin(); it != values.items.crend(); ++it)
+        m_strings->Add(*it, 0);
     m_strings->SetMode(mode);
     m_strings->EndUpdate();
 }
 
 void TMRUManager::SaveToIni(TIniFile &ini, const QString &section) const
 {
-    ini.EraseSection(section);
-    int i = 0;
-    for (; i < m_strings->Count(); ++i)
-        ini.WriteString(section, QStringLiteral("Item_%1").arg(i), m_strings->At(i));
-    for (const QString &value : m_unheld) {
-        if (i >= m_strings->Capacity())
-            break;
-        ini.WriteString(section, QStringLiteral("Item_%1").arg(i++), value);
-    }
+    TNumberedList::Items(section, m_strings->Capacity()).Write(ini, m_strings->Texts(), m_unheld);
 }
 
 QString TMRUManager::AccelPrefix(int n, TAccelDelimiter delimiter)
@@ -300,6 +251,11 @@ QString TMRUManager::EscapedCaption(const QString &path)
 {
     QString c = path;
     return c.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+QString TMRUManager::MenuCaption(const QString &path, const QFontMetrics &metrics, int maxWidth)
+{
+    return EscapedCaption(metrics.elidedText(path, Qt::ElideMiddle, maxWidth));
 }
 
 QList<QAction *> TMRUManager::MenuActions() const
@@ -336,8 +292,7 @@ void TMRUManager::RebuildMenu()
         if (m_separateSize > 0 && i > 0 && i % m_separateSize == 0)
             track(m_menu->addSeparator());
         const QString path = m_strings->At(i);
-        // The whole path is the caption: a "|" in a file name is no hint separator.
-        QString caption = EscapedCaption(fm.elidedText(path, Qt::ElideMiddle, m_maxCaptionWidth));
+        QString caption = MenuCaption(path, fm, m_maxCaptionWidth);
         if (m_showAccel)
             caption.prepend(AccelPrefix(i + m_startAccel, m_delimiter));
         auto *a = new QAction(caption, m_menu);

@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class QFontMetrics;
 class TIniFile;
 
 enum TRecentMode { rmInsert, rmAppend };
@@ -42,8 +43,8 @@ public:
     QStringList Texts() const;
     int IndexOf(const QString &text) const;
 
-    // An entry that could not be stored and read back whole (a line end, more
-    // than 1023 characters, blanks at either end) is refused: false.
+    // An entry the settings file cannot give back whole (a line end, more
+    // than 1023 characters) is refused: false.
     static bool IsStorable(const QString &text);
     // Adds text, or moves the listed entry (keeping its spelling) to the end
     // (rmAppend) or the top (rmInsert). False when refused.
@@ -118,7 +119,7 @@ public:
     bool Add(const QString &path, qint32 userData = 0) { return m_strings->Add(path, userData); }
     void Remove(const QString &path) { m_strings->Remove(path); }
 
-    // Keys "Item_<Capacity-1>" down to "Item_0"; gaps close, empty values are skipped.
+    // Keys "Item_0" to "Item_<Capacity-1>"; gaps close, empty values are skipped.
     // A value longer than the settings file's string limit cannot be held (a cut
     // copy would name another path): it is kept aside, unchanged, for saving.
     void LoadFromIni(const TIniFile &ini, const QString &section);
@@ -134,6 +135,12 @@ public:
     static QString AccelPrefix(int n, TAccelDelimiter delimiter);
     // The path as menu text: every "&" doubled, so none becomes an accelerator.
     static QString EscapedCaption(const QString &path);
+    // How a bookmark reads in every menu (this one, "&Copy to", "Mo&ve to"):
+    // the whole path, as "|" is part of a name here, elided in the middle
+    // beyond maxWidth pixels of the font, "&" doubled. The tooltip is the path.
+    static constexpr int DefaultMaxCaptionWidth = 480;
+    static QString MenuCaption(const QString &path, const QFontMetrics &metrics,
+                               int maxWidth = DefaultMaxCaptionWidth);
 
 Q_SIGNALS:
     void Click(const QString &recentName, const QString &caption, qint32 userData);
@@ -155,6 +162,6 @@ private:
     bool m_autoEnable = true;
     bool m_autoUpdate = true;
     bool m_removeOnSelect = false;
-    int m_maxCaptionWidth = 480;
+    int m_maxCaptionWidth = DefaultMaxCaptionWidth;
     TIconProvider m_icons;
 };

@@ -142,6 +142,12 @@ QString TIniFile::ReadString(const QString &section, const QString &key, const Q
     return l ? CutToLimit(valueOf(*l)) : def;
 }
 
+QString TIniFile::ReadWholeString(const QString &section, const QString &key, const QString &def) const
+{
+    const Line *l = findLine(section, key);
+    return l ? valueOf(*l) : def;
+}
+
 int TIniFile::ParseInteger(const QString &text, int def)
 {
     const QString t = text.trimmed();

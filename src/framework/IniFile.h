@@ -23,6 +23,9 @@ public:
     QString ReadError() const { return m_readError; }
 
     QString ReadString(const QString &section, const QString &key, const QString &def) const;
+    // The value as the file holds it, not cut at StringLimit: for a list that
+    // keeps a value too long to read aside instead of saving it back cut.
+    QString ReadWholeString(const QString &section, const QString &key, const QString &def) const;
     int ReadInteger(const QString &section, const QString &key, int def) const;
     bool ReadBool(const QString &section, const QString &key, bool def) const;
     // Keys of a section in file order (the first of duplicate keys only).

@@ -44,6 +44,24 @@ static bool looksLikeSvg(const QString &path, const QByteArray &data)
     return head.startsWith("<svg") || (head.startsWith("<?xml") && head.contains("<svg"));
 }
 
+namespace {
+
+// Qt refuses to decode more than 128 MB of pixels, and a camera's 8000 x 6000
+// photo needs 192 MB at 32 bits a pixel. The limit still guards against a
+// file that claims absurd dimensions; a limit the user set is kept.
+constexpr int PictureAllocationLimitMB = 1024;
+
+void allowCameraSizedPictures()
+{
+    if (qEnvironmentVariableIsSet("QT_IMAGEIO_MAXALLOC"))
+        return;
+    const int limit = QImageReader::allocationLimit();
+    if (limit != 0 && limit < PictureAllocationLimitMB)
+        QImageReader::setAllocationLimit(PictureAllocationLimitMB);
+}
+
+} // namespace
+
 bool TPicture::LoadFromFile(const QString &path, QString *error)
 {
     auto fail = [&](const QString &reason) {
@@ -68,6 +86,7 @@ bool TPicture::LoadFromFile(const QString &path, QString *error)
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
+    allowCameraSizedPictures();
     QImageReader reader(&buffer);
     if (QFileInfo(path).suffix().compare(QLatin1String("ico"), Qt::CaseInsensitive) == 0) {
         // Every size an icon file holds goes into the QIcon; the largest one
@@ -232,19 +251,24 @@ TImageLayout TImageLayout::Compute(const Input &in)
     TImageLayout l;
     l.scaledWidth = ScaledExtent(in.pictureWidth, in.scale);
     l.scaledHeight = ScaledExtent(in.pictureHeight, in.scale);
-    l.availWidth = in.fullWidth;
-    l.availHeight = in.fullHeight;
+    // Fit, Stretch and Tile take the area the shown bars leave, never the
+    // strip under them.
+    l.availWidth = in.fullWidth - (in.vertShown ? in.barExtent : 0);
+    l.availHeight = in.fullHeight - (in.horzShown ? in.barExtent : 0);
     if (in.autoScroll && !in.stretch && !in.fit && !in.tile) {
         if (l.availWidth < l.scaledWidth && in.horzVisible) {
             l.horzNeeded = true;
-            l.availHeight -= in.barExtent;
+            if (!in.horzShown)
+                l.availHeight -= in.barExtent;
         }
         if (l.availHeight < l.scaledHeight && in.vertVisible) {
             l.vertNeeded = true;
-            l.availWidth -= in.barExtent;
+            if (!in.vertShown)
+                l.availWidth -= in.barExtent;
             if (!l.horzNeeded && l.availWidth < l.scaledWidth && in.horzVisible) {
                 l.horzNeeded = true;
-                l.availHeight -= in.barExtent;
+                if (!in.horzShown)
+                    l.availHeight -= in.barExtent;
             }
         }
     }
@@ -466,6 +490,8 @@ TImageLayout TCustomSpecImagePanel::Layout() const
     in.vertMargin = m_vert->Margin();
     in.fullWidth = fullClientWidth();
     in.fullHeight = fullClientHeight();
+    in.horzShown = horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+    in.vertShown = verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
     in.barExtent = barExtent();
     return TImageLayout::Compute(in);
 }

@@ -78,6 +78,9 @@ struct TImageLayout
         bool horzVisible = true, vertVisible = true;
         int horzMargin = 0, vertMargin = 0;
         int fullWidth = 0, fullHeight = 0;   // client area with no scroll bars
+        // Bars on screen now: once shown they stay (disabled when not
+        // needed), and the picture is laid out in the area they leave.
+        bool horzShown = false, vertShown = false;
         int barExtent = 16;                  // thickness of a scroll bar
     };
 

@@ -1,11 +1,10 @@
 #include "options/ProgData.h"
 
-#include "framework/IniFile.h"
-
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +13,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 #include <QUrl>
 
 // ------------------------------------------------------------ ProgramEntry
@@ -46,34 +46,6 @@ QString MenuCaption(const QString &entry)
     const QString name = Name(entry);
     const int bar = name.indexOf(QLatin1Char('|'));
     return bar < 0 ? name : name.left(bar);
-}
-
-static const QString kSection = QStringLiteral("Programs");
-
-bool Storable(const QString &entry)
-{
-    return !entry.contains(QLatin1Char('\n')) && !entry.contains(QLatin1Char('\r'))
-        && entry.size() <= TIniFile::StringLimit;
-}
-
-QStringList Read(const TIniFile &ini)
-{
-    QStringList entries;
-    for (const QString &key : ini.ReadSection(kSection)) {
-        const QString value = ini.ReadString(kSection, key, QString());
-        if (!value.isEmpty())
-            entries.append(value);
-    }
-    return entries;
-}
-
-void Write(TIniFile &ini, const QStringList &entries)
-{
-    ini.EraseSection(kSection);
-    int index = 0;
-    for (const QString &entry : entries)
-        if (Storable(entry))
-            ini.WriteString(kSection, QString::number(index++), entry);
 }
 
 } // namespace ProgramEntry
@@ -163,15 +135,48 @@ void TProgDataForm::EditorsChange()
                       && !FilenameEdit->text().trimmed().isEmpty());
 }
 
-void TProgDataForm::OpenBtnClick()
+namespace {
+
+// Folders and executable files. QDir::Executable cannot do this in a file
+// dialog: its model reads a lone permission flag the other way round and
+// hides every readable entry, so the dialog listed nothing at all.
+class TProgramFilesModel : public QSortFilterProxyModel
 {
-    QFileDialog dialog(this);
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &parent) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (!files)
+            return true;
+        const QFileInfo info = files->fileInfo(files->index(row, 0, parent));
+        return info.isDir() || (info.isFile() && info.isExecutable());
+    }
+};
+
+} // namespace
+
+void TProgDataForm::SetUpProgramDialog(QFileDialog &dialog) const
+{
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(QStringLiteral("Program files (*)"));
-    dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDotAndDotDot);
+    // The desktop's own dialog cannot be told to list executables only.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::ReadOnly);
+    dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
+    dialog.setProxyModel(new TProgramFilesModel(&dialog));
     const QFileInfo current(FilenameEdit->text().trimmed());
     if (current.isFile())
         dialog.setDirectory(current.absolutePath());
+}
+
+void TProgDataForm::OpenBtnClick()
+{
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("ProgramFileDialog"));
+    SetUpProgramDialog(dialog);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         FilenameEdit->setText(dialog.selectedFiles().constFirst());
 }

@@ -6,11 +6,11 @@
 #include <QStringList>
 
 class QAction;
+class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class TIniFile;
 
 // "Run With" program entries: "name • command line", the bullet being the
 // separator (U+2022 in the UTF-8 settings file).
@@ -23,13 +23,6 @@ QString Name(const QString &entry);
 QString CommandLine(const QString &entry);
 // The menu caption: the trimmed name up to its first "|".
 QString MenuCaption(const QString &entry);
-// Section "Programs": keys in file order, each non-empty value one entry;
-// writing erases the section and writes "0", "1", ... in list order.
-// Entries holding a line end or longer than the string limit are left out,
-// so nothing is ever read back split or cut.
-QStringList Read(const TIniFile &ini);
-void Write(TIniFile &ini, const QStringList &entries);
-bool Storable(const QString &entry);
 }
 
 // Starts `program` with `file`'s full path as its one argument, without a
@@ -51,6 +44,10 @@ public:
     QPushButton *OpenBtn;
     QPushButton *OKBtn;
     QPushButton *CancelBtn;
+
+    // The "..." dialog: folders and executable files, starting in the
+    // folder of the program the command line names.
+    void SetUpProgramDialog(QFileDialog &dialog) const;
 
 public slots:
     void EditorsChange();

@@ -188,20 +188,27 @@ QString unescapeValue(const QByteArray &raw)
     return QString::fromUtf8(out);
 }
 
-// One argument of an Exec line, quoted by the Desktop Entry rules; the
+// One argument of an Exec line by the Desktop Entry rules: in double quotes
+// only when it holds a reserved character, since launchers that take the
+// first word as it stands (xdg-open without a known desktop) cannot run a
+// quoted program. A "%" is always doubled, so it is no field code. The
 // string escaping of the value is applied on top when the line is written.
-QString quoteExecArgument(const QString &arg)
+QString execArgument(const QString &arg)
 {
-    QString q = QStringLiteral("\"");
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    bool quote = arg.isEmpty();
+    for (QChar c : arg)
+        quote = quote || reserved.contains(c);
+    QString out;
     for (QChar c : arg) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$')
-            || c == QLatin1Char('\\'))
-            q += QLatin1Char('\\');
-        q += c;
+        if (quote && (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$')
+                      || c == QLatin1Char('\\')))
+            out += QLatin1Char('\\');
+        out += c;
         if (c == QLatin1Char('%'))
-            q += QLatin1Char('%');
+            out += QLatin1Char('%');
     }
-    return q + QLatin1Char('"');
+    return quote ? QLatin1Char('"') + out + QLatin1Char('"') : out;
 }
 
 // The executable an open command names, quoted or in the old unquoted form.
@@ -302,6 +309,11 @@ QString TRegAssoc::OpenCommand(const QString &exe)
     return QStringLiteral("\"%1\" \"%2\"").arg(exe, QStringLiteral("%1"));
 }
 
+QString TRegAssoc::ExecLine(const QString &exe)
+{
+    return execArgument(exe) + QStringLiteral(" --dde %f");
+}
+
 QString TRegAssoc::LegacyOpenCommand(const QString &exe)
 {
     return exe + QStringLiteral(" \"%1\"");
@@ -355,8 +367,7 @@ bool TRegAssoc::Register(const QString &extension, const QString &typeKey,
     entry.SetValue(kEntry, "Type", "Application");
     entry.SetValue(kEntry, "Name", "Pagelens");
     entry.SetValue(kEntry, "Comment", escapeValue(description));
-    entry.SetValue(kEntry, "Exec",
-                   escapeValue(quoteExecArgument(program) + QStringLiteral(" --dde %f")));
+    entry.SetValue(kEntry, "Exec", escapeValue(ExecLine(program)));
     entry.SetValue(kEntry, "Icon", "pagelens");
     entry.SetValue(kEntry, "NoDisplay", "true");
     entry.SetValue(kEntry, "X-Pagelens-Description", escapeValue(description));

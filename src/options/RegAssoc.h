@@ -33,6 +33,10 @@ public:
     static QString OpenCommand(const QString &exe);
     // The unquoted form older versions wrote: '<exe> "%1"'.
     static QString LegacyOpenCommand(const QString &exe);
+    // The Exec value of a type's desktop entry, before the string escapes:
+    // '<exe> --dde %f', the path quoted only where the Desktop Entry rules
+    // require it.
+    static QString ExecLine(const QString &exe);
     static QString DefaultIcon(const QString &exe, int iconIndex);
     static QString DdeCommand() { return QStringLiteral("Open(\"%1\")"); }
     static QString DdeApplication() { return QStringLiteral("Pagelens"); }

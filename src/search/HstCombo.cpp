@@ -1,7 +1,9 @@
 #include "search/HstCombo.h"
 
 #include "framework/IniFile.h"
+#include "framework/NumberedList.h"
 
+#include <QCompleter>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
@@ -11,6 +13,14 @@ THistoryComboBox::THistoryComboBox(QWidget *parent) : QComboBox(parent)
     setInsertPolicy(QComboBox::NoInsert);   // entries go in only through AddToHistory
     setDuplicatesEnabled(true);
     setMaxVisibleItems(m_maxHistoryLength);
+    // The combo box's own completer ignores case and completes inline: Enter
+    // or Start then took '~/web/docs' for a typed '~/web/DOCS', or '*.html'
+    // for '*.htm'. This one only lists the entries that begin with the text.
+    auto *completer = new QCompleter(model(), this);
+    completer->setCaseSensitivity(Qt::CaseSensitive);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    completer->setFilterMode(Qt::MatchStartsWith);
+    setCompleter(completer);
 }
 
 void THistoryComboBox::SetMaxHistoryLength(int length)
@@ -32,8 +42,7 @@ void THistoryComboBox::trimToLength()
 
 void THistoryComboBox::AddToHistory(const QString &text)
 {
-    if (text.isEmpty() || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))
-        || text.size() > TIniFile::StringLimit)
+    if (!TNumberedList::IsStorable(text))
         return;
     const QString edit = currentText();
     const QSignalBlocker block(this);
@@ -57,24 +66,22 @@ QStringList THistoryComboBox::History() const
 
 void THistoryComboBox::LoadHistory(const TIniFile &ini, const QString &section)
 {
+    const TNumberedList::TValues values = TNumberedList::Items(section, m_maxHistoryLength).Read(ini);
     const QString edit = currentText();
     setUpdatesEnabled(false);
     {
         const QSignalBlocker block(this);
         clear();
     }
-    for (int n = m_maxHistoryLength - 1; n >= 0; --n) {
-        const QString value = ini.ReadString(section, QStringLiteral("Item_%1").arg(n), QString());
-        if (!value.isEmpty())
-            AddToHistory(value);
-    }
+    m_unheld = values.unheld;
+    // From the last key up, each to the top: the items end in key order.
+    for (auto it = values.items.crbegin(); it != values.items.crend(); ++it)
+        AddToHistory(*it);
     setEditText(edit);
     setUpdatesEnabled(true);
 }
 
 void THistoryComboBox::SaveHistory(TIniFile &ini, const QString &section) const
 {
-    ini.EraseSection(section);
-    for (int i = 0; i < count(); ++i)
-        ini.WriteString(section, QStringLiteral("Item_%1").arg(i), itemText(i));
+    TNumberedList::Items(section, m_maxHistoryLength).Write(ini, History(), m_unheld);
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QComboBox>
+#include <QStringList>
 
 class TIniFile;
 
 // An editable combo box whose drop-down list keeps recent entries, newest
 // first, each text once, in a numbered section of the settings file.
+// What is typed stays as typed: the completer only offers entries (exact
+// case, in a pop-up) and never puts text into the field by itself.
 class THistoryComboBox : public QComboBox
 {
     Q_OBJECT
@@ -17,9 +20,9 @@ public:
     void SetMaxHistoryLength(int length);
 
     // Puts the text first and drops its former copy (compared exactly) and
-    // whatever lies beyond MaxHistoryLength. Empty texts, texts with a line
-    // break (they would split a settings line) and texts longer than a settings
-    // value holds are not added. The edit field keeps its text.
+    // whatever lies beyond MaxHistoryLength. Empty texts and texts the
+    // settings file cannot give back whole (a line break, longer than a value
+    // holds) are not added. The edit field keeps its text.
     void AddToHistory(const QString &text);
     QStringList History() const;
 
@@ -30,4 +33,5 @@ public:
 private:
     void trimToLength();
     int m_maxHistoryLength = 9;
+    QStringList m_unheld;   // stored entries too long to read, written back as they were
 };

@@ -33,8 +33,6 @@ private slots:
     void settingsPathBesideWritableProgram();
     void settingsPathFallsBackToUserFolder();
     void settingsFileCopiedOnce();
-    void stringListRoundTrip();
-    void stringListStopsAtGap();
     void existingEntries();
 };
 
@@ -257,48 +255,6 @@ void TCommonTest::settingsFileCopiedOnce()
     QCOMPARE(SettingsPathFor(program.path(), user.path(), false), own);
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), QByteArray("[File]\nMask=*.gif\n"));   // the user's own stays
-}
-
-void TCommonTest::stringListRoundTrip()
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath("Pagelens.ini");
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("[Bookmarks]\nItem_0=old\nItem_1=old1\nItem_7=stray\nKeep=no\n[Other]\nx=1\n");
-    f.close();
-
-    const QString longest(TIniFile::StringLimit, QChar(0x00e9));
-    const QStringList items{"/web/a.htm", "with\nline end", "/web/R&D=1#x", QString(1024, 'x'),
-                            longest, "cr\rhere", "last"};
-    {
-        TIniFile ini(path);
-        QCOMPARE(SaveStringList(ini, "Bookmarks", items), 4);
-        QVERIFY(ini.UpdateFile());
-    }
-    TIniFile ini(path);
-    QCOMPARE(ini.ReadSection("Bookmarks"), (QStringList{"Item_0", "Item_1", "Item_2", "Item_3"}));
-    QCOMPARE(LoadStringList(ini, "bookmarks"),
-             (QStringList{"/web/a.htm", "/web/R&D=1#x", longest, "last"}));
-    QCOMPARE(LoadStringList(ini, "Bookmarks", 2), (QStringList{"/web/a.htm", "/web/R&D=1#x"}));
-    QCOMPARE(ini.ReadString("Other", "x", ""), QString("1"));
-
-    QVERIFY(IsStorableValue(longest));
-    QVERIFY(!IsStorableValue(longest + "x"));
-    QVERIFY(!IsStorableValue("a\nb"));
-}
-
-void TCommonTest::stringListStopsAtGap()
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath("Pagelens.ini");
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("[MaskHistory]\nitem_0=*.htm\nItem_1=\nItem_3=*.gif\n");
-    f.close();
-    TIniFile ini(path);
-    QCOMPARE(LoadStringList(ini, "MaskHistory"), (QStringList{"*.htm", ""}));
-    QCOMPARE(LoadStringList(ini, "Missing"), QStringList{});
 }
 
 void TCommonTest::existingEntries()

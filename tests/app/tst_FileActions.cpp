@@ -194,6 +194,9 @@ void TFileActionsTest::targetMenus_data()
         << QStringList{"&Browse...", "-", "%/target", "%/shown", "-", "&Configure Bookmarks..."};
     QTest::newRow("only files") << QStringList{"%/shown/a.htm"}
                                 << QStringList{"&Browse...", "-", "-", "&Configure Bookmarks..."};
+    QTest::newRow("bar and ampersand are part of the name")
+        << QStringList{"%/pipe|dir", "%/R&D"}
+        << QStringList{"&Browse...", "-", "%/pipe|dir", "%/R&&D", "-", "&Configure Bookmarks..."};
 }
 
 void TFileActionsTest::targetMenus()
@@ -202,12 +205,19 @@ void TFileActionsTest::targetMenus()
     QFETCH(QStringList, expected);
     bookmarks.replaceInStrings("%", m_dir->path());
     expected.replaceInStrings("%", m_dir->path());
+    for (const QString &b : std::as_const(bookmarks))
+        if (b.contains('|') || b.contains('&'))
+            QVERIFY(QDir().mkpath(b));
     m_win->bookmarks = bookmarks;
     for (int round = 0; round < 2; ++round) {   // rebuilt each time, never doubled
         m_actions->FileListMenuPopup();
         QCOMPARE(captions(m_actions->CopyToItem->menu()), expected);
         QCOMPARE(captions(m_actions->MoveToItem->menu()), expected);
     }
+    // The whole path is the tooltip of each bookmark item.
+    for (QAction *a : m_actions->CopyToItem->menu()->actions())
+        if (a->text().startsWith(m_dir->path()))
+            QVERIFY(bookmarks.contains(a->toolTip()));
     m_actions->CopyToItem->menu()->actions().last()->trigger();
     QCOMPARE(m_win->log.last(), QString("configure"));
 }

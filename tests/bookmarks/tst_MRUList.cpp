@@ -75,7 +75,6 @@ private Q_SLOTS:
         QTest::newRow("line feed") << "/tmp/a\nb";
         QTest::newRow("carriage return") << "/tmp/a\rb";
         QTest::newRow("1024 characters") << QString(1024, QLatin1Char('x')).replace(0, 1, "/");
-        QTest::newRow("trailing blank") << "/tmp/name ";
         QTest::newRow("empty") << "";
     }
     void refusesWhatCannotBeStored()
@@ -136,6 +135,9 @@ private Q_SLOTS:
         QTest::newRow("1000 characters") << QLatin1Char('/') + QString(999, QLatin1Char('n'));
         QTest::newRow("1023 characters") << QLatin1Char('/') + QString(1022, QChar(0x00e9));
         QTest::newRow("leading blank inside") << "/ lead/x";
+        QTest::newRow("trailing blank") << "/tmp/name ";
+        QTest::newRow("relative, leading blank") << " name";
+        QTest::newRow("quotes around") << "\"/srv/q\"";
     }
     void pathsSurviveSaveAndLoad()
     {

@@ -44,6 +44,30 @@ QStringList bookmarksIn(const QByteArray &settings)
     return out;
 }
 
+// True while a pop-up menu of the program is on screen: a window of its own
+// that the window manager does not place (override-redirect).
+bool menuShown(TPagelensRun &run)
+{
+    const QStringList ids = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                 QString::number(run.pid())})
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &id : ids)
+        if (e2e::run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id})
+                .contains(QStringLiteral("Override Redirect State: yes")))
+            return true;
+    return false;
+}
+
+// Opens the bookmark menu (F10) and picks an item with the given keys.
+bool pickFromBookmarkMenu(TPagelensRun &run, const QString &keys)
+{
+    run.key(QStringLiteral("F10"));
+    if (!QTest::qWaitFor([&] { return menuShown(run); }, 10000))
+        return false;
+    run.key(keys);
+    return QTest::qWaitFor([&] { return !menuShown(run); }, 10000);
+}
+
 } // namespace
 
 class TBookmarksE2ETest : public QObject
@@ -54,6 +78,7 @@ private Q_SLOTS:
     void overLongEntryIsNeverCut();
     void menuBookmarksSurviveAndOpen();
     void fileBookmarkWithHashOpens();
+    void folderWithBlanksAtTheEnds();
 };
 
 void TBookmarksE2ETest::pathsSurviveRestarts()
@@ -169,6 +194,34 @@ void TBookmarksE2ETest::fileBookmarkWithHashOpens()
     QVERIFY(run.close());
     QVERIFY(run.exitedCleanly());
     QCOMPARE(bookmarksIn(run.settings()), QStringList{file});
+}
+
+// A folder whose name ends with a blank is bookmarked from the menu, stored in
+// quotes (the settings file trims blanks around a value) and read back the same.
+void TBookmarksE2ETest::folderWithBlanksAtTheEnds()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/trailing blank ");
+    QVERIFY(writeFile(folder + QStringLiteral("/page.htm"), titledPage(QStringLiteral("Blank folder"))));
+    TPagelensRun run;
+    QVERIFY(run.writeSettings("[Common]\nSync=1\n"));
+    QVERIFY(run.start({folder + QStringLiteral("/page.htm")}));
+    QVERIFY2(run.waitCaption(QStringLiteral("Blank folder - Pagelens")), qPrintable(run.caption()));
+    QVERIFY(pickFromBookmarkMenu(run, QStringLiteral("Down Return")));   // "Add folder bookmark"
+    QVERIFY(run.close());
+    QVERIFY(run.exitedCleanly());
+    const QString stored = QLatin1Char('"') + folder + QLatin1Char('"');
+    QCOMPARE(iniValue(run.settings(), QStringLiteral("Bookmarks"), QStringLiteral("Item_0")), stored);
+
+    // Read back at the next start as the folder itself: it opens without
+    // "Folder or file not found!" and is written back unchanged.
+    QVERIFY(run.start({}));
+    QVERIFY(pickFromBookmarkMenu(run, QStringLiteral("1")));
+    QStringList messages;
+    QVERIFY(run.close(&messages));
+    QCOMPARE(messages, QStringList{});
+    QVERIFY(run.exitedCleanly());
+    QCOMPARE(iniValue(run.settings(), QStringLiteral("Bookmarks"), QStringLiteral("Item_0")), stored);
 }
 
 QTEST_MAIN(TBookmarksE2ETest)

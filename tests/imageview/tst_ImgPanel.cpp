@@ -25,6 +25,9 @@ private slots:
     void svgAndIconFit();
     void unreadablePicture_data();
     void unreadablePicture();
+    void fitsTheAreaTheBarsLeave_data();
+    void fitsTheAreaTheBarsLeave();
+    void picturesOverQtsDecodeLimit();
 
 private:
     static QImage halves(QSize size, Qt::Orientation split);
@@ -206,11 +209,12 @@ void TImgPanelTest::svgAndIconFit()
     QIcon icon(QPixmap::fromImage(halves({32, 32}, Qt::Vertical)));
     m_panel->Picture()->SetIcon(icon, QSize(32, 32));
     m_panel->SetFit(false);
-    image = shot();
-    // 32 x 32 centred in 200 x 100: (84, 34) .. (116, 66).
-    QCOMPARE(image.pixelColor(100, 40), red);
-    QCOMPARE(image.pixelColor(100, 60), blue);
-    QCOMPARE(image.pixelColor(80, 50), m_face);
+    image = m_panel->viewport()->grab().toImage();
+    // 32 x 32 centred in the area beside the bar the wide picture showed.
+    const int centre = m_panel->viewport()->width() / 2, middle = m_panel->viewport()->height() / 2;
+    QCOMPARE(image.pixelColor(centre, middle - 8), red);
+    QCOMPARE(image.pixelColor(centre, middle + 8), blue);
+    QCOMPARE(image.pixelColor(centre - 20, middle), m_face);
 }
 
 void TImgPanelTest::unreadablePicture_data()
@@ -252,6 +256,62 @@ void TImgPanelTest::unreadablePicture()
     QCOMPARE(image.pixelColor(5, 5), m_face);
     QCOMPARE(image.pixelColor(199, 99), m_face);
     QVERIFY(!m_panel->horizontalScrollBar()->isVisible());
+}
+
+// Once a large picture has shown the scroll bars they stay, disabled; Fit
+// and Stretch then lay the picture out in the area left beside them, so its
+// last rows and columns are on screen, not under the bars.
+void TImgPanelTest::fitsTheAreaTheBarsLeave_data()
+{
+    QTest::addColumn<bool>("fit");
+    QTest::addColumn<bool>("stretch");
+    QTest::newRow("fit") << true << false;
+    QTest::newRow("stretch") << false << true;
+    QTest::newRow("fit and stretch") << true << true;
+}
+
+void TImgPanelTest::fitsTheAreaTheBarsLeave()
+{
+    QFETCH(bool, fit);
+    QFETCH(bool, stretch);
+    // Blue with a yellow band along the right and the bottom edge.
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(blue);
+    QPainter(&picture).fillRect(380, 0, 20, 300, Qt::yellow);
+    QPainter(&picture).fillRect(0, 270, 400, 30, Qt::yellow);
+    m_panel->Picture()->SetImage(picture);
+    QVERIFY(m_panel->horizontalScrollBar()->isVisible() && m_panel->verticalScrollBar()->isVisible());
+    m_panel->SetFit(fit);
+    m_panel->SetStretch(stretch);
+    QVERIFY(m_panel->horizontalScrollBar()->isVisible() && !m_panel->horizontalScrollBar()->isEnabled());
+
+    const QRect area = m_panel->viewport()->rect();
+    const QRect dest = m_panel->Layout().dest;
+    QVERIFY2(area.contains(dest), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(dest.x()).arg(dest.y())
+                                                 .arg(dest.width()).arg(dest.height())));
+    QVERIFY(dest.right() == area.right() || dest.bottom() == area.bottom());
+    const QImage seen = m_panel->viewport()->grab().toImage();
+    QCOMPARE(seen.pixelColor(dest.right(), dest.bottom()), QColor(Qt::yellow));
+    QCOMPARE(seen.pixelColor(dest.center()), blue);
+}
+
+// Qt decodes at most 128 MB of pixels by default; an 8000 x 6000 photo needs
+// 192 MB at 32 bits a pixel. (A bitmap file is the cheapest picture of that size.)
+void TImgPanelTest::picturesOverQtsDecodeLimit()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.pbm");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("P4\n8000 6000\n");
+    file.write(QByteArray(8000 / 8 * 6000, '\0'));
+    file.close();
+    QString error;
+    QVERIFY2(m_panel->Picture()->LoadFromFile(path, &error), qPrintable(error));
+    QCOMPARE(m_panel->Picture()->Width(), 8000);
+    QCOMPARE(m_panel->Picture()->Height(), 6000);
+    QCOMPARE(m_panel->HorzScrollBar()->Range(), 8000);
+    QCOMPARE(shot().pixelColor(5, 5), QColor(Qt::white));
 }
 
 QTEST_MAIN(TImgPanelTest)

@@ -4,7 +4,10 @@
 
 #include "WhenModal.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QFileDialog>
+#include <QListView>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -23,7 +26,6 @@ private slots:
     void init();
     void entries_data();
     void entries();
-    void storedListRoundTrip();
     void startsWithOneArgument_data();
     void startsWithOneArgument();
     void cannotStart();
@@ -31,6 +33,8 @@ private slots:
     void menuRunsProgram();
     void menuReportsFailure();
     void entryDialog();
+    void programPickerLists_data();
+    void programPickerLists();
 
 private:
     QString writeScript();
@@ -103,34 +107,6 @@ void TProgDataTest::entries()
     QCOMPARE(ProgramEntry::Name(entry), name);
     QCOMPARE(ProgramEntry::CommandLine(entry), commandLine);
     QCOMPARE(ProgramEntry::MenuCaption(entry), caption);
-}
-
-void TProgDataTest::storedListRoundTrip()
-{
-    const QString path = m_dir->filePath("Pagelens.ini");
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[Programs]\n5=Edit \xE2\x80\xA2 /usr/bin/ed\n7=\n2=Env \xE2\x80\xA2 /usr/bin/env a=b\n"
-                "[File]\nAutoLoad=/x.htm\n");
-    }
-    TIniFile ini(path);
-    const QStringList entries = ProgramEntry::Read(ini);
-    QCOMPARE(entries, QStringList({QString::fromUtf8("Edit \xE2\x80\xA2 /usr/bin/ed"),
-                                   QString::fromUtf8("Env \xE2\x80\xA2 /usr/bin/env a=b")}));
-    QCOMPARE(ProgramEntry::CommandLine(entries[1]), QString("/usr/bin/env a=b"));
-
-    QStringList toWrite = entries;
-    toWrite.append(ProgramEntry::Make("Two\nlines", "/bin/x"));   // would plant keys
-    ProgramEntry::Write(ini, toWrite);
-    QVERIFY(ini.UpdateFile());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    const QByteArray text = f.readAll();
-    QVERIFY2(text.contains("[Programs]\n0=Edit \xE2\x80\xA2 /usr/bin/ed\n"
-                           "1=Env \xE2\x80\xA2 /usr/bin/env a=b\n"), text);
-    QVERIFY(!text.contains("lines"));
-    QVERIFY(text.contains("AutoLoad=/x.htm"));
 }
 
 void TProgDataTest::startsWithOneArgument_data()
@@ -272,6 +248,68 @@ void TProgDataTest::entryDialog()
     });
     QVERIFY(!EditProgramEntry(nullptr, "Add", name, command));
     QCOMPARE(name, QString("New"));
+}
+
+// The "..." dialog lists folders and the files that can be run, nothing else.
+void TProgDataTest::programPickerLists_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");   // dir, exe, file, link
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("folder") << "tools" << "dir" << true;
+    QTest::newRow("executable") << "run me" << "exe" << true;
+    QTest::newRow("plain file") << "notes.txt" << "file" << false;
+    QTest::newRow("link to an executable") << "viewer" << "link" << true;
+    QTest::newRow("hidden executable") << ".secret" << "exe" << false;
+}
+
+void TProgDataTest::programPickerLists()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(bool, listed);
+    const QString folder = m_dir->filePath("pick");
+    QVERIFY(QDir().mkpath(folder));
+    // A neighbour that is always listed: the folder has been read once it shows.
+    QVERIFY(QDir().mkpath(folder + "/always"));
+    const QString path = folder + "/" + name;
+    if (kind == "dir") {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == "link") {
+        QVERIFY(QFile::link("/bin/sh", path));
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n");
+        f.close();
+        QFile::Permissions p = QFile::ReadOwner | QFile::WriteOwner;
+        if (kind == "exe")
+            p |= QFile::ExeOwner;
+        QVERIFY(f.setPermissions(p));
+    }
+
+    TProgDataForm form;
+    QStringList shown;
+    whenModal([&](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        if (!dialog)
+            return;
+        dialog->setDirectory(folder);
+        auto *view = dialog->findChild<QListView *>("listView");
+        auto names = [&] {
+            QStringList out;
+            const QModelIndex root = view->rootIndex();
+            for (int r = 0; r < view->model()->rowCount(root); ++r)
+                out << view->model()->index(r, 0, root).data().toString();
+            return out;
+        };
+        QTest::qWaitFor([&] { return names().contains("always"); }, 5000);
+        shown = names();
+        dialog->reject();
+    });
+    form.OpenBtnClick();
+    QVERIFY2(shown.contains("always"), qPrintable(shown.join(", ")));
+    QCOMPARE(shown.contains(name), listed);
 }
 
 QTEST_MAIN(TProgDataTest)

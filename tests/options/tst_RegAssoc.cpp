@@ -1,5 +1,7 @@
 #include "options/RegAssoc.h"
 
+#include "framework/DesktopEntry.h"
+
 #include "TestFiles.h"
 
 #include <QDir>
@@ -19,6 +21,9 @@ private slots:
     void init();
     void cleanup();
     void roundTrip();
+    void execForms_data();
+    void execForms();
+    void oldQuotedExecStillSplits();
     void handMadeListSurvives();
     void foreignCommandIsLeftAlone();
     void otherCopyIsNotOurs();
@@ -112,7 +117,7 @@ void TRegAssocTest::roundTrip()
     for (const TFileTypeGroup &g : groups)
         QVERIFY(assoc.IsGroupAssociated(g, m_exe));
     const QByteArray entry = read(assoc.DesktopPath("htmlfile"));
-    QVERIFY2(entry.contains("\nExec=\"" + m_exe.toUtf8() + "\" --dde %f\n"), entry);
+    QVERIFY2(entry.contains("\nExec=\"" + m_exe.toUtf8() + "\" --dde %f\n"), entry);   // a blank in the path
     QVERIFY(entry.contains("\nMimeType=text/html;application/x-asp;\n"));
     QVERIFY(entry.contains("\nX-Pagelens-Command=\"" + m_exe.toUtf8() + "\" \"%1\"\n"));
     QVERIFY(entry.contains("\nX-Pagelens-DefaultIcon=" + m_exe.toUtf8() + ",1\n"));
@@ -139,6 +144,48 @@ void TRegAssocTest::roundTrip()
     QVERIFY(xdgDefault("image/gif").isEmpty());
     // Unregistering a type key that was never written answers false.
     QVERIFY(!assoc.Unregister("nosuchfile", TRegAssoc::OpenCommand(m_exe)));
+}
+
+// The Exec line quotes the program only where the Desktop Entry rules need
+// it, and the desktop's own reading of the line gives the program back.
+void TRegAssocTest::execForms_data()
+{
+    QTest::addColumn<QString>("exe");
+    QTest::addColumn<QByteArray>("line");   // as the entry file holds it
+    QTest::newRow("plain") << "/usr/bin/pagelens" << QByteArray("/usr/bin/pagelens --dde %f");
+    QTest::newRow("equals and plus") << "/opt/a=b+c/pagelens" << QByteArray("/opt/a=b+c/pagelens --dde %f");
+    QTest::newRow("non-ASCII") << "/opt/\u00e9t\u00e9/pagelens" << QByteArray("/opt/\xc3\xa9t\xc3\xa9/pagelens --dde %f");
+    QTest::newRow("percent") << "/opt/100%/pagelens" << QByteArray("/opt/100%%/pagelens --dde %f");
+    QTest::newRow("blank") << "/opt/my apps/pagelens" << QByteArray("\"/opt/my apps/pagelens\" --dde %f");
+    QTest::newRow("double quote") << "/opt/a\"b/pagelens" << QByteArray("\"/opt/a\\\\\"b/pagelens\" --dde %f");
+    QTest::newRow("dollar") << "/opt/$HOME/pagelens" << QByteArray("\"/opt/\\\\$HOME/pagelens\" --dde %f");
+    QTest::newRow("backslash") << "/opt/a\\b/pagelens" << QByteArray("\"/opt/a\\\\\\\\b/pagelens\" --dde %f");
+    QTest::newRow("hash and tilde") << "/opt/~x#1/pagelens" << QByteArray("\"/opt/~x#1/pagelens\" --dde %f");
+    QTest::newRow("ampersand, percent") << "/opt/R&D 5%/pagelens" << QByteArray("\"/opt/R&D 5%%/pagelens\" --dde %f");
+}
+
+void TRegAssocTest::execForms()
+{
+    QFETCH(QString, exe);
+    QFETCH(QByteArray, line);
+    TRegAssoc assoc;
+    const auto &html = TRegAssoc::FileTypeGroups().first();
+    QVERIFY(assoc.RegisterGroup(html, exe));
+    const QByteArray entry = read(assoc.DesktopPath("htmlfile"));
+    QVERIFY2(entry.contains("\nExec=" + line + "\n"), entry);
+    const auto parsed = TDesktopEntry::Load(assoc.DesktopPath("htmlfile"), TRegAssoc::DesktopId("htmlfile"));
+    QVERIFY(parsed);
+    QCOMPARE(parsed->CommandFor("/web/a b.htm"), (QStringList{exe, "--dde", "/web/a b.htm"}));
+    QVERIFY(assoc.IsGroupAssociated(html, exe));
+}
+
+// Entries written before always quoted the program; they still run it.
+void TRegAssocTest::oldQuotedExecStillSplits()
+{
+    const auto old = TDesktopEntry::Parse("[Desktop Entry]\nType=Application\nName=Pagelens\n"
+                                          "Exec=\"/usr/bin/pagelens\" --dde %f\n");
+    QVERIFY(old);
+    QCOMPARE(old->CommandFor("/web/a.htm"), (QStringList{"/usr/bin/pagelens", "--dde", "/web/a.htm"}));
 }
 
 void TRegAssocTest::handMadeListSurvives()

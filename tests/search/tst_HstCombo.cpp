@@ -2,6 +2,9 @@
 
 #include "framework/IniFile.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -13,6 +16,9 @@ private Q_SLOTS:
     void add();
     void editTextKept();
     void saveAndLoad();
+    void typedTextStaysAsTyped_data();
+    void typedTextStaysAsTyped();
+    void completionOnlyOffers();
 };
 
 void THistoryComboBoxTest::add_data()
@@ -79,6 +85,60 @@ void THistoryComboBoxTest::saveAndLoad()
     THistoryComboBox again;
     again.LoadHistory(ini, "MaskHistory");
     QCOMPARE(again.History(), (QStringList{"*.css", "*.htm", "*.txt", "*.gif"}));
+}
+
+// What is typed is what is searched and stored: neither Enter nor taking the
+// text (as Start does) turns it into a history entry that merely resembles it.
+void THistoryComboBoxTest::typedTextStaysAsTyped_data()
+{
+    QTest::addColumn<QStringList>("history");   // oldest first
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("enter");
+    QTest::newRow("folder in other case, Enter") << QStringList{"~/web/docs"} << "~/web/DOCS" << true;
+    QTest::newRow("folder in other case, Start") << QStringList{"~/web/docs"} << "~/web/DOCS" << false;
+    QTest::newRow("text in other case") << QStringList{"cat"} << "Cat" << true;
+    QTest::newRow("lower after upper") << QStringList{"Index"} << "index" << false;
+    QTest::newRow("prefix of an entry, Start") << QStringList{"*.html"} << "*.htm" << false;
+    QTest::newRow("prefix of an entry, Enter") << QStringList{"*.html"} << "*.htm" << true;
+    QTest::newRow("blanks kept") << QStringList{"cat"} << " cat " << true;
+}
+
+void THistoryComboBoxTest::typedTextStaysAsTyped()
+{
+    QFETCH(QStringList, history);
+    QFETCH(QString, typed);
+    QFETCH(bool, enter);
+    THistoryComboBox cb;
+    for (const QString &h : history)
+        cb.AddToHistory(h);
+    cb.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cb));
+    cb.lineEdit()->setFocus();
+    QTest::keyClicks(cb.lineEdit(), typed);
+    if (enter)
+        QTest::keyClick(cb.lineEdit(), Qt::Key_Return);
+    QCOMPARE(cb.currentText(), typed);
+    cb.AddToHistory(cb.currentText());
+    QCOMPARE(cb.History(), QStringList{typed} + QStringList(history.crbegin(), history.crend()));
+}
+
+// Typing the start of an entry lists it below the field, in its own case only.
+void THistoryComboBoxTest::completionOnlyOffers()
+{
+    THistoryComboBox cb;
+    cb.AddToHistory("*.HTML");
+    cb.AddToHistory("*.html");
+    cb.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cb));
+    cb.lineEdit()->setFocus();
+    QTest::keyClicks(cb.lineEdit(), "*.h");
+    QCOMPARE(cb.lineEdit()->text(), QString("*.h"));
+    QTRY_VERIFY(cb.completer()->popup()->isVisible());
+    QCOMPARE(cb.completer()->completionCount(), 1);
+    QCOMPARE(cb.completer()->currentCompletion(), QString("*.html"));
+    QTest::keyClick(cb.completer()->popup(), Qt::Key_Down);
+    QTest::keyClick(cb.completer()->popup(), Qt::Key_Return);
+    QCOMPARE(cb.currentText(), QString("*.html"));   // the user's own choice
 }
 
 QTEST_MAIN(THistoryComboBoxTest)
