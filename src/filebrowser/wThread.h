@@ -50,6 +50,11 @@ public:
     // Never waits; a notification already on its way is dropped.
     void Stop();
     bool Running() const;
+    // Starts the watch again when it is not running or watches another folder
+    // than the one now at Directory (deleted and made anew, moved away while
+    // the worker was stopped). Cheap when the watch is fine; the file list
+    // calls it on every rescan.
+    void Rearm();
 
 signals:
     void OnNotify(TDirWatchThread *sender);
