@@ -43,6 +43,7 @@ public:
         bool fileList = false;      // gather changes for `delay`, else one per wake-up
         bool delayed = true;
         int delay = 500;
+        bool namesOnly = false;     // on volumes without events: the folder's own time is enough
         std::function<bool(uint32_t mask)> relevant;
     };
 
@@ -226,6 +227,9 @@ private:
         if (::stat(path.constData(), &st) != 0)
             return sig;
         sig.append(reinterpret_cast<const char *>(&st.st_mtim), sizeof st.st_mtim);
+        sig.append(reinterpret_cast<const char *>(&st.st_ino), sizeof st.st_ino);
+        if (m_config.namesOnly)
+            return sig;   // a folder's time changes with every name added or removed
         DIR *dir = ::opendir(path.constData());
         if (!dir)
             return sig;
@@ -264,6 +268,15 @@ private:
             m_armedDevice.store(quint64(st.st_dev));
             m_armedInode.store(quint64(st.st_ino));
         }
+        // The parent tells when the name goes or is given to another folder:
+        // the folder's own IN_DELETE_SELF waits until nobody uses it, and the
+        // tree has the process sitting in it.
+        const qsizetype slash = m_path.lastIndexOf('/');
+        if (slash >= 0 && m_path != "/") {
+            m_name = m_path.mid(slash + 1);
+            m_parentWd = ::inotify_add_watch(m_inotify, slash == 0 ? "/" : m_path.left(slash).constData(),
+                                             IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CREATE | IN_ONLYDIR);
+        }
         if (m_config.subtree) {
             QDirIterator it(m_config.path, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
                             QDirIterator::Subdirectories);
@@ -289,6 +302,9 @@ private:
     {
         if (m_wd >= 0)
             ::inotify_rm_watch(m_inotify, m_wd);   // after a move the watch would follow the folder
+        if (m_parentWd >= 0)
+            ::inotify_rm_watch(m_inotify, m_parentWd);
+        m_parentWd = -1;
         for (int wd : std::as_const(m_subWds))
             ::inotify_rm_watch(m_inotify, wd);
         m_subWds.clear();
@@ -339,7 +355,13 @@ private:
                 if (ev->mask & IN_Q_OVERFLOW) {
                     *changed = true;
                 } else if (ev->wd == m_parentWd && m_parentWd >= 0) {
-                    parentChanged = true;
+                    if (m_wd < 0)
+                        parentChanged = true;   // waiting: perhaps the folder is back
+                    else if (ev->len > 0 && m_name == ev->name) {
+                        if (m_config.fileList)
+                            *changed = true;
+                        folderGone = true;      // its name went, or came to another folder
+                    }
                 } else if (ev->wd == m_wd && m_wd >= 0) {
                     if (ev->mask & (IN_IGNORED | IN_UNMOUNT | IN_DELETE_SELF | IN_MOVE_SELF)) {
                         // The folder itself went away: for the list that is a
@@ -383,7 +405,8 @@ private:
     TWatchReceiver *m_receiver = nullptr;
     int m_inotify = -1;
     int m_wd = -1;                 // the folder's own watch; -1 while it is missing
-    int m_parentWd = -1;           // the nearest existing parent, while it is missing
+    int m_parentWd = -1;           // the parent; while the folder is missing its nearest existing one
+    QByteArray m_name;             // the folder's own name in its parent
     QSet<int> m_subWds;
     std::atomic<quint64> m_armedDevice {0};
     std::atomic<quint64> m_armedInode {0};
@@ -465,6 +488,63 @@ void TDirWatchThread::deliver(unsigned generation)
         return;
     ++m_notifyCount;
     emit OnNotify(this);
+}
+
+TDirNamesWatch::TDirNamesWatch(QObject *parent) : QObject(parent)
+{
+}
+
+TDirNamesWatch::~TDirNamesWatch()
+{
+    Stop();
+}
+
+bool TDirNamesWatch::Watch(const QString &folder)
+{
+    QString path = folder;
+    if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    struct stat st;
+    const bool there = !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    if (path == m_folder && m_worker && (!there || m_worker->watches(st.st_dev, st.st_ino)))
+        return true;   // the same folder, watched (or waited for) already
+    Stop();
+    m_folder = path;
+    if (!there)
+        return false;
+    TWatchWorker::Config config;
+    config.path = path;
+    config.mask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+    config.fileList = true;   // gathered, and the folder's going is a change
+    config.delay = m_delay;
+    config.namesOnly = true;
+    auto *worker = new TWatchWorker(std::move(config));
+    if (!worker->prepare(nullptr)) {
+        delete worker;
+        return false;
+    }
+    const unsigned generation = ++m_generation;
+    QPointer<TDirNamesWatch> self(this);
+    worker->receiver()->fire = [self, generation] {
+        if (self && generation == self->m_generation)
+            Q_EMIT self->Changed();
+    };
+    m_worker = worker;
+    worker->start();
+    return true;
+}
+
+void TDirNamesWatch::Stop()
+{
+    ++m_generation;
+    if (TWatchWorker *worker = m_worker.data())
+        worker->requestStop();
+    m_worker = nullptr;
+}
+
+bool TDirNamesWatch::Running() const
+{
+    return m_worker != nullptr;
 }
 
 TRxFolderMonitor::TRxFolderMonitor(QObject *parent) : QObject(parent)

@@ -71,6 +71,35 @@ private:
     QPointer<TWatchWorker> m_worker;
 };
 
+// The folder tree's watch on the folder whose subfolders it lists: names that
+// appear, go or change there (not writes), gathered for Delay ms. The folder
+// may go and come back; its going is reported too.
+class TDirNamesWatch : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDirNamesWatch(QObject *parent = nullptr);
+    ~TDirNamesWatch() override;   // stops the worker
+
+    // Watches `folder` (again, when another folder is now at that path);
+    // nothing happens while it is watched already. False when it cannot be watched.
+    bool Watch(const QString &folder);
+    void Stop();
+    bool Running() const;
+    QString Folder() const { return m_folder; }
+    int Delay() const { return m_delay; }
+    void SetDelay(int ms) { m_delay = ms; }   // applies from the next Watch
+
+Q_SIGNALS:
+    void Changed();
+
+private:
+    QString m_folder;
+    int m_delay = 200;
+    unsigned m_generation = 0;
+    QPointer<TWatchWorker> m_worker;
+};
+
 enum TFileChangeFilter {
     fnFileName, fnDirName, fnAttributes, fnSize, fnLastWrite, fnLastAccess, fnCreation, fnSecurity
 };

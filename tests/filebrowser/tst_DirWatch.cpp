@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -212,12 +213,18 @@ void TDirWatchTest::monitorDelayFiresOnce()
 void TDirWatchTest::watchOutlivesTheFolder_data()
 {
     QTest::addColumn<QString>("script");
-    QTest::newRow("deleted and made again") << "rm -r docs && mkdir docs && echo x > docs/new.htm";
+    QTest::addColumn<bool>("sitInside");   // as the folder tree makes the process do
+    QTest::newRow("deleted and made again") << "rm -r docs && mkdir docs && echo x > docs/new.htm" << false;
+    QTest::newRow("deleted while the process is in it")
+        << "rm -r docs && mkdir docs && echo x > docs/new.htm" << true;
+    QTest::newRow("moved away while the process is in it")
+        << "mv docs docs.old && mkdir docs && echo x > docs/new.htm" << true;
     QTest::newRow("moved away, another moved in")
-        << "mv docs docs.old && mkdir docs.new && echo x > docs.new/new.htm && mv docs.new docs";
+        << "mv docs docs.old && mkdir docs.new && echo x > docs.new/new.htm && mv docs.new docs" << false;
     QTest::newRow("renamed over by a new folder")
-        << "mkdir docs.new && echo x > docs.new/new.htm && mv -T docs.new docs";
-    QTest::newRow("parent deleted too") << "rm -r ../tree && mkdir -p ../tree/docs && echo x > ../tree/docs/new.htm";
+        << "mkdir docs.new && echo x > docs.new/new.htm && mv -T docs.new docs" << false;
+    QTest::newRow("parent deleted too")
+        << "rm -r ../tree && mkdir -p ../tree/docs && echo x > ../tree/docs/new.htm" << false;
 }
 
 void TDirWatchTest::watchOutlivesTheFolder()
@@ -225,12 +232,17 @@ void TDirWatchTest::watchOutlivesTheFolder()
     // A generated documentation folder is deleted and written anew: the list
     // must keep following the folder of that name.
     QFETCH(QString, script);
+    QFETCH(bool, sitInside);
     const QString docs = m_dir->filePath("tree/docs");
     QVERIFY(QDir().mkpath(docs));
     TQuickFileList list;
     list.SetDirectory(docs);
     QVERIFY(list.DirWatchThread() && list.DirWatchThread()->Running());
+    const QString cwd = QDir::currentPath();
+    if (sitInside)
+        QVERIFY(QDir::setCurrent(docs));   // the folder is then only unlinked, not freed
     shell(QStringLiteral("cd '%1' && %2").arg(m_dir->filePath("tree"), script));
+    auto back = qScopeGuard([&] { QDir::setCurrent(cwd); });
     QTRY_VERIFY_WITH_TIMEOUT(list.IndexOfName("new.htm") >= 0, 10000);
     // Still watched: the next change shows without a refresh.
     shell(QStringLiteral("echo y > '%1/later.htm'").arg(docs));
