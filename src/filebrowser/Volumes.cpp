@@ -92,14 +92,17 @@ public:
         return m_text;
     }
 
-    QList<TVolume> volumes()
+    // readLocal: local volumes looked at (labels, statfs); else the table only.
+    QList<TVolume> volumes(bool readLocal)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (refresh() || !m_volumesKnown) {
-            m_volumes = Volumes::VolumesFromMounts(Volumes::ParseMountInfo(m_text), true);
-            m_volumesKnown = true;
+        refresh();
+        TList &list = readLocal ? m_volumes : m_mounts;
+        if (!list.known) {
+            list.volumes = Volumes::VolumesFromMounts(Volumes::ParseMountInfo(m_text), readLocal);
+            list.known = true;
         }
-        return m_volumes;
+        return list.volumes;
     }
 
 private:
@@ -111,6 +114,7 @@ private:
             m_fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
             if (m_fd < 0) {
                 m_text = Volumes::ReadMountTable();   // no descriptor to ask: read each time
+                m_volumes.known = m_mounts.known = false;
                 return true;
             }
             return readAll();
@@ -137,15 +141,21 @@ private:
         }
         ++g_tableReads;
         m_text = text;
-        m_volumesKnown = false;
+        m_volumes.known = m_mounts.known = false;
         return true;
     }
+
+    struct TList
+    {
+        QList<TVolume> volumes;
+        bool known = false;
+    };
 
     std::mutex m_mutex;
     int m_fd = -1;
     QByteArray m_text;
-    QList<TVolume> m_volumes;
-    bool m_volumesKnown = false;
+    TList m_volumes;
+    TList m_mounts;
 };
 
 TMountTableCache &mountTableCache()
@@ -232,7 +242,7 @@ QByteArray CurrentMountTable()
 
 QList<TVolume> CurrentVolumes()
 {
-    return mountTableCache().volumes();
+    return mountTableCache().volumes(true);
 }
 
 quint64 MountTableReads()
@@ -415,7 +425,8 @@ TPathKind ProbePath(const QString &path, const QList<TVolume> &volumes, int time
 
 TPathKind ProbePath(const QString &path)
 {
-    return ProbePath(path, CurrentVolumes());
+    // Only the mount table is used for this: no volume is looked at.
+    return ProbePath(path, mountTableCache().volumes(false));
 }
 
 bool IsVolumeReady(const TVolume &volume, const QList<TVolume> &current, int timeoutMs)

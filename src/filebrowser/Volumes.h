@@ -84,7 +84,7 @@ bool RunWithTimeout(const std::function<bool()> &fn, int timeoutMs, bool fallbac
 // What the path is (links followed), stat'ed on a worker with a timeout when it
 // lies on a remote volume of `volumes`, directly otherwise. Never opens anything.
 TPathKind ProbePath(const QString &path, const QList<TVolume> &volumes, int timeoutMs = 1500);
-// The same against CurrentVolumes().
+// The same against the mount table as last read; no volume is looked at.
 TPathKind ProbePath(const QString &path);
 
 // Still in the mount table at that point and its folder can be entered.
