@@ -1,5 +1,7 @@
 #include "filebrowser/FileOp.h"
 
+#include "filebrowser/Trash.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -10,7 +12,6 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
@@ -386,16 +387,6 @@ QString freeNameFor(const QString &target, bool isFolder)
     return QString();
 }
 
-bool isTrashFilesFolder(const QString &folder)
-{
-    const QFileInfo files(folder);
-    if (files.fileName() != QLatin1String("files"))
-        return false;
-    const QString trash = QFileInfo(files.path()).fileName();
-    return trash == QLatin1String("Trash")
-           || trash == QStringLiteral(".Trash-%1").arg(::getuid());
-}
-
 } // namespace
 
 TFileOperation::TFileOperation(QObject *parent) : QObject(parent) {}
@@ -765,44 +756,10 @@ TFileOperation::TStep TFileOperation::deleteOne(const QString &path)
 
 TFileOperation::TStep TFileOperation::trashOne(const QString &path)
 {
-    // Without the data folder Qt's trash falls back to "files/" under the current
-    // folder and reports that as success: make the folder first, check the result.
-    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (!dataHome.isEmpty())
-        QDir().mkpath(dataHome);
-    const QString cwd = QDir::currentPath();
-    const bool hadFiles = QFileInfo::exists(cwd + QStringLiteral("/files"));
-    const bool hadInfo = QFileInfo::exists(cwd + QStringLiteral("/info"));
-
-    QFile file(path);
-    QString reason;
-    if (file.moveToTrash()) {
-        const QString inTrash = file.fileName();
-        const QFileInfo placed(inTrash);
-        const QString info = QFileInfo(placed.path()).path() + QStringLiteral("/info/") + placed.fileName()
-                             + QStringLiteral(".trashinfo");
-        if (placed.isAbsolute() && isTrashFilesFolder(placed.path()) && QFileInfo::exists(info))
-            return stDone;
-        // Not a real trash: put the file back and tidy what the attempt left.
-        const QString where = QDir(cwd).absoluteFilePath(inTrash);
-        if (::rename(enc(where).constData(), enc(path).constData()) != 0) {
-            fail(QStringLiteral("Cannot delete '%1': it was moved to '%2' and could not be put back: %3.")
-                     .arg(path, where, reasonOf(errno)));
-            return stFailed;
-        }
-        QFile::remove(QDir(cwd).absoluteFilePath(info));
-        if (!hadInfo)
-            QDir(cwd).rmdir(QStringLiteral("info"));
-        if (!hadFiles)
-            QDir(cwd).rmdir(QStringLiteral("files"));
-        reason = QStringLiteral("There is no usable trash for it.");
-    } else {
-        reason = file.errorString();
-        if (!hadInfo)
-            QDir(cwd).rmdir(QStringLiteral("info"));
-        if (!hadFiles)
-            QDir(cwd).rmdir(QStringLiteral("files"));
-    }
+    const TTrashResult trashed = Trash::MoveToTrash(enc(path));
+    if (trashed.ok)
+        return stDone;
+    const QString reason = trashed.reason;
     const auto answer = ask([&] { return m_questions->ConfirmDeleteWithoutTrash(path, reason); });
     if (answer != TFileOpQuestions::anYes) {
         m_aborted = true;

@@ -14,8 +14,12 @@
 #include <mutex>
 #include <thread>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 namespace {
 
@@ -65,6 +69,99 @@ TPathKind statKind(const QString &path)
     if (S_ISREG(st.st_mode))
         return pkFile;
     return pkOther;
+}
+
+std::atomic<quint64> g_tableReads {0};
+
+// The mount table behind one descriptor of /proc/self/mountinfo: the kernel
+// marks the descriptor with POLLPRI after every change of the table, so a
+// poll that does not wait tells whether the text read last is still true.
+class TMountTableCache
+{
+public:
+    ~TMountTableCache()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    QByteArray table()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        refresh();
+        return m_text;
+    }
+
+    // readLocal: local volumes looked at (labels, statfs); else the table only.
+    QList<TVolume> volumes(bool readLocal)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        refresh();
+        TList &list = readLocal ? m_volumes : m_mounts;
+        if (!list.known) {
+            list.volumes = Volumes::VolumesFromMounts(Volumes::ParseMountInfo(m_text), readLocal);
+            list.known = true;
+        }
+        return list.volumes;
+    }
+
+private:
+    // True when the text was read (again).
+    bool refresh()
+    {
+        if (m_fd < 0) {
+            // Opened before the first read: a change in between is reported later.
+            m_fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+            if (m_fd < 0) {
+                m_text = Volumes::ReadMountTable();   // no descriptor to ask: read each time
+                m_volumes.known = m_mounts.known = false;
+                return true;
+            }
+            return readAll();
+        }
+        pollfd p {m_fd, POLLPRI, 0};
+        if (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLPRI | POLLERR)))
+            return false;
+        return readAll();
+    }
+
+    bool readAll()
+    {
+        QByteArray text;
+        char buffer[16384];
+        if (::lseek(m_fd, 0, SEEK_SET) != 0)
+            return false;
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            text.append(buffer, n);
+        }
+        ++g_tableReads;
+        m_text = text;
+        m_volumes.known = m_mounts.known = false;
+        return true;
+    }
+
+    struct TList
+    {
+        QList<TVolume> volumes;
+        bool known = false;
+    };
+
+    std::mutex m_mutex;
+    int m_fd = -1;
+    QByteArray m_text;
+    TList m_volumes;
+    TList m_mounts;
+};
+
+TMountTableCache &mountTableCache()
+{
+    static TMountTableCache cache;
+    return cache;
 }
 
 } // namespace
@@ -134,7 +231,23 @@ QByteArray ReadMountTable()
     QFile f(QStringLiteral("/proc/self/mountinfo"));
     if (!f.open(QIODevice::ReadOnly))
         return {};
+    ++g_tableReads;
     return f.readAll();   // a proc file: size 0 until read, so readAll, not size()
+}
+
+QByteArray CurrentMountTable()
+{
+    return mountTableCache().table();
+}
+
+QList<TVolume> CurrentVolumes()
+{
+    return mountTableCache().volumes(true);
+}
+
+quint64 MountTableReads()
+{
+    return g_tableReads.load();
 }
 
 bool IsPseudoFs(const QString &t)
@@ -312,8 +425,8 @@ TPathKind ProbePath(const QString &path, const QList<TVolume> &volumes, int time
 
 TPathKind ProbePath(const QString &path)
 {
-    // Only the mount table is read for this: no volume is looked at.
-    return ProbePath(path, VolumesFromMounts(ParseMountInfo(ReadMountTable()), false));
+    // Only the mount table is used for this: no volume is looked at.
+    return ProbePath(path, mountTableCache().volumes(false));
 }
 
 bool IsVolumeReady(const TVolume &volume, const QList<TVolume> &current, int timeoutMs)
@@ -345,12 +458,12 @@ bool SamePath(const QString &a, const QString &b)
         return true;
     if (a.compare(b, Qt::CaseInsensitive) != 0)
         return false;   // the common case needs no look at the volumes
-    return SamePath(a, b, MountedVolumes());
+    return SamePath(a, b, CurrentVolumes());
 }
 
 TVolumeSource DefaultSource()
 {
-    return [] { return MountedVolumes(); };
+    return [] { return CurrentVolumes(); };
 }
 
 } // namespace Volumes

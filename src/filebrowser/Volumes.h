@@ -47,6 +47,13 @@ QByteArray UnescapeMountField(const QByteArray &field);
 // Parses mountinfo text; malformed lines are skipped. Octal escapes (\040) are decoded.
 QList<TMountEntry> ParseMountInfo(const QByteArray &text);
 QByteArray ReadMountTable();
+// The mount table and the volumes, read once and again only after the kernel
+// reports a change of /proc/self/mountinfo (POLLPRI), so navigating costs no
+// re-read of the table and no statfs of every mount.
+QByteArray CurrentMountTable();
+QList<TVolume> CurrentVolumes();
+// How often the table has been read so far (for tests and benchmarks).
+quint64 MountTableReads();
 
 bool IsPseudoFs(const QString &fsType);
 bool IsRemoteFs(const QString &fsType);
@@ -62,7 +69,7 @@ bool IsCaseInsensitiveFs(const QString &fsType, const QString &options, long sta
 // point hide earlier ones. readLocal says whether local volumes may be
 // looked at (label, statfs); remote ones never are.
 QList<TVolume> VolumesFromMounts(const QList<TMountEntry> &mounts, bool readLocal = true);
-// The live list, sorted by mount point.
+// The live list, sorted by mount point, read afresh.
 QList<TVolume> MountedVolumes();
 
 // Index of the volume mounted at the longest prefix of the absolute path
@@ -77,6 +84,7 @@ bool RunWithTimeout(const std::function<bool()> &fn, int timeoutMs, bool fallbac
 // What the path is (links followed), stat'ed on a worker with a timeout when it
 // lies on a remote volume of `volumes`, directly otherwise. Never opens anything.
 TPathKind ProbePath(const QString &path, const QList<TVolume> &volumes, int timeoutMs = 1500);
+// The same against the mount table as last read; no volume is looked at.
 TPathKind ProbePath(const QString &path);
 
 // Still in the mount table at that point and its folder can be entered.
@@ -89,7 +97,8 @@ bool PathIsCaseInsensitive(const QString &path, const QList<TVolume> &volumes);
 bool SamePath(const QString &a, const QString &b, const QList<TVolume> &volumes);
 bool SamePath(const QString &a, const QString &b);
 
-// Replaceable source of the volume list (tests give fixed folders).
+// Replaceable source of the volume list (tests give fixed folders); the
+// default is CurrentVolumes().
 using TVolumeSource = std::function<QList<TVolume>()>;
 TVolumeSource DefaultSource();
 

@@ -227,6 +227,8 @@ void TQuickFileList::RefreshFileList(const QString &folder)
 
 void TQuickFileList::Rescan()
 {
+    if (m_watcher)
+        m_watcher->Rearm();   // a folder deleted and made again is watched anew
     if (m_busy) {
         // A request during a scan (a watcher, a new folder or mask) would be
         // lost and leave one folder shown under another's name: scan again.

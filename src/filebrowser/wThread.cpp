@@ -43,6 +43,7 @@ public:
         bool fileList = false;      // gather changes for `delay`, else one per wake-up
         bool delayed = true;
         int delay = 500;
+        bool namesOnly = false;     // on volumes without events: the folder's own time is enough
         std::function<bool(uint32_t mask)> relevant;
     };
 
@@ -72,8 +73,8 @@ public:
         m_event = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (m_event < 0)
             return fail(error);
-        const QByteArray path = QFile::encodeName(m_config.path);
-        m_remote = isRemote(path);
+        m_path = QFile::encodeName(m_config.path);
+        m_remote = isRemote(m_path);
         if (m_remote) {
             m_signature = signature();
             return true;
@@ -81,21 +82,20 @@ public:
         m_inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (m_inotify < 0)
             return fail(error);
-        if (::inotify_add_watch(m_inotify, path.constData(), m_config.mask | IN_ONLYDIR) < 0)
+        if (!arm())
             return fail(error);
-        if (m_config.subtree) {
-            QDirIterator it(m_config.path, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                            QDirIterator::Subdirectories);
-            int count = 0;
-            while (it.hasNext() && count < 8192) {
-                const QString sub = it.next();
-                if (!QFileInfo(sub).isSymLink()
-                    && ::inotify_add_watch(m_inotify, QFile::encodeName(sub).constData(),
-                                           m_config.mask | IN_ONLYDIR | IN_DONT_FOLLOW) >= 0)
-                    ++count;
-            }
+        if (m_wd < 0) {
+            errno = ENOENT;   // a watch starts only on a folder that is there
+            return fail(error);
         }
         return true;
+    }
+
+    // Whether the folder now at the path is the one watched (remote volumes
+    // are watched by path, so always).
+    bool watches(dev_t device, ino_t inode) const
+    {
+        return m_remote || (m_armedDevice.load() == quint64(device) && m_armedInode.load() == quint64(inode));
     }
 
     // From the user-interface thread; returns at once.
@@ -134,6 +134,8 @@ protected:
             int timeout = -1;
             if (m_remote)
                 timeout = int(std::max<qint64>(0, RemotePollMs - remoteClock.elapsed()));
+            else if (m_wd < 0 && m_parentWd < 0)
+                timeout = RemotePollMs;
             if (pending && m_config.delayed) {
                 const int left = int(std::max<qint64>(0, m_config.delay - since.elapsed()));
                 timeout = timeout < 0 ? left : std::min(timeout, left);
@@ -154,6 +156,8 @@ protected:
                 }
             } else if (r > 0 && (fds[1].revents & POLLIN)) {
                 readEvents(&changed, &ended);
+            } else if (r == 0 && m_wd < 0 && m_parentWd < 0) {
+                changed = retryArm();   // nothing above could be watched: look again
             }
             if (m_config.fileList) {
                 if (changed && !pending) {
@@ -167,8 +171,6 @@ protected:
             } else if (changed) {
                 handOver();
             }
-            if (ended)
-                break;
         }
     }
 
@@ -225,6 +227,9 @@ private:
         if (::stat(path.constData(), &st) != 0)
             return sig;
         sig.append(reinterpret_cast<const char *>(&st.st_mtim), sizeof st.st_mtim);
+        sig.append(reinterpret_cast<const char *>(&st.st_ino), sizeof st.st_ino);
+        if (m_config.namesOnly)
+            return sig;   // a folder's time changes with every name added or removed
         DIR *dir = ::opendir(path.constData());
         if (!dir)
             return sig;
@@ -246,32 +251,144 @@ private:
         return sig;
     }
 
+    // Watches the folder itself (and its subfolders when asked); false when
+    // the folder is not there. Then its nearest existing parent is watched
+    // instead, so that the folder is seen coming back.
+    bool arm()
+    {
+        m_wd = ::inotify_add_watch(m_inotify, m_path.constData(), m_config.mask | IN_ONLYDIR);
+        if (m_wd < 0) {
+            if (errno != ENOENT && errno != ENOTDIR)
+                return false;   // there, but not to be watched (no access, no watches left)
+            waitForFolder();
+            return true;
+        }
+        struct stat st;
+        if (::stat(m_path.constData(), &st) == 0) {
+            m_armedDevice.store(quint64(st.st_dev));
+            m_armedInode.store(quint64(st.st_ino));
+        }
+        // The parent tells when the name goes or is given to another folder:
+        // the folder's own IN_DELETE_SELF waits until nobody uses it, and the
+        // tree has the process sitting in it.
+        const qsizetype slash = m_path.lastIndexOf('/');
+        if (slash >= 0 && m_path != "/") {
+            m_name = m_path.mid(slash + 1);
+            m_parentWd = ::inotify_add_watch(m_inotify, slash == 0 ? "/" : m_path.left(slash).constData(),
+                                             IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CREATE | IN_ONLYDIR);
+        }
+        if (m_config.subtree) {
+            QDirIterator it(m_config.path, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                            QDirIterator::Subdirectories);
+            int count = 0;
+            while (it.hasNext() && count < 8192) {
+                const QString sub = it.next();
+                if (QFileInfo(sub).isSymLink())
+                    continue;
+                const int wd = ::inotify_add_watch(m_inotify, QFile::encodeName(sub).constData(),
+                                                   m_config.mask | IN_ONLYDIR | IN_DONT_FOLLOW);
+                if (wd >= 0) {
+                    m_subWds.insert(wd);
+                    ++count;
+                }
+            }
+        }
+        return true;
+    }
+
+    // The folder went away (deleted, moved, unmounted): drop its watches and
+    // wait on the nearest parent that exists.
+    void disarm()
+    {
+        if (m_wd >= 0)
+            ::inotify_rm_watch(m_inotify, m_wd);   // after a move the watch would follow the folder
+        if (m_parentWd >= 0)
+            ::inotify_rm_watch(m_inotify, m_parentWd);
+        m_parentWd = -1;
+        for (int wd : std::as_const(m_subWds))
+            ::inotify_rm_watch(m_inotify, wd);
+        m_subWds.clear();
+        m_wd = -1;
+        m_armedDevice.store(0);
+        m_armedInode.store(0);
+        if (!arm())
+            waitForFolder();   // it may become watchable later
+    }
+
+    void waitForFolder()
+    {
+        m_wd = -1;
+        if (m_parentWd >= 0)
+            ::inotify_rm_watch(m_inotify, m_parentWd);
+        m_parentWd = -1;
+        QByteArray up = m_path;
+        while (m_parentWd < 0 && up != "/") {
+            const qsizetype slash = up.lastIndexOf('/');
+            up = slash <= 0 ? QByteArray("/") : up.left(slash);
+            m_parentWd = ::inotify_add_watch(m_inotify, up.constData(),
+                                             IN_CREATE | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF
+                                                 | IN_ONLYDIR);
+        }
+    }
+
+    // Something changed in the parent waited on: true when the folder is back.
+    bool retryArm()
+    {
+        if (m_parentWd >= 0)
+            ::inotify_rm_watch(m_inotify, m_parentWd);
+        m_parentWd = -1;
+        return arm() && m_wd >= 0;
+    }
+
     void readEvents(bool *changed, bool *ended)
     {
         alignas(struct inotify_event) char buffer[16384];
+        bool folderGone = false;
+        bool parentChanged = false;
         for (;;) {
             const ssize_t n = ::read(m_inotify, buffer, sizeof buffer);
             if (n <= 0)
-                return;
+                break;
             for (ssize_t off = 0; off < n;) {
                 const auto *ev = reinterpret_cast<const struct inotify_event *>(buffer + off);
                 off += ssize_t(sizeof(struct inotify_event) + ev->len);
                 if (ev->mask & IN_Q_OVERFLOW) {
                     *changed = true;
-                } else if (ev->mask & (IN_IGNORED | IN_UNMOUNT | IN_DELETE_SELF | IN_MOVE_SELF)) {
-                    // The watched folder itself went away: for the list that is
-                    // a change worth one more rescan; the watch ends here.
-                    if (ev->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
+                } else if (ev->wd == m_parentWd && m_parentWd >= 0) {
+                    if (m_wd < 0)
+                        parentChanged = true;   // waiting: perhaps the folder is back
+                    else if (ev->len > 0 && m_name == ev->name) {
                         if (m_config.fileList)
                             *changed = true;
-                        *ended = true;
-                    } else if (!m_config.subtree) {
-                        *ended = true;
+                        folderGone = true;      // its name went, or came to another folder
                     }
-                } else if (!m_config.relevant || m_config.relevant(ev->mask)) {
-                    *changed = true;
+                } else if (ev->wd == m_wd && m_wd >= 0) {
+                    if (ev->mask & (IN_IGNORED | IN_UNMOUNT | IN_DELETE_SELF | IN_MOVE_SELF)) {
+                        // The folder itself went away: for the list that is a
+                        // change worth one more rescan; the watch waits for it.
+                        if (m_config.fileList)
+                            *changed = true;
+                        folderGone = true;
+                    } else if (!m_config.relevant || m_config.relevant(ev->mask)) {
+                        *changed = true;
+                    }
+                } else if (m_subWds.contains(ev->wd)) {
+                    if (ev->mask & IN_IGNORED)
+                        m_subWds.remove(ev->wd);
+                    else if (!(ev->mask & (IN_UNMOUNT | IN_DELETE_SELF | IN_MOVE_SELF))
+                             && (!m_config.relevant || m_config.relevant(ev->mask)))
+                        *changed = true;
                 }
+                // Anything else belongs to a watch dropped a moment ago.
             }
+        }
+        *ended = folderGone;
+        if (folderGone) {
+            disarm();
+            if (m_wd >= 0)
+                *changed = true;   // replaced at once (renamed over): that is a change too
+        } else if (parentChanged && retryArm()) {
+            *changed = true;       // back again: its entries may all be new
         }
     }
 
@@ -284,8 +401,15 @@ private:
     }
 
     Config m_config;
+    QByteArray m_path;
     TWatchReceiver *m_receiver = nullptr;
     int m_inotify = -1;
+    int m_wd = -1;                 // the folder's own watch; -1 while it is missing
+    int m_parentWd = -1;           // the parent; while the folder is missing its nearest existing one
+    QByteArray m_name;             // the folder's own name in its parent
+    QSet<int> m_subWds;
+    std::atomic<quint64> m_armedDevice {0};
+    std::atomic<quint64> m_armedInode {0};
     int m_event = -1;
     bool m_remote = false;
     QByteArray m_signature;
@@ -345,12 +469,82 @@ bool TDirWatchThread::Running() const
     return m_worker != nullptr;
 }
 
+void TDirWatchThread::Rearm()
+{
+    QString path = m_directory;
+    if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    struct stat st;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return;   // nothing there to watch; a running worker waits for it by itself
+    if (TWatchWorker *worker = m_worker.data(); worker && worker->watches(st.st_dev, st.st_ino))
+        return;
+    Start();
+}
+
 void TDirWatchThread::deliver(unsigned generation)
 {
     if (generation != m_generation)
         return;
     ++m_notifyCount;
     emit OnNotify(this);
+}
+
+TDirNamesWatch::TDirNamesWatch(QObject *parent) : QObject(parent)
+{
+}
+
+TDirNamesWatch::~TDirNamesWatch()
+{
+    Stop();
+}
+
+bool TDirNamesWatch::Watch(const QString &folder)
+{
+    QString path = folder;
+    if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    struct stat st;
+    const bool there = !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    if (path == m_folder && m_worker && (!there || m_worker->watches(st.st_dev, st.st_ino)))
+        return true;   // the same folder, watched (or waited for) already
+    Stop();
+    m_folder = path;
+    if (!there)
+        return false;
+    TWatchWorker::Config config;
+    config.path = path;
+    config.mask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+    config.fileList = true;   // gathered, and the folder's going is a change
+    config.delay = m_delay;
+    config.namesOnly = true;
+    auto *worker = new TWatchWorker(std::move(config));
+    if (!worker->prepare(nullptr)) {
+        delete worker;
+        return false;
+    }
+    const unsigned generation = ++m_generation;
+    QPointer<TDirNamesWatch> self(this);
+    worker->receiver()->fire = [self, generation] {
+        if (self && generation == self->m_generation)
+            Q_EMIT self->Changed();
+    };
+    m_worker = worker;
+    worker->start();
+    return true;
+}
+
+void TDirNamesWatch::Stop()
+{
+    ++m_generation;
+    if (TWatchWorker *worker = m_worker.data())
+        worker->requestStop();
+    m_worker = nullptr;
+}
+
+bool TDirNamesWatch::Running() const
+{
+    return m_worker != nullptr;
 }
 
 TRxFolderMonitor::TRxFolderMonitor(QObject *parent) : QObject(parent)

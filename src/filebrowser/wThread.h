@@ -50,6 +50,11 @@ public:
     // Never waits; a notification already on its way is dropped.
     void Stop();
     bool Running() const;
+    // Starts the watch again when it is not running or watches another folder
+    // than the one now at Directory (deleted and made anew, moved away while
+    // the worker was stopped). Cheap when the watch is fine; the file list
+    // calls it on every rescan.
+    void Rearm();
 
 signals:
     void OnNotify(TDirWatchThread *sender);
@@ -62,6 +67,35 @@ private:
     int m_delay = 500;
     int m_pollInterval = 300;
     int m_notifyCount = 0;
+    unsigned m_generation = 0;
+    QPointer<TWatchWorker> m_worker;
+};
+
+// The folder tree's watch on the folder whose subfolders it lists: names that
+// appear, go or change there (not writes), gathered for Delay ms. The folder
+// may go and come back; its going is reported too.
+class TDirNamesWatch : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDirNamesWatch(QObject *parent = nullptr);
+    ~TDirNamesWatch() override;   // stops the worker
+
+    // Watches `folder` (again, when another folder is now at that path);
+    // nothing happens while it is watched already. False when it cannot be watched.
+    bool Watch(const QString &folder);
+    void Stop();
+    bool Running() const;
+    QString Folder() const { return m_folder; }
+    int Delay() const { return m_delay; }
+    void SetDelay(int ms) { m_delay = ms; }   // applies from the next Watch
+
+Q_SIGNALS:
+    void Changed();
+
+private:
+    QString m_folder;
+    int m_delay = 200;
     unsigned m_generation = 0;
     QPointer<TWatchWorker> m_worker;
 };

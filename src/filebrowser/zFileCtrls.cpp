@@ -11,6 +11,10 @@
 
 #include <algorithm>
 
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+
 namespace {
 
 constexpr int BitmapSize = 16;
@@ -70,6 +74,21 @@ QStringList pathComponents(const QString &dir)
     return dir.split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
 
+// The platform's case-insensitive order, with the exact order between names
+// that differ only in case, so that every listing sorts alike.
+bool folderNameLess(const QCollator &collator, const QString &a, const QString &b)
+{
+    const int c = collator.compare(a, b);
+    return c != 0 ? c < 0 : a < b;
+}
+
+QCollator folderCollator()
+{
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- TzDirListBox
@@ -84,6 +103,8 @@ TzDirListBox::TzDirListBox(QWidget *parent) : QListWidget(parent), m_source(Volu
     resize(145, height());
     // Read once at creation; from then on the tree owns the process's folder.
     m_directory = QDir::cleanPath(QDir::currentPath());
+    m_watch = new TDirNamesWatch(this);
+    connect(m_watch, &TDirNamesWatch::Changed, this, &TzDirListBox::updateSubfolders);
     Rebuild();
 }
 
@@ -172,14 +193,48 @@ bool TzDirListBox::SetProcessFolder(const QString &path)
     return QDir::setCurrent(path);
 }
 
-void TzDirListBox::addItem(const QString &text, const QString &name, TItemKind kind, int indent, bool caseInsensitive)
+QListWidgetItem *TzDirListBox::makeItem(const QString &text, const QString &name, TItemKind kind, int indent,
+                                        bool caseInsensitive) const
 {
-    auto *item = new QListWidgetItem(DisplayName(text, caseInsensitive), this);
+    auto *item = new QListWidgetItem(DisplayName(text, caseInsensitive));
     item->setData(KindRole, int(kind));
     item->setData(NameRole, name);
     item->setData(IndentRole, indent);
     item->setIcon(FolderIcon(kind));
     item->setToolTip(QString());
+    return item;
+}
+
+void TzDirListBox::addItem(const QString &text, const QString &name, TItemKind kind, int indent, bool caseInsensitive)
+{
+    QListWidget::addItem(makeItem(text, name, kind, indent, caseInsensitive));
+}
+
+QStringList TzDirListBox::SubfolderNames(const QString &folder, bool showHidden)
+{
+    QStringList names;
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent *e = ::readdir(dir)) {
+        const char *n = e->d_name;
+        if (!std::strcmp(n, ".") || !std::strcmp(n, "..") || (n[0] == '.' && !showHidden))
+            continue;
+        bool isFolder = e->d_type == DT_DIR;
+        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+            // A link counts when it leads to a folder; a broken one, a FIFO
+            // or a device is no folder, whatever is shown.
+            struct stat st;
+            isFolder = ::fstatat(::dirfd(dir), n, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (isFolder)
+            names << QFile::decodeName(n);
+    }
+    ::closedir(dir);
+    const QCollator collator = folderCollator();
+    std::sort(names.begin(), names.end(),
+              [&](const QString &a, const QString &b) { return folderNameLess(collator, a, b); });
+    return names;
 }
 
 void TzDirListBox::Rebuild()
@@ -200,26 +255,56 @@ void TzDirListBox::Rebuild()
         }
         m_currentIndex = count() - 1;
 
-        QDir::Filters filters = QDir::Dirs | QDir::NoDotAndDotDot;
-        if (m_showHidden)
-            filters |= QDir::Hidden;
-        if (m_showSystem)
-            filters |= QDir::System;
-        QStringList names = QDir(m_directory).entryList(filters, QDir::NoSort);
-        QCollator collator;
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        std::sort(names.begin(), names.end(), [&](const QString &a, const QString &b) {
-            const int c = collator.compare(a, b);
-            return c != 0 ? c < 0 : a < b;
-        });
         const int subIndent = 4 * (int(m_directory.count(QLatin1Char('/'))) + 1) + 2;
         const bool ci = Volumes::PathIsCaseInsensitive(m_directory, volumes);
-        for (const QString &n : names)
+        for (const QString &n : SubfolderNames(m_directory, m_showHidden))
             addItem(n, n, ikClosedFolder, subIndent, ci);
         setCurrentRow(m_currentIndex);
     }
     setUpdatesEnabled(true);
     updateItemHeight();
+    // Outside changes of the listed folder show at once (the drive list's
+    // folders and the path above are not watched: they change by navigation).
+    m_watch->Watch(m_directory);
+}
+
+void TzDirListBox::updateSubfolders()
+{
+    // Only the subfolders change: the highlight, the scroll position and the
+    // items that stay are kept, and nothing is navigated.
+    const QStringList fresh = SubfolderNames(m_directory, m_showHidden);
+    const QCollator collator = folderCollator();
+    const int subIndent = 4 * (int(m_directory.count(QLatin1Char('/'))) + 1) + 2;
+    const bool ci = Volumes::PathIsCaseInsensitive(m_directory, CurrentVolumes());
+    const int highlighted = currentRow();
+    const QString highlightedName = highlighted > m_currentIndex ? item(highlighted)->data(NameRole).toString()
+                                                                 : QString();
+    const QSignalBlocker block(this);
+    int row = m_currentIndex + 1;
+    for (const QString &name : fresh) {
+        while (row < count() && folderNameLess(collator, item(row)->data(NameRole).toString(), name))
+            delete takeItem(row);
+        if (row < count() && item(row)->data(NameRole).toString() == name) {
+            ++row;
+            continue;
+        }
+        insertItem(row++, makeItem(name, name, ikClosedFolder, subIndent, ci));
+    }
+    while (row < count())
+        delete takeItem(row);
+    if (highlightedName.isEmpty())
+        return;   // on the path: those items did not move
+    // The highlighted subfolder keeps the highlight; when it went, the folder
+    // the tree is in takes it.
+    const int at = int(fresh.indexOf(highlightedName));
+    setCurrentRow(at >= 0 ? m_currentIndex + 1 + at : m_currentIndex);
+}
+
+void TzDirListBox::showCurrentFolder()
+{
+    // After a folder could not be entered the highlight goes back to the
+    // folder the tree is in, which is the one the file list shows.
+    setCurrentRow(m_currentIndex);
 }
 
 void TzDirListBox::Refresh()
@@ -261,6 +346,7 @@ void TzDirListBox::ChangeDirectory(const QString &path)
     // A remote volume is looked at on a worker with a timeout: a dead server
     // gives the error instead of a frozen window.
     if (Volumes::ProbePath(target, volumes) != pkFolder) {
+        showCurrentFolder();
         Q_EMIT DirError(path);
         return;
     }
@@ -281,6 +367,7 @@ void TzDirListBox::ChangeDirectory(const QString &path)
             // The volume could not be entered: the tree stays where it was.
             m_directory = previous;
             SetProcessFolder(previous);
+            showCurrentFolder();
             return;
         }
     }
@@ -290,6 +377,7 @@ void TzDirListBox::ChangeDirectory(const QString &path)
         SetProcessFolder(previous);
         if (switching && m_driveCombo)
             m_driveCombo->selectDrive(previousDrive);
+        showCurrentFolder();
         return;
     }
     m_directory = target;

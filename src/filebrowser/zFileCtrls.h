@@ -5,6 +5,7 @@
 // path (cleaned, links not resolved) and is never read back from the process.
 
 #include "filebrowser/Volumes.h"
+#include "filebrowser/wThread.h"
 
 #include <QComboBox>
 #include <QIcon>
@@ -30,6 +31,8 @@ public:
 
     QString Directory() const { return m_directory; }
     bool ShowHiddenDirs() const { return m_showHidden; }
+    // No folder is a system entry on Linux (that is a device, FIFO, socket or
+    // a link to none of a file or folder): this one never adds an item.
     bool ShowSystemDirs() const { return m_showSystem; }
     // Stored only: the main window calls Refresh after setting both.
     void SetShowHiddenDirs(bool on) { m_showHidden = on; }
@@ -44,6 +47,10 @@ public:
     void Refresh();
     QString ItemPath(int index) const;
     int CurrentFolderIndex() const { return m_currentIndex; }
+    // The names of the folders (and links to folders) in `folder`, sorted as listed.
+    static QStringList SubfolderNames(const QString &folder, bool showHidden);
+    // The watch on the current folder, which keeps its subfolders up to date.
+    const TDirNamesWatch *FolderWatch() const { return m_watch; }
 
     // The volume (mount point) holding Directory.
     QString Drive() const;
@@ -80,9 +87,14 @@ protected:
 
 private:
     friend class TzDriveComboBox;
+    QListWidgetItem *makeItem(const QString &text, const QString &name, TItemKind kind, int indent,
+                              bool caseInsensitive) const;
     void addItem(const QString &text, const QString &name, TItemKind kind, int indent, bool caseInsensitive);
     void updateItemHeight();
+    void updateSubfolders();
+    void showCurrentFolder();
 
+    TDirNamesWatch *m_watch = nullptr;
     QString m_directory;
     bool m_showHidden = false;
     bool m_showSystem = false;

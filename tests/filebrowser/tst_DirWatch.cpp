@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +27,10 @@ private slots:
     void monitorStopInsideHandOver();
     void monitorMissingFolderStaysInactive();
     void monitorDelayFiresOnce();
+    void watchOutlivesTheFolder_data();
+    void watchOutlivesTheFolder();
+    void refreshRearmsTheWatch();
+    void monitorOutlivesTheFolder();
 
 private:
     static void shell(const QString &script)
@@ -203,6 +208,80 @@ void TDirWatchTest::monitorDelayFiresOnce()
     QVERIFY(changed.wait(2000));
     QVERIFY(!changed.wait(500));
     QCOMPARE(changed.count(), 1);
+}
+
+void TDirWatchTest::watchOutlivesTheFolder_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("sitInside");   // as the folder tree makes the process do
+    QTest::newRow("deleted and made again") << "rm -r docs && mkdir docs && echo x > docs/new.htm" << false;
+    QTest::newRow("deleted while the process is in it")
+        << "rm -r docs && mkdir docs && echo x > docs/new.htm" << true;
+    QTest::newRow("moved away while the process is in it")
+        << "mv docs docs.old && mkdir docs && echo x > docs/new.htm" << true;
+    QTest::newRow("moved away, another moved in")
+        << "mv docs docs.old && mkdir docs.new && echo x > docs.new/new.htm && mv docs.new docs" << false;
+    QTest::newRow("renamed over by a new folder")
+        << "mkdir docs.new && echo x > docs.new/new.htm && mv -T docs.new docs" << false;
+    QTest::newRow("parent deleted too")
+        << "rm -r ../tree && mkdir -p ../tree/docs && echo x > ../tree/docs/new.htm" << false;
+}
+
+void TDirWatchTest::watchOutlivesTheFolder()
+{
+    // A generated documentation folder is deleted and written anew: the list
+    // must keep following the folder of that name.
+    QFETCH(QString, script);
+    QFETCH(bool, sitInside);
+    const QString docs = m_dir->filePath("tree/docs");
+    QVERIFY(QDir().mkpath(docs));
+    TQuickFileList list;
+    list.SetDirectory(docs);
+    QVERIFY(list.DirWatchThread() && list.DirWatchThread()->Running());
+    const QString cwd = QDir::currentPath();
+    if (sitInside)
+        QVERIFY(QDir::setCurrent(docs));   // the folder is then only unlinked, not freed
+    shell(QStringLiteral("cd '%1' && %2").arg(m_dir->filePath("tree"), script));
+    auto back = qScopeGuard([&] { QDir::setCurrent(cwd); });
+    QTRY_VERIFY_WITH_TIMEOUT(list.IndexOfName("new.htm") >= 0, 10000);
+    // Still watched: the next change shows without a refresh.
+    shell(QStringLiteral("echo y > '%1/later.htm'").arg(docs));
+    QTRY_VERIFY_WITH_TIMEOUT(list.IndexOfName("later.htm") >= 0, 10000);
+}
+
+void TDirWatchTest::refreshRearmsTheWatch()
+{
+    // Shown while missing, the folder cannot be watched; once it exists, the
+    // user's refresh starts the watch.
+    const QString docs = m_dir->filePath("docs");
+    TQuickFileList list;
+    list.SetDirectory(docs);
+    QVERIFY(list.DirWatchThread() && !list.DirWatchThread()->Running());
+    shell(QStringLiteral("mkdir '%1' && echo x > '%1/a.htm'").arg(docs));
+    list.RefreshFileList(docs);
+    QVERIFY(list.IndexOfName("a.htm") >= 0);
+    QVERIFY(list.DirWatchThread()->Running());
+    shell(QStringLiteral("echo y > '%1/b.htm'").arg(docs));
+    QTRY_VERIFY_WITH_TIMEOUT(list.IndexOfName("b.htm") >= 0, 10000);
+}
+
+void TDirWatchTest::monitorOutlivesTheFolder()
+{
+    const QString docs = m_dir->filePath("docs");
+    QVERIFY(QDir().mkpath(docs));
+    TRxFolderMonitor monitor;
+    monitor.SetFilter({fnLastWrite});
+    monitor.SetMonitorSubtree(false);
+    monitor.SetFolderName(docs);
+    QVERIFY(monitor.SetActive(true));
+    QSignalSpy changed(&monitor, &TRxFolderMonitor::OnChange);
+    shell(QStringLiteral("rm -r '%1' && mkdir '%1'").arg(docs));
+    QVERIFY(monitor.Active());
+    // The folder's return counts as a change: the shown page may be new.
+    QVERIFY(changed.wait(10000));
+    changed.clear();
+    shell(QStringLiteral("echo x > '%1/index.htm'").arg(docs));
+    QTRY_VERIFY_WITH_TIMEOUT(changed.count() > 0, 10000);
 }
 
 QTEST_MAIN(TDirWatchTest)

@@ -548,9 +548,9 @@ void TFileOpTest::deleteToTrash()
 
 void TFileOpTest::unusableTrashAsks()
 {
-    // A data folder that cannot exist: Qt then moves the file to "./files/" of
-    // the browsed folder and reports success; the file must come back and the
-    // question must be asked, with nothing left behind.
+    // A data folder that cannot exist: the home trash cannot be made for a file
+    // of its device, so the question is asked and nothing is left behind in
+    // the browsed folder (Qt's own trash would have made "./files/" there).
     QVERIFY(writeFile(path("blocker"), "file"));
     const QByteArray oldData = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(path("blocker/share")));

@@ -1,5 +1,7 @@
 #include "filebrowser/Volumes.h"
 
+#include "PrivateMounts.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -9,6 +11,9 @@
 
 #include <memory>
 
+#include <cstdio>
+
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace {
@@ -233,6 +238,26 @@ private Q_SLOTS:
         QVERIFY(!timedOut);
     }
 
+    void tableIsReadOnceUntilItChanges()
+    {
+        QTemporaryDir dir;
+        Volumes::CurrentVolumes();
+        const quint64 reads = Volumes::MountTableReads();
+        for (int i = 0; i < 20; ++i) {
+            QVERIFY(Volumes::IndexOfVolumeOfPath(Volumes::CurrentVolumes(), dir.path()) >= 0);
+            QVERIFY(Volumes::CurrentMountTable().contains(" / "));
+            QCOMPARE(int(Volumes::ProbePath(dir.path())), int(pkFolder));
+            QVERIFY(!Volumes::SamePath(dir.path() + "/a", dir.path() + "/A"));
+        }
+        QCOMPARE(Volumes::MountTableReads(), reads);
+    }
+
+    void changedTableIsReadAgain()
+    {
+        QTemporaryDir dir;
+        PRIVATE_MOUNTS_CASE("changedTable", QStringList{dir.path()});
+    }
+
     void liveListHoldsRoot()
     {
         const QList<TVolume> v = Volumes::MountedVolumes();
@@ -242,5 +267,52 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TVolumesTest)
+// In a namespace of its own: mounting and unmounting a tmpfs is seen at the
+// next look, and only then is the table read again.
+static int changedTableCase(const QString &root)
+{
+    const QString vol = root + "/vol";
+    auto listed = [&] { return Volumes::IndexOfVolumeOfPath(Volumes::CurrentVolumes(), vol + "/x"); };
+    auto fail = [](const char *what) {
+        fprintf(stderr, "failed: %s\n", what);
+        return 1;
+    };
+    if (!QDir().mkpath(vol))
+        return fail("fixture");
+    const int before = listed();
+    if (before >= 0 && Volumes::CurrentVolumes()[before].mountPoint == vol)
+        return fail("listed before the mount");
+    const quint64 reads = Volumes::MountTableReads();
+    if (!privatemounts::mountTmpfs(QFile::encodeName(vol))) {
+        fprintf(stderr, "cannot mount a tmpfs: %s\n", strerror(errno));
+        return privatemounts::NoNamespace;
+    }
+    const int i = listed();
+    if (i < 0 || Volumes::CurrentVolumes()[i].mountPoint != vol || Volumes::CurrentVolumes()[i].type != dtRamDisk)
+        return fail("the new mount is listed");
+    if (Volumes::MountTableReads() != reads + 1)
+        return fail("read once after the change");
+    if (::umount(QFile::encodeName(vol).constData()) != 0)
+        return fail("umount");
+    const int after = listed();
+    if (after >= 0 && Volumes::CurrentVolumes()[after].mountPoint == vol)
+        return fail("gone after the unmount");
+    return Volumes::MountTableReads() == reads + 2 ? 0 : fail("read once more");
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && QByteArray(argv[1]) == privatemounts::ChildFlag) {
+        QString why;
+        if (!privatemounts::enter(&why)) {
+            fprintf(stderr, "%s\n", qPrintable(why));
+            return privatemounts::NoNamespace;
+        }
+        QCoreApplication app(argc, argv);
+        return QByteArray(argv[2]) == "changedTable" ? changedTableCase(QFile::decodeName(argv[3])) : 2;
+    }
+    QCoreApplication app(argc, argv);
+    TVolumesTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_Volumes.moc"

@@ -10,6 +10,11 @@
 #include <memory>
 #include <optional>
 
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 TVolume vol(const QString &mp, TDriveType type = dtFixed, bool caseInsensitive = false, const QString &label = {})
@@ -320,6 +325,123 @@ private Q_SLOTS:
         tree.setCurrentRow(tree.CurrentFolderIndex() - 1);
         tree.OpenSelected();
         QCOMPARE(tree.Directory(), path("a/docs"));
+    }
+
+    void onlyFoldersAreFolders_data()
+    {
+        QTest::addColumn<bool>("showAll");
+        QTest::addColumn<QStringList>("folders");
+        QTest::newRow("hidden and system shown") << true << QStringList{".hid", "alpha", "Beta", "gamma", "linkdir", "README"};
+        QTest::newRow("plain") << false << QStringList{"alpha", "Beta", "gamma", "linkdir", "README"};
+    }
+    void onlyFoldersAreFolders()
+    {
+        // A FIFO, a socket, a broken link and a link to a file are no folders,
+        // whatever is shown; a link to a folder is one.
+        QFETCH(bool, showAll);
+        QFETCH(QStringList, folders);
+        QCOMPARE(::mkfifo(QFile::encodeName(path("a/docs/pipe")).constData(), 0600), 0);
+        QVERIFY(QFile::link(path("a/nowhere"), path("a/docs/dangling")));
+        QVERIFY(QFile::link(path("a/docs/file.htm"), path("a/docs/linkfile")));
+        QVERIFY(QFile::link(path("a/docs/alpha"), path("a/docs/linkdir")));
+        const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr {};
+        addr.sun_family = AF_UNIX;
+        const QByteArray sockPath = QFile::encodeName(path("a/docs/sock"));
+        QVERIFY(sockPath.size() < qsizetype(sizeof addr.sun_path));
+        std::memcpy(addr.sun_path, sockPath.constData(), size_t(sockPath.size()));
+        QCOMPARE(::bind(sock, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+        TzDirListBox tree;
+        TzDriveComboBox drives;
+        link(tree, drives);
+        tree.SetShowHiddenDirs(showAll);
+        tree.SetShowSystemDirs(showAll);
+        tree.ChangeDirectory(path("a/docs"));
+        ::close(sock);
+        QCOMPARE(texts(tree).mid(tree.CurrentFolderIndex() + 1), folders);
+        QCOMPARE(TzDirListBox::SubfolderNames(path("a/docs"), showAll), folders);
+    }
+
+    void outsideChangesShowInTheTree()
+    {
+        TzDirListBox tree;
+        TzDriveComboBox drives;
+        link(tree, drives);
+        tree.ChangeDirectory(path("a/docs"));
+        QTRY_VERIFY(tree.FolderWatch()->Running());
+        const int current = tree.CurrentFolderIndex();
+        tree.setCurrentRow(current + 3);   // "gamma", as the user left it
+        QSignalSpy changed(&tree, &TzDirListBox::Change);
+        QVERIFY(QDir(path("a/docs")).mkdir("delta"));
+        QVERIFY(QFile::link(path("a/docs/Beta"), path("a/docs/epsilon")));
+        QVERIFY(QDir(path("a/docs")).rmdir("alpha"));
+        const QStringList expected{"Beta", "delta", "epsilon", "gamma", "README"};
+        QTRY_COMPARE(texts(tree).mid(current + 1), expected);
+        QCOMPARE(tree.currentItem()->text(), QStringLiteral("gamma"));
+        QCOMPARE(tree.ItemPath(current + 2), path("a/docs/delta"));
+        QCOMPARE(changed.count(), 0);   // nothing was navigated
+        QCOMPARE(tree.Directory(), path("a/docs"));
+
+        // The highlighted folder goes: the highlight returns to the tree's own folder.
+        QVERIFY(QDir(path("a/docs")).rmdir("gamma"));
+        QTRY_COMPARE(texts(tree).mid(current + 1), QStringList({"Beta", "delta", "epsilon", "README"}));
+        QCOMPARE(tree.currentRow(), current);
+    }
+
+    void currentFolderMadeAgain()
+    {
+        TzDirListBox tree;
+        TzDriveComboBox drives;
+        link(tree, drives);
+        tree.ChangeDirectory(path("a/docs"));
+        const int current = tree.CurrentFolderIndex();
+        QVERIFY(QDir(path("a/docs")).removeRecursively());
+        QTRY_COMPARE(tree.count(), current + 1);   // no subfolders left; the path stays
+        QVERIFY(QDir().mkpath(path("a/docs/new")));
+        QTRY_COMPARE(texts(tree).mid(current + 1), QStringList{"new"});
+        QCOMPARE(tree.Directory(), path("a/docs"));
+    }
+
+    void highlightStaysOnTheFolderItIsIn_data()
+    {
+        QTest::addColumn<bool>("vanished");
+        QTest::newRow("folder gone since it was listed") << true;
+        QTest::newRow("folder cannot be entered") << false;
+    }
+    void highlightStaysOnTheFolderItIsIn()
+    {
+        QFETCH(bool, vanished);
+        TFailingTree tree;
+        TzDriveComboBox drives;
+        link(tree, drives);
+        tree.ChangeDirectory(path("a/docs"));
+        QSignalSpy dirError(&tree, &TzDirListBox::DirError);
+        tree.setCurrentRow(tree.CurrentFolderIndex() + 1);   // "alpha"
+        if (vanished)
+            QVERIFY(QDir(path("a/docs")).rmdir("alpha"));
+        else
+            tree.failFor = path("a/docs/alpha");
+        QTest::keyClick(&tree, Qt::Key_Return);
+        QCOMPARE(dirError.count(), vanished ? 1 : 0);
+        QCOMPARE(tree.Directory(), path("a/docs"));
+        QCOMPARE(tree.currentRow(), tree.CurrentFolderIndex());
+        QCOMPARE(tree.currentItem()->text(), QStringLiteral("docs"));
+    }
+
+    void navigationReadsNoMountTable()
+    {
+        TzDirListBox tree;   // the live volume list
+        TzDriveComboBox drives;
+        drives.SetDirList(&tree);
+        tree.ChangeDirectory(path("a"));
+        const quint64 reads = Volumes::MountTableReads();
+        for (int i = 0; i < 5; ++i) {
+            tree.ChangeDirectory(path("a/docs/alpha"));
+            tree.ChangeDirectory(path("stick/DOCS"));
+            tree.ChangeDirectory(path("a"));
+        }
+        QCOMPARE(tree.Directory(), path("a"));
+        QCOMPARE(Volumes::MountTableReads(), reads);
     }
 
     void unlinkOnDestruction()
