@@ -1,5 +1,8 @@
 #include "filebrowser/zFileCtrls.h"
 
+#include "filebrowser/FolderReader.h"
+#include "filebrowser/NativeNames.h"
+
 #include <QApplication>
 #include <QCollator>
 #include <QDir>
@@ -10,6 +13,8 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+
+#include <unistd.h>
 
 namespace {
 
@@ -134,7 +139,7 @@ QString TzDirListBox::DisplayName(const QString &name, bool caseInsensitiveVolum
 
 QString TzDirListBox::DirErrorText(const QString &dir)
 {
-    return QStringLiteral("'%1' is not accessible").arg(dir);
+    return QStringLiteral("'%1' is not accessible").arg(ShownName(dir));
 }
 
 QString TzDirListBox::DriveErrorText(const QString &drive)
@@ -169,7 +174,7 @@ QIcon TzDirListBox::FolderIcon(TItemKind kind)
 
 bool TzDirListBox::SetProcessFolder(const QString &path)
 {
-    return QDir::setCurrent(path);
+    return ::chdir(NativeName(path).constData()) == 0;   // Qt's would lose bytes that are no UTF-8
 }
 
 void TzDirListBox::addItem(const QString &text, const QString &name, TItemKind kind, int indent, bool caseInsensitive)
@@ -195,17 +200,13 @@ void TzDirListBox::Rebuild()
         addItem(QStringLiteral("/"), QStringLiteral("/"), parts.isEmpty() ? ikCurrentFolder : ikOpenFolder, 2, false);
         for (int i = 0; i < parts.size(); ++i) {
             const bool ci = Volumes::PathIsCaseInsensitive(built, volumes);
-            addItem(parts[i], parts[i], i + 1 == parts.size() ? ikCurrentFolder : ikOpenFolder, 4 * (i + 1) + 2, ci);
+            addItem(ShownName(parts[i]), parts[i], i + 1 == parts.size() ? ikCurrentFolder : ikOpenFolder, 4 * (i + 1) + 2, ci);
             built = built == QLatin1String("/") ? built + parts[i] : built + QLatin1Char('/') + parts[i];
         }
         m_currentIndex = count() - 1;
 
-        QDir::Filters filters = QDir::Dirs | QDir::NoDotAndDotDot;
-        if (m_showHidden)
-            filters |= QDir::Hidden;
-        if (m_showSystem)
-            filters |= QDir::System;
-        QStringList names = QDir(m_directory).entryList(filters, QDir::NoSort);
+        // Read on a worker, with the bytes of names that are no UTF-8 kept.
+        QStringList names = SubfolderNames(m_directory, m_showHidden);
         QCollator collator;
         collator.setCaseSensitivity(Qt::CaseInsensitive);
         std::sort(names.begin(), names.end(), [&](const QString &a, const QString &b) {
@@ -215,7 +216,7 @@ void TzDirListBox::Rebuild()
         const int subIndent = 4 * (int(m_directory.count(QLatin1Char('/'))) + 1) + 2;
         const bool ci = Volumes::PathIsCaseInsensitive(m_directory, volumes);
         for (const QString &n : names)
-            addItem(n, n, ikClosedFolder, subIndent, ci);
+            addItem(ShownName(n), n, ikClosedFolder, subIndent, ci);
         setCurrentRow(m_currentIndex);
     }
     setUpdatesEnabled(true);

@@ -144,10 +144,11 @@ void TQuickFileListTest::selectionAndSelectedFile()
     QCOMPARE(m_list->SelectedPath(), m_dir->path() + "/pipe.htm");
     QCOMPARE(m_list->IndexOfName("b.htm"), 2);
     QCOMPARE(m_list->IndexOfName("B.HTM"), -1);       // exact on a case-sensitive volume
-    // After a rescan nothing is selected and item 0 reports again.
-    m_list->Rescan();
-    QCOMPARE(m_list->ItemIndex(), -1);
+    // A rescan of the same folder keeps the selection and reports no change of item.
     changed.clear();
+    m_list->Rescan();
+    QCOMPARE(m_list->ItemIndex(), 4);
+    QCOMPARE(changed.count(), 0);
     m_list->SelectItem(0);
     QCOMPARE(changed.count(), 1);
 }
