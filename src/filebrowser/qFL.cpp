@@ -332,6 +332,13 @@ bool TQuickFileList::waitForRead(bool showRows)
     connect(&watch, &QTimer::timeout, &loop, [&, self] {
         if (!self)
             return;
+        // The worker hands batches over while it reads; one stuck in a call
+        // hands nothing, so what it had read is fetched from here.
+        if (showRows) {
+            TqRows rows = m_reader->TakeRecords();
+            if (!rows.empty())
+                changeRows([&] { m_model->Add(std::move(rows)); });
+        }
         const int now = m_reader->EntriesSeen();
         if (now != seen) {
             seen = now;
