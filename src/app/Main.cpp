@@ -649,7 +649,8 @@ void TMainForm::RenameSelected(const QString &name) { FileList->RenameSelected(n
 
 void TMainForm::RebuildRunWithMenu(QMenu *runWithMenu)
 {
-    m_runWith->Rebuild(m_settings.programs, SelectedFile());
+    const QString file = SelectedFile();
+    m_runWith->Rebuild(m_settings.programs, HasForeignBytes(file) ? QString() : file);
     runWithMenu->clear();
     runWithMenu->addActions(m_runWith->Menu()->actions());
     runWithMenu->setEnabled(m_runWith->Menu()->isEnabled());
@@ -730,7 +731,7 @@ void TMainForm::FileListMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mo
     if (button != Qt::RightButton || !(modifiers & Qt::ControlModifier))
         return;
     const QString path = FileList->SelectedPath();
-    if (path.isEmpty())
+    if (path.isEmpty() || HasForeignBytes(path))   // programs are handed the path as text
         return;
     FileList->SetPopupEnabled(false);
     ShowShellMenu(path, this, QCursor::pos());
