@@ -310,7 +310,7 @@ void TFileListModel::insertSorted(TqRows rows)
     const auto byOrder = [this](const std::unique_ptr<TqFileData> &a, const std::unique_ptr<TqFileData> &b) {
         return less(*a, *b);
     };
-    std::sort(rows.begin(), rows.end(), byOrder);
+    std::stable_sort(rows.begin(), rows.end(), byOrder);
     // From the back, so the places found for the earlier ones stay right; new
     // rows that go to one place go in as one range.
     size_t j = rows.size();
@@ -371,17 +371,28 @@ void TFileListModel::relayout(const std::vector<int> &removed, TqRows inserted)
         else if (!m_rows[i]->TypeKnown())
             --m_untyped;
     }
-    for (auto &r : inserted) {
+    for (auto &r : inserted)
         if (!r->TypeKnown()) {
             ++m_untyped;
             if (m_sortColumn == clType)
                 describe(*r);
         }
+    // The kept rows are in order unless some changed their place: then
+    // merging the new ones in is enough.
+    const auto byOrder = [this](const std::unique_ptr<TqFileData> &a, const std::unique_ptr<TqFileData> &b) {
+        return less(*a, *b);
+    };
+    const bool keptInOrder = std::is_sorted(next.begin(), next.end(), byOrder);
+    const auto kept = qsizetype(next.size());
+    std::stable_sort(inserted.begin(), inserted.end(), byOrder);
+    for (auto &r : inserted)
         next.push_back(std::move(r));
-    }
+    if (keptInOrder)
+        std::inplace_merge(next.begin(), next.begin() + kept, next.end(), byOrder);
+    else
+        SortFileData(next, m_sortColumn, m_invertSort);
     TqRows gone = std::move(m_rows);   // freed once the views have let go of them
     m_rows = std::move(next);
-    SortFileData(m_rows, m_sortColumn, m_invertSort);
     remapPersistent(before);
     m_last.removed = int(removed.size());
     m_last.inserted = int(inserted.size());

@@ -349,25 +349,26 @@ int CompareFileData(const TqFileData &a, const TqFileData &b, TqColumn column, b
     if (a.IsFolder() != b.IsFolder())
         return a.IsFolder() ? -1 : 1;
     int c = compareColumn(a, b, column);
-    if (c == 0 && column != clName)
-        c = CompareNamesUpper(a.Name, b.Name);
-    if (c == 0)   // 'a.htm' beside 'A.htm', and kept bytes beside U+FFFD
+    if (c == 0 && column == clName)   // 'a.htm' beside 'A.htm': one order, whatever the listing's
         c = a.FileName() < b.FileName() ? -1 : (b.FileName() < a.FileName() ? 1 : 0);
     return invert ? -c : c;
 }
 
 void SortFileData(std::vector<TqFileData *> &items, TqColumn column, bool invert)
 {
-    std::sort(items.begin(), items.end(), [=](const TqFileData *a, const TqFileData *b) {
+    // Stable, so equal entries keep the listing's order and a re-sort by the
+    // same column is calm.
+    std::stable_sort(items.begin(), items.end(), [=](const TqFileData *a, const TqFileData *b) {
         return CompareFileData(*a, *b, column, invert) < 0;
     });
 }
 
 void SortFileData(TqRows &rows, TqColumn column, bool invert)
 {
-    std::sort(rows.begin(), rows.end(), [=](const std::unique_ptr<TqFileData> &a, const std::unique_ptr<TqFileData> &b) {
-        return CompareFileData(*a, *b, column, invert) < 0;
-    });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [=](const std::unique_ptr<TqFileData> &a, const std::unique_ptr<TqFileData> &b) {
+                         return CompareFileData(*a, *b, column, invert) < 0;
+                     });
 }
 
 QString FormatFileSize(uint64_t size, const QLocale &locale)

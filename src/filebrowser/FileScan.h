@@ -157,8 +157,8 @@ void SetFolderReadProbe(TFolderReadProbe probe);
 
 // The sort order: ".." first, folders before files, then by column; `invert`
 // reverses only the column comparison. clType needs the type names known.
-// Entries equal in the column are ordered by name, so the order is total and
-// a rescan finds every row where it left it.
+// Names equal but for case are ordered exactly; other equal entries keep
+// the order they came in.
 int CompareFileData(const TqFileData &a, const TqFileData &b, TqColumn column, bool invert);
 void SortFileData(std::vector<TqFileData *> &items, TqColumn column, bool invert);
 void SortFileData(TqRows &rows, TqColumn column, bool invert);

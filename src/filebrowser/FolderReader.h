@@ -2,7 +2,7 @@
 
 // Reads a folder on a worker thread, so that a slow or dead volume never holds
 // the user-interface thread: the records come over in batches while it reads
-// (the first after a tenth of a second, so a quick read arrives whole), and
+// (the first after a quarter of a second, so a quick read arrives whole), and
 // how far it got can be asked at any time. A read that is abandoned while its
 // worker is stuck in a system call is left to end on its own; it then frees
 // what it holds and reports nothing.
@@ -47,7 +47,7 @@ public:
     int EntriesSeen() const;
     const TRequest &Request() const { return m_request; }
 
-    static constexpr int BatchIntervalMs = 100;
+    static constexpr int BatchIntervalMs = 250;
 
 Q_SIGNALS:
     void RecordsReady();

@@ -236,11 +236,12 @@ void TFileScanTest::sortOrder_data()
     const QStringList foldersDown {"..", "sub", "Dir"};
     QTest::newRow("name up") << int(clName) << false << foldersUp + QStringList {"A.htm", "b.htm", "_x.htm"};
     QTest::newRow("name down") << int(clName) << true << foldersDown + QStringList {"_x.htm", "b.htm", "A.htm"};
-    // Equal keys (the folders' sizes and types) go by name, in the column's direction.
-    QTest::newRow("size up") << int(clSize) << false << foldersUp + QStringList {"_x.htm", "A.htm", "b.htm"};
-    QTest::newRow("size down") << int(clSize) << true << foldersDown + QStringList {"b.htm", "A.htm", "_x.htm"};
-    QTest::newRow("type up, case-sensitive") << int(clType) << false << foldersUp + QStringList {"b.htm", "_x.htm", "A.htm"};
-    QTest::newRow("type down") << int(clType) << true << foldersDown + QStringList {"A.htm", "_x.htm", "b.htm"};
+    // Equal keys keep the listing's order ("sub" was listed before "Dir").
+    const QStringList foldersListed {"..", "sub", "Dir"};
+    QTest::newRow("size up") << int(clSize) << false << foldersListed + QStringList {"_x.htm", "A.htm", "b.htm"};
+    QTest::newRow("size down") << int(clSize) << true << foldersListed + QStringList {"b.htm", "A.htm", "_x.htm"};
+    QTest::newRow("type up, case-sensitive") << int(clType) << false << foldersListed + QStringList {"b.htm", "_x.htm", "A.htm"};
+    QTest::newRow("type down") << int(clType) << true << foldersListed + QStringList {"A.htm", "_x.htm", "b.htm"};
     QTest::newRow("date newest first") << int(clDate) << false << QStringList {"..", "sub", "Dir", "b.htm", "_x.htm", "A.htm"};
     QTest::newRow("date oldest first") << int(clDate) << true << QStringList {"..", "Dir", "sub", "A.htm", "_x.htm", "b.htm"};
 }
