@@ -20,6 +20,18 @@ constexpr size_t LargeChange = 256;
 
 } // namespace
 
+QString ShownFileName(const TqFileData &data)
+{
+    QString name = (data.Attributes & FileAttr::BadName) ? ShownName(data.Name) : data.Name;
+    auto control = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; };
+    if (std::none_of(name.cbegin(), name.cend(), control))
+        return name;
+    for (QChar &c : name)
+        if (control(c))
+            c = QChar(char16_t(c.unicode() == 0x7F ? 0x2421 : 0x2400 + c.unicode()));
+    return name;
+}
+
 TFileListModel::TFileListModel(QObject *parent) : QAbstractTableModel(parent)
 {
     m_typeTimer = new QTimer(this);
@@ -50,7 +62,7 @@ QVariant TFileListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
         if (column == clName)
-            return (d.Attributes & FileAttr::BadName) ? ShownName(d.Name) : d.Name;
+            return ShownFileName(d);
         if (column == clType && !d.TypeKnown())
             describe(d);
         return ColumnText(d, column);

@@ -18,6 +18,11 @@
 
 class QTimer;
 
+// A record's name as the list shows it: kept bytes as U+FFFD, and control
+// characters (a newline is allowed in a name) as their pictures, so that the
+// name stays on one line and whole.
+QString ShownFileName(const TqFileData &data);
+
 class TFileListModel : public QAbstractTableModel
 {
     Q_OBJECT

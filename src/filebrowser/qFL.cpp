@@ -423,11 +423,6 @@ bool isListStyle(int style)
     return style == vsList || style == vsSmallIcon;
 }
 
-QString shownName(const TqFileData &d)
-{
-    return (d.Attributes & FileAttr::BadName) ? ShownName(d.Name) : d.Name;
-}
-
 } // namespace
 
 void TQuickFileList::ViewStyleChanged()
@@ -479,7 +474,7 @@ void TQuickFileList::measureNames(int first, int last)
     std::vector<std::pair<int, int>> candidates;
     for (int row = first; row <= last; ++row)
         if (const TqFileData *d = m_model->Record(row)) {
-            const int b = bound(shownName(*d));
+            const int b = bound(ShownFileName(*d));
             if (b > m_listTextWidth)
                 candidates.emplace_back(b, row);
         }
@@ -488,7 +483,7 @@ void TQuickFileList::measureNames(int first, int last)
     for (const auto &[b, row] : candidates) {
         if (b <= widest)
             break;
-        widest = std::max(widest, fm.horizontalAdvance(shownName(*m_model->Record(row))));
+        widest = std::max(widest, fm.horizontalAdvance(ShownFileName(*m_model->Record(row))));
     }
     if (widest != m_listTextWidth) {
         m_listTextWidth = widest;

@@ -187,6 +187,10 @@ void TFileListModelTest::keptBytesShowAsReplacement()
              QStringLiteral("bad\uFFFD.htm"));
     QCOMPARE(NativeName(m_model->Record(0)->FileName()), QByteArray("bad\xff.htm"));
     QCOMPARE(m_model->IndexOfName(name), 0);
+    // A newline is allowed in a name; it shows as its picture, on one line.
+    m_model->Reset(rows({"line\nbreak.htm"}));
+    QCOMPARE(m_model->data(m_model->index(0, clName), Qt::DisplayRole).toString(),
+             QStringLiteral("line\u240Abreak.htm"));
 }
 
 void TFileListModelTest::typesFilledLater()
