@@ -52,9 +52,14 @@ bool TPanelSync::viewable(const QString &path)
         return true;
     // The viewer is handed a file by its address, and an address is text:
     // bytes that are no UTF-8 cannot be put into one without naming another file.
-    Q_EMIT statusMessage(QStringLiteral("'%1' cannot be shown: its name is not valid UTF-8. "
-                                        "Rename it to view it.")
-                             .arg(ShownName(FileNameOf(path))));
+    const QString name = FileNameOfPath(path);
+    if (HasForeignBytes(name))
+        Q_EMIT statusMessage(QStringLiteral("'%1' cannot be shown: its name is not valid UTF-8. "
+                                            "Rename it to view it.")
+                                 .arg(ShownName(name)));
+    else
+        Q_EMIT statusMessage(QStringLiteral("'%1' cannot be shown: the name of its folder '%2' is not valid UTF-8.")
+                                 .arg(name, ShownName(FolderOfPath(path))));
     return false;
 }
 
