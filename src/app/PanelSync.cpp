@@ -4,6 +4,7 @@
 #include "app/Common.h"
 #include "filebrowser/FileScan.h"
 #include "filebrowser/NativeNames.h"
+#include "filebrowser/Volumes.h"
 #include "filebrowser/qFL.h"
 #include "filebrowser/wThread.h"
 #include "filebrowser/zFileCtrls.h"
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QFileInfo>
 
-#include <sys/stat.h>
 
 TPanelSync::TPanelSync(TQuickFileList *fileList, TzDirListBox *dirList, TBrowserPane *browser,
                        QObject *parent)
@@ -42,8 +42,7 @@ QString TPanelSync::fileAt(int index) const
     if (!record || record->IsFolder())
         return QString();
     const QString path = AddBackslash(m_fileList->Directory()) + record->FileName();
-    struct stat st;
-    return ::stat(NativeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) ? path : QString();
+    return Volumes::ProbePath(path) == pkFile ? path : QString();
 }
 
 bool TPanelSync::viewable(const QString &path)
@@ -66,10 +65,10 @@ bool TPanelSync::viewable(const QString &path)
 void TPanelSync::FileListItemIndexChange(int index)
 {
     const Qt::KeyboardModifiers mods = QApplication::keyboardModifiers();
-    const QString selected = fileAt(index);
-    if (selected.isEmpty() || (mods & Qt::ControlModifier) || m_suppressOpen)
+    if ((mods & Qt::ControlModifier) || m_suppressOpen || (!(mods & Qt::ShiftModifier) && m_fileList->RightButtonDown()))
         return;
-    if (((mods & Qt::ShiftModifier) || !m_fileList->RightButtonDown()) && viewable(selected))
+    const QString selected = fileAt(index);
+    if (!selected.isEmpty() && viewable(selected))
         m_browser->OpenDocument(selected);
 }
 

@@ -3,6 +3,7 @@
 #include "filebrowser/FileListSettings.h"
 #include "filebrowser/FolderReader.h"
 #include "filebrowser/NativeNames.h"
+#include "filebrowser/Volumes.h"
 #include "filebrowser/wThread.h"
 #include "search/MaskSearch.h"
 
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <map>
 
-#include <sys/stat.h>
 
 TQuickFileList::TQuickFileList(QWidget *parent) : TCustomQuickListView(parent)
 {
@@ -361,11 +361,21 @@ bool TQuickFileList::waitForRead(bool showRows)
 void TQuickFileList::changeRows(const std::function<void()> &change)
 {
     const TScrollAnchor place = anchor();
+    QItemSelectionModel *selection = CurrentView()->selectionModel();
+    QList<QPersistentModelIndex> selected;
+    if (selection)
+        for (const QModelIndex &i : selection->selectedRows())
+            selected << i;
     SetQuietIndexChanges(true);
     change();
+    // The view selects the next file when the selected one goes; the user
+    // chose none of them, and the viewer still shows the one that went.
+    if (!selected.isEmpty() && selection->hasSelection()
+        && std::none_of(selected.begin(), selected.end(), [](const QPersistentModelIndex &i) { return i.isValid(); }))
+        selection->clearSelection();
     SetQuietIndexChanges(false);
     // The current item moved with its record; that is no change of item.
-    if (QItemSelectionModel *selection = CurrentView()->selectionModel())
+    if (selection)
         SetRememberedIndex(selection->currentIndex().row());
     restore(place);
 }
@@ -548,11 +558,10 @@ QString TQuickFileList::SelectedFile() const
     const TqFileData *d = Record(ItemIndex());
     if (!d || d->IsFolder())
         return QString();
+    // Looked at on a worker with a time limit on a network volume, which may
+    // have stopped answering while the list still shows what it read.
     const QString path = SelectedPath();
-    struct stat st;
-    if (path.isEmpty() || ::stat(NativeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return QString();
-    return path;
+    return !path.isEmpty() && Volumes::ProbePath(path) == pkFile ? path : QString();
 }
 
 void TQuickFileList::RenameSelected(const QString &name)

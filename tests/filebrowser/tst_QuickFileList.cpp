@@ -385,6 +385,14 @@ void TQuickFileListTest::outsideChangeKeepsThePlace()
     QTRY_VERIFY_WITH_TIMEOUT(m_list->IndexOfName("c-new.htm") >= 0, 10000);
     QTest::keyClicks(view, "7");
     QCOMPARE(m_list->SelectedName(), QStringLiteral("f1570.htm"));
+
+    // The selected file deleted while the user looks elsewhere: the view stays there.
+    view->scrollTo(m_list->Model()->index(m_list->IndexOfName("f0200.htm"), 0), QAbstractItemView::PositionAtTop);
+    QCOMPARE(topName(), QStringLiteral("f0200.htm"));
+    QVERIFY(QFile::remove(big.filePath("f1570.htm")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_list->IndexOfName("f1570.htm") < 0, 10000);
+    QCOMPARE(topName(), QStringLiteral("f0200.htm"));
+    QCOMPARE(m_list->ItemIndex(), -1);
 }
 
 void TQuickFileListTest::listViewShowsWholeNames()
