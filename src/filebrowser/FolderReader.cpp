@@ -1,7 +1,6 @@
 #include "filebrowser/FolderReader.h"
 
-#include "filebrowser/Volumes.h"
-
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -176,28 +175,45 @@ QStringList SubfolderNames(const QString &folder, bool withHidden, int timeoutMs
     struct TNames
     {
         std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
         QStringList names;
         TScanControl control;
     };
     auto shared = std::make_shared<TNames>();
-    bool timedOut = false;
-    Volumes::RunWithTimeout(
-        [shared, folder, withHidden] {
-            TFolderScanOptions options;
-            options.fileTypes = withHidden ? TqFileTypes {ftArchive, ftReadonly, ftHidden} : TqFileTypes {ftArchive, ftReadonly};
-            options.displayDirectory = true;
-            options.matches = [](const QString &) { return false; };   // files are never folders
-            options.control = &shared->control;
-            ReadFolder(folder, options, [&shared](std::unique_ptr<TqFileData> d) {
-                std::lock_guard<std::mutex> lock(shared->mutex);
-                shared->names.append(d->FileName());
-            });
-            return true;
-        },
-        timeoutMs, false, &timedOut);
+    // Detached: a read stuck in a call to a volume that does not answer must
+    // not hold the caller; it ends on its own and adds nothing anyone sees.
+    std::thread([shared, folder, withHidden] {
+        TFolderScanOptions options;
+        options.fileTypes = withHidden ? TqFileTypes {ftArchive, ftReadonly, ftHidden} : TqFileTypes {ftArchive, ftReadonly};
+        options.displayDirectory = true;
+        options.matches = [](const QString &) { return false; };   // files are never folders
+        options.control = &shared->control;
+        ReadFolder(folder, options, [&shared](std::unique_ptr<TqFileData> d) {
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            shared->names.append(d->FileName());
+        });
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->done = true;
+        shared->ended.notify_all();
+    }).detach();
+    // A large folder on a slow disk takes its time: only a read that stops
+    // moving on for `timeoutMs` is given up.
+    std::unique_lock<std::mutex> lock(shared->mutex);
+    int seen = -1;
+    auto still = std::chrono::steady_clock::now();
+    while (!shared->done) {
+        shared->ended.wait_for(lock, std::chrono::milliseconds(std::min(timeoutMs, 50)));
+        const int now = shared->control.entriesSeen.load(std::memory_order_relaxed);
+        if (now != seen) {
+            seen = now;
+            still = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - still >= std::chrono::milliseconds(timeoutMs)) {
+            break;
+        }
+    }
     if (complete)
-        *complete = !timedOut;
-    shared->control.stop.store(true);   // a stuck read ends when it can, and adds nothing more that is seen
-    std::lock_guard<std::mutex> lock(shared->mutex);
+        *complete = shared->done;
+    shared->control.stop.store(true);
     return shared->names;
 }

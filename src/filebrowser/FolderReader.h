@@ -62,7 +62,7 @@ private:
 };
 
 // The names of the folders (and links to folders) in `folder`, hidden ones
-// only when asked, as stored on disk. Read on a worker: when the volume does
-// not answer within `timeoutMs`, the names read so far come back and
-// `complete` (when given) is false.
-QStringList SubfolderNames(const QString &folder, bool withHidden, int timeoutMs = 500, bool *complete = nullptr);
+// only when asked, as stored on disk. Read on a worker: when the read has not
+// moved on for `timeoutMs` (the volume does not answer), the names read so
+// far come back and `complete` (when given) is false.
+QStringList SubfolderNames(const QString &folder, bool withHidden, int timeoutMs = 1000, bool *complete = nullptr);
