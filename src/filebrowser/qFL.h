@@ -161,7 +161,6 @@ private:
     bool m_dirWatchEnable = true;
     bool m_busy = false;
     bool m_rescanAgain = false;
-    bool m_againAll = false;
     bool m_waitCursor = false;
     int m_scanYieldInterval = 30;
     int m_stallTimeout = 2000;
