@@ -1,5 +1,8 @@
 // Lists a folder of 100,000 files the way the file list does and compares it
-// with `ls -l` of the same folder in the same run.
+// with `ls -l` of the same folder in the same run; then, with all 100,000
+// files listed and the list scrolled to the middle, changes one file from
+// outside and compares the rescan that follows with showing the folder anew.
+// The last line's ratio is that rescan's time over the full scan's.
 
 #include "filebrowser/FileListSettings.h"
 #include "filebrowser/FileScan.h"
@@ -8,15 +11,20 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
 
 #include <cstdio>
 #include <functional>
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -52,6 +60,22 @@ bool makeFolder(const QString &dir)
             return false;
     }
     return true;
+}
+
+// Runs the event loop until `done` holds or the time is up.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    check.start(2);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (!done())
+        loop.exec();
+    return done();
 }
 
 size_t heapInUse()
@@ -90,13 +114,10 @@ int main(int argc, char **argv)
     const double scanMs = bestOf(3, [&] {
         TFolderScanOptions options;
         options.matches = [&masks](const QString &n) { return MatchesMasks(n, masks, true, false); };
-        TqFileRecords records;
-        ScanFolder(dir.path(), options, records);
-        std::vector<TqFileData *> rows(size_t(records.Count()));
-        for (int i = 0; i < records.Count(); ++i)
-            rows[size_t(i)] = records.Items(i);
+        TqRows rows;
+        ReadFolder(dir.path(), options, [&rows](std::unique_ptr<TqFileData> d) { rows.push_back(std::move(d)); });
         SortFileData(rows, clName, false);
-        listed = records.Count();
+        listed = int(rows.size());
     });
     std::printf("scan + filter + sort by name: %.1f ms (%d listed), %.2f x ls -l\n", scanMs, listed,
                 scanMs / lsMs);
@@ -125,7 +146,78 @@ int main(int argc, char **argv)
     const size_t heapAfter = heapInUse();
     std::printf("memory added by the list: %.0f bytes a file (%d items)\n",
                 double(heapAfter - heapBefore) / list->ItemCount(), list->ItemCount());
+    std::printf("scan + sort / ls -l: %.3f (goal <= 0.5); %.0f bytes a file (goal <= 300)\n", scanMs / lsMs,
+                double(heapAfter - heapBefore) / list->ItemCount());
+
+    // Every file listed, the list scrolled to the middle, the watcher on.
+    QTemporaryDir empty;
+    list->SetMask(QStringLiteral("*"));
+    list->SetDirWatchEnable(true);
+    const double fullMs = bestOf(3, [&] {
+        list->RefreshFileList(empty.path());
+        list->RefreshFileList(dir.path());
+        list->CurrentView()->viewport()->repaint();
+    });
+    QTreeView *view = list->ReportView();
+    const int middle = list->ItemCount() / 2;
+    view->scrollTo(list->Model()->index(middle, 0), QAbstractItemView::PositionAtTop);
+    list->SelectItem(middle + 3);
+    view->viewport()->repaint();
+    auto topName = [&] { return list->Record(view->indexAt(QPoint(2, 2)).row())->Name; };
+    const QString topBefore = topName();
+    const int scrollBefore = view->verticalScrollBar()->value();
+    std::printf("full scan of %d files (the folder shown anew: read, sort, rows): %.1f ms\n", list->ItemCount(),
+                fullMs);
+
+    QElapsedTimer clock;
+    double rescanMs = -1;
+    bool updated = false;
+    QObject::connect(list, &TQuickFileList::OnDirWatchBeforeUpdate, list, [&](bool *) { clock.start(); });
+    QObject::connect(list, &TQuickFileList::OnDirWatchAfterUpdate, list, [&] {
+        list->CurrentView()->viewport()->repaint();
+        rescanMs = clock.nsecsElapsed() / 1e6;
+        updated = true;
+    });
+    double bestRescan = 1e300;
+    TFileListModel::TChangeCounts counts;
+    for (int round = 0; round < 5; ++round) {
+        // Another file each time, written from outside the program.
+        const QString name = list->Record((round * 9973) % list->ItemCount())->Name;
+        updated = false;
+        const int fd = ::open(QFile::encodeName(dir.filePath(name)).constData(), O_WRONLY | O_APPEND);
+        if (fd < 0 || ::write(fd, "x", 1) != 1 || ::close(fd) != 0) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
+            return 1;
+        }
+        if (!waitUntil([&] { return updated; }, 10000)) {
+            std::fprintf(stderr, "no rescan followed the change\n");
+            return 1;
+        }
+        if (rescanMs < bestRescan) {
+            bestRescan = rescanMs;
+            counts = list->Model()->LastChange();
+        }
+    }
+    const QString topAfter = topName();
+    const int scrollAfter = view->verticalScrollBar()->value();
+    std::printf("rescan after one file changed (ours): %.2f ms, rows changed %d "
+                "(%d inserted, %d removed, %d changed, %d moved), goal <= 10\n",
+                bestRescan, counts.total(), counts.inserted, counts.removed, counts.changed, counts.moved);
+    std::printf("scroll position kept: %s (top row '%s' before, '%s' after; scroll %d before, %d after); "
+                "selection '%s'\n",
+                topBefore == topAfter && scrollBefore == scrollAfter ? "yes" : "NO", qPrintable(topBefore),
+                qPrintable(topAfter), scrollBefore, scrollAfter, qPrintable(list->SelectedName()));
+
+    // "R&efresh directory" reads the whole folder again and still changes only what changed.
+    const double refreshMs = bestOf(3, [&] {
+        list->Rescan();
+        list->CurrentView()->viewport()->repaint();
+    });
+    std::printf("refresh of the shown folder (whole folder read, difference applied): %.1f ms, rows changed %d, "
+                "top row '%s'\n",
+                refreshMs, list->Model()->LastChange().total(), qPrintable(topName()));
+    std::printf("rescan / full scan: %.3f (goal <= 0.3)\n", bestRescan / fullMs);
     delete list;
-    std::printf("ratio: %.3f\n", scanMs / lsMs);
+    std::printf("ratio: %.3f\n", bestRescan / fullMs);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "controls/MessDlgs.h"
 
 #include "filebrowser/ItemProp.h"
+#include "filebrowser/NativeNames.h"
 
 #include <QActionGroup>
 #include <QCoreApplication>
@@ -26,6 +27,42 @@ QString withSlash(const QString &folder)
 
 QString nameOf(const QString &path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
 
+// The operation's questions and errors name files by path; a name that is no
+// UTF-8 reads there as in the list, with U+FFFD for the bytes it keeps.
+class TShownNameQuestions : public TFileOpQuestions
+{
+public:
+    explicit TShownNameQuestions(TFileOpQuestions *dialogs) : m_dialogs(dialogs) {}
+
+    TAnswer ConfirmReplace(const QString &source, const QString &target) override
+    {
+        return m_dialogs->ConfirmReplace(source, target);   // it looks at both files
+    }
+    TAnswer ConfirmCreateFolder(const QString &folder) override
+    {
+        return m_dialogs->ConfirmCreateFolder(ShownName(folder));
+    }
+    TAnswer ConfirmDelete(const QString &path, bool toTrash) override
+    {
+        return m_dialogs->ConfirmDelete(ShownName(path), toTrash);
+    }
+    TAnswer ConfirmDeleteWithoutTrash(const QString &path, const QString &reason) override
+    {
+        return m_dialogs->ConfirmDeleteWithoutTrash(ShownName(path), reason);
+    }
+    void ShowError(const QString &text) override { m_dialogs->ShowError(ShownName(text)); }
+    void BeginProgress(const QString &title, const QString &file, qint64 total) override
+    {
+        m_dialogs->BeginProgress(title, ShownName(file), total);
+    }
+    bool UpdateProgress(qint64 done) override { return m_dialogs->UpdateProgress(done); }
+    void EndProgress() override { m_dialogs->EndProgress(); }
+    bool ProgressTakesInput() const override { return m_dialogs->ProgressTakesInput(); }
+
+private:
+    TFileOpQuestions *m_dialogs;
+};
+
 } // namespace
 
 TFileActions::TFileActions(TFileActionsHost *host, QObject *parent)
@@ -35,7 +72,8 @@ TFileActions::TFileActions(TFileActionsHost *host, QObject *parent)
     m_fileOper->SetOperation(foCopy);
     m_fileOper->SetFlags(fofAllowUndo);
     m_dialogs = std::make_unique<TFileOpDialogs>(host->Window());
-    m_fileOper->SetQuestions(m_dialogs.get());
+    m_shownNames = std::make_unique<TShownNameQuestions>(m_dialogs.get());
+    m_fileOper->SetQuestions(m_shownNames.get());
 
     m_prompts.AskText = [](const QString &c, const QString &p, const QString &t) -> std::optional<QString> {
         QString value = t;
@@ -46,7 +84,7 @@ TFileActions::TFileActions(TFileActionsHost *host, QObject *parent)
     m_prompts.ChooseFolder = [host](const QString &title, const QString &start) {
         return BrowseForFolder(title, start, host->Window());
     };
-    m_prompts.ShowError = [dialogs = m_dialogs.get()](const QString &text) { dialogs->ShowError(text); };
+    m_prompts.ShowError = [dialogs = m_shownNames.get()](const QString &text) { dialogs->ShowError(text); };
     m_prompts.Modifiers = [] { return QGuiApplication::keyboardModifiers(); };
 
     m_menu->setObjectName(QStringLiteral("FileListMenu"));
@@ -126,9 +164,15 @@ void TFileActions::FileListMenuPopup()
 {
     BuildTargetMenus();
     m_host->RebuildRunWithMenu(m_runWithMenu);
-    const bool hasFile = !m_host->SelectedFile().isEmpty();
+    const QString file = m_host->SelectedFile();
+    const bool hasFile = !file.isEmpty();
     for (QAction *item : {CopyToItem, MoveToItem, RenameItem, DeleteItem, RunWithItem, PropItem})
         item->setEnabled(hasFile);
+    // A program is given the file as text, which cannot hold bytes that are no UTF-8.
+    if (HasForeignBytes(file)) {
+        RunWithItem->setEnabled(false);
+        PropItem->setEnabled(false);
+    }
 }
 
 void TFileActions::BuildTargetMenus()
@@ -205,8 +249,8 @@ void TFileActions::DoFileOperation(TFileOp operation, bool allowUndo, bool askNa
     if (operation == foCopy || operation == foMove) {
         const QString word = operation == foCopy ? QStringLiteral("Copy") : QStringLiteral("Move");
         if (askName) {
-            const auto typed = m_prompts.AskText(QStringLiteral("%1 %2 as:").arg(word, name),
-                                                 QStringLiteral("Enter new name for:"), name);
+            const auto typed = m_prompts.AskText(QStringLiteral("%1 %2 as:").arg(word, ShownName(name)),
+                                                 QStringLiteral("Enter new name for:"), ShownName(name));
             if (!typed || typed->isEmpty())
                 return;
             if (!acceptName(*typed))
@@ -216,14 +260,17 @@ void TFileActions::DoFileOperation(TFileOp operation, bool allowUndo, bool askNa
         QString folder = targetFolder;
         if (folder.isEmpty()) {
             folder = m_prompts.ChooseFolder(
-                QStringLiteral("Select folder you want %1 file %2 to:").arg(word.toLower(), name), m_lastTargetFolder);
+                QStringLiteral("Select folder you want %1 file %2 to:").arg(word.toLower(), ShownName(name)),
+                m_lastTargetFolder);
             if (folder.isEmpty())
                 return;
         }
         m_lastTargetFolder = folder;
         destination = withSlash(folder) + name;
     } else if (operation == foRename) {
-        const auto typed = m_prompts.AskText(QStringLiteral("Rename file"), QStringLiteral("Enter new name for:"), name);
+        // A name that is no UTF-8 is offered as shown: taken as it stands, it becomes valid.
+        const auto typed = m_prompts.AskText(QStringLiteral("Rename file"), QStringLiteral("Enter new name for:"),
+                                             ShownName(name));
         if (!typed || typed->isEmpty())
             return;
         if (!acceptName(*typed))

@@ -110,6 +110,7 @@ private:
     QMenu *m_runWithMenu = nullptr;
     TFileOperation *m_fileOper;
     std::unique_ptr<TFileOpDialogs> m_dialogs;
+    std::unique_ptr<TFileOpQuestions> m_shownNames;   // over m_dialogs
     TFileActionsPrompts m_prompts;
     QString m_lastTargetFolder;
     QStringList m_menuBookmarks;   // the list as the submenus were built from it

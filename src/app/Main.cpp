@@ -12,6 +12,7 @@
 #include "controls/zSplit.h"
 #include "filebrowser/FileListSettings.h"
 #include "filebrowser/ItemProp.h"
+#include "filebrowser/NativeNames.h"
 #include "filebrowser/qFL.h"
 #include "filebrowser/zFileCtrls.h"
 #include "framework/DockToolbar.h"
@@ -114,15 +115,18 @@ TMainForm::TMainForm(const QString &settingsPath, QWidget *parent)
     });
     connect(FileList, &TQuickFileList::OnSort, this, &TMainForm::FileListSort);
     connect(FileList, &TQuickFileList::OnMouseUp, this, &TMainForm::FileListMouseUp);
-    // A rescan after a change on disk keeps the user's place in the list.
-    connect(FileList, &TQuickFileList::OnDirWatchBeforeUpdate, this, [this](bool *) {
-        m_nameBeforeWatch = FileList->SelectedName();
+    // A volume that stops answering holds only the list's read, never the window.
+    connect(FileList, &TQuickFileList::OnScanStalled, this, [this](const QString &folder) {
+        m_stallMessage = QStringLiteral("'%1' does not answer: the list shows what has been read so far.")
+                             .arg(ShownName(folder));
+        StatusPanel->setText(m_stallMessage);
     });
-    connect(FileList, &TQuickFileList::OnDirWatchAfterUpdate, this, [this] {
-        const int index = m_nameBeforeWatch.isEmpty() ? -1 : FileList->IndexOfName(m_nameBeforeWatch);
-        if (index >= 0)
-            m_sync->selectWithoutOpening(index);
+    connect(FileList, &TQuickFileList::OnRescanned, this, [this] {
+        if (!m_stallMessage.isEmpty() && StatusPanel->text() == m_stallMessage)
+            StatusPanel->clear();
+        m_stallMessage.clear();
     });
+    connect(m_sync, &TPanelSync::statusMessage, StatusPanel, &QLabel::setText);
     connect(DirListBox, &TzDirListBox::Change, this, &TMainForm::DirListBoxChange);
     connect(DirListBox, &TzDirListBox::DirError, this, &TMainForm::DirListBoxDirError);
     connect(DirListBox, &TzDirListBox::DriveError, this, &TMainForm::DirListBoxDriveError);
@@ -645,7 +649,8 @@ void TMainForm::RenameSelected(const QString &name) { FileList->RenameSelected(n
 
 void TMainForm::RebuildRunWithMenu(QMenu *runWithMenu)
 {
-    m_runWith->Rebuild(m_settings.programs, SelectedFile());
+    const QString file = SelectedFile();
+    m_runWith->Rebuild(m_settings.programs, HasForeignBytes(file) ? QString() : file);
     runWithMenu->clear();
     runWithMenu->addActions(m_runWith->Menu()->actions());
     runWithMenu->setEnabled(m_runWith->Menu()->isEnabled());
@@ -726,7 +731,7 @@ void TMainForm::FileListMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mo
     if (button != Qt::RightButton || !(modifiers & Qt::ControlModifier))
         return;
     const QString path = FileList->SelectedPath();
-    if (path.isEmpty())
+    if (path.isEmpty() || HasForeignBytes(path))   // programs are handed the path as text
         return;
     FileList->SetPopupEnabled(false);
     ShowShellMenu(path, this, QCursor::pos());

@@ -193,6 +193,6 @@ private:
     bool m_reactivate = false;
     QPointer<QWidget> m_tabbedProxy;   // the web view's focus proxy in the tab order  // the native window was replaced while active
     bool m_saved = false;
-    QString m_pendingFind;
-    QString m_nameBeforeWatch;   // selected in the list when the folder changed on disk   // search text to find on the page being opened
+    QString m_pendingFind;       // search text to find on the page being opened
+    QString m_stallMessage;      // in the status bar while the list waits for a volume
 };

@@ -3,6 +3,8 @@
 #include "app/BrowserPane.h"
 #include "app/Common.h"
 #include "filebrowser/FileScan.h"
+#include "filebrowser/NativeNames.h"
+#include "filebrowser/Volumes.h"
 #include "filebrowser/qFL.h"
 #include "filebrowser/wThread.h"
 #include "filebrowser/zFileCtrls.h"
@@ -10,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+
 
 TPanelSync::TPanelSync(TQuickFileList *fileList, TzDirListBox *dirList, TBrowserPane *browser,
                        QObject *parent)
@@ -24,7 +27,7 @@ TPanelSync::TPanelSync(TQuickFileList *fileList, TzDirListBox *dirList, TBrowser
 void TPanelSync::FileListClick()
 {
     const QString selected = m_fileList->SelectedFile();
-    if (selected.isEmpty() || (QApplication::keyboardModifiers() & Qt::ControlModifier))
+    if (selected.isEmpty() || (QApplication::keyboardModifiers() & Qt::ControlModifier) || !viewable(selected))
         return;
     if (selected != DocumentOf(AddressToPath(m_browser->CurrentAddress())))
         m_browser->OpenDocument(selected);
@@ -36,25 +39,42 @@ void TPanelSync::FileListClick()
 QString TPanelSync::fileAt(int index) const
 {
     const TqFileData *record = m_fileList->Record(index);
-    if (!record || record->IsFolder() || (record->Attributes & FileAttr::BadName))
+    if (!record || record->IsFolder())
         return QString();
     const QString path = AddBackslash(m_fileList->Directory()) + record->FileName();
-    return QFileInfo(path).isFile() ? path : QString();
+    return Volumes::ProbePath(path) == pkFile ? path : QString();
+}
+
+bool TPanelSync::viewable(const QString &path)
+{
+    if (!HasForeignBytes(path))
+        return true;
+    // The viewer is handed a file by its address, and an address is text:
+    // bytes that are no UTF-8 cannot be put into one without naming another file.
+    const QString name = FileNameOfPath(path);
+    if (HasForeignBytes(name))
+        Q_EMIT statusMessage(QStringLiteral("'%1' cannot be shown: its name is not valid UTF-8. "
+                                            "Rename it to view it.")
+                                 .arg(ShownName(name)));
+    else
+        Q_EMIT statusMessage(QStringLiteral("'%1' cannot be shown: the name of its folder '%2' is not valid UTF-8.")
+                                 .arg(name, ShownName(FolderOfPath(path))));
+    return false;
 }
 
 void TPanelSync::FileListItemIndexChange(int index)
 {
     const Qt::KeyboardModifiers mods = QApplication::keyboardModifiers();
-    const QString selected = fileAt(index);
-    if (selected.isEmpty() || (mods & Qt::ControlModifier) || m_suppressOpen)
+    if ((mods & Qt::ControlModifier) || m_suppressOpen || (!(mods & Qt::ShiftModifier) && m_fileList->RightButtonDown()))
         return;
-    if ((mods & Qt::ShiftModifier) || !m_fileList->RightButtonDown())
+    const QString selected = fileAt(index);
+    if (!selected.isEmpty() && viewable(selected))
         m_browser->OpenDocument(selected);
 }
 
 void TPanelSync::FileListEnter(const QString &file)
 {
-    if (!file.isEmpty())
+    if (!file.isEmpty() && viewable(file))
         m_browser->OpenDocument(file);
 }
 

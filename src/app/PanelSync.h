@@ -44,10 +44,14 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void syncChanged(bool on);
+    // A word for the status bar (why a file cannot be shown).
+    void statusMessage(const QString &text);
 
 private:
     static QDateTime modificationTime(const QString &path);
     QString fileAt(int index) const;
+    // False, with the reason in the status bar, for a file the viewer cannot name.
+    bool viewable(const QString &path);
 
     QPointer<TQuickFileList> m_fileList;
     QPointer<TzDirListBox> m_dirList;

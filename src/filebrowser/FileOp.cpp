@@ -1,5 +1,6 @@
 #include "filebrowser/FileOp.h"
 
+#include "filebrowser/NativeNames.h"
 #include "filebrowser/Trash.h"
 
 #include <QApplication>
@@ -34,7 +35,8 @@ struct TIoResult
     bool ok() const { return err == 0 && !cancelled; }
 };
 
-QByteArray enc(const QString &path) { return QFile::encodeName(path); }
+// Paths keep the bytes of names that are no UTF-8 (NativeNames.h).
+QByteArray enc(const QString &path) { return NativeName(path); }
 
 QString reasonOf(int err) { return qt_error_string(err); }
 
@@ -292,7 +294,7 @@ TIoResult copyTree(const QString &source, const QString &target, std::atomic<qin
             r.cancelled = true;
             break;
         }
-        const QString name = QFile::decodeName(e->d_name);
+        const QString name = NameFromNative(e->d_name, qsizetype(strlen(e->d_name)));
         r = copyEntry(source + QLatin1Char('/') + name, target + QLatin1Char('/') + name, e->d_type, done, cancel);
         if (!r.ok())
             break;
@@ -321,7 +323,7 @@ TIoResult removeAll(const QString &path)
         while (dirent *e = ::readdir(dir)) {
             if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, ".."))
                 continue;
-            r = removeAll(path + QLatin1Char('/') + QFile::decodeName(e->d_name));
+            r = removeAll(path + QLatin1Char('/') + NameFromNative(e->d_name, qsizetype(strlen(e->d_name))));
             if (!r.ok())
                 break;
         }

@@ -1,5 +1,7 @@
 #include "filebrowser/FileScan.h"
 
+#include "filebrowser/NativeNames.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
@@ -54,7 +56,7 @@ QString ProperCaseName(const QString &name)
 bool IsCaseInsensitiveVolume(const QString &path)
 {
     struct statfs fs;
-    if (::statfs(QFile::encodeName(path).constData(), &fs) != 0)
+    if (::statfs(NativeName(path).constData(), &fs) != 0)
         return false;
     switch (static_cast<unsigned long>(fs.f_type)) {
     case MSDOS_SUPER_MAGIC:
@@ -103,62 +105,54 @@ private:
     std::vector<gid_t> m_groups;
 };
 
-QString decodeName(const char *raw, size_t length, bool *bad)
+std::atomic<TFolderReadProbe> readProbe {nullptr};
+
+void probe(const QByteArray &folder, const char *name)
 {
-    QString name = QString::fromUtf8(raw, qsizetype(length));
-    *bad = name.contains(QChar::ReplacementCharacter)
-        && name.toUtf8() != QByteArray::fromRawData(raw, qsizetype(length));
-    return name;
+    if (TFolderReadProbe p = readProbe.load(std::memory_order_relaxed))
+        p(folder, name);
 }
 
-} // namespace
-
-TFolderScanResult ScanFolder(const QString &folder, const TFolderScanOptions &options,
-                             TqFileRecords &out)
+bool isCaseInsensitiveFs(int fd)
 {
-    TFolderScanResult result;
-    const QByteArray path = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
-    const int dfd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0)
-        return result;
-    DIR *dir = ::fdopendir(dfd);
-    if (!dir) {
-        ::close(dfd);
-        return result;
-    }
-    result.opened = true;
-
-    struct statvfs vfs;
-    const bool readOnlyVolume = ::fstatvfs(dfd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
-    const TWriteAccess access(readOnlyVolume);
     struct statfs fs;
-    result.caseInsensitive = ::fstatfs(dfd, &fs) == 0
+    return ::fstatfs(fd, &fs) == 0
         && (static_cast<unsigned long>(fs.f_type) == MSDOS_SUPER_MAGIC
             || static_cast<unsigned long>(fs.f_type) == EXFAT_SUPER_MAGIC);
+}
 
-    while (struct dirent *entry = ::readdir(dir)) {
-        ++result.entriesSeen;
-        if ((result.entriesSeen & 511) == 0 && options.keepGoing && !options.keepGoing()) {
-            result.stopped = true;
-            break;
-        }
-        const char *raw = entry->d_name;
+// One open folder and what every entry of it is judged by.
+class TEntryReader
+{
+public:
+    TEntryReader(int dfd, const QByteArray &folder, const TFolderScanOptions &options,
+                 bool readOnlyVolume, bool caseInsensitive)
+        : m_dfd(dfd), m_folder(folder), m_options(options), m_access(readOnlyVolume),
+          m_caseInsensitive(caseInsensitive)
+    {
+    }
+
+    // The record of entry `raw`, or null when it is filtered out or gone.
+    // `type` is the listing's d_type (DT_UNKNOWN when not known).
+    std::unique_ptr<TqFileData> read(const char *raw, unsigned char type) const
+    {
         if (raw[0] == '.' && raw[1] == '\0')
-            continue;
+            return nullptr;
         const bool parent = raw[0] == '.' && raw[1] == '.' && raw[2] == '\0';
-        if (parent && !(options.displayDirectory && options.displayParentDir))
-            continue;
-        // Files are filtered on the name before any status call when folders
-        // are not listed at all and the entry says it is a plain file.
-        const size_t length = strlen(raw);
-        bool badName = false;
-        QString name = decodeName(raw, length, &badName);
-        const bool knownFile = entry->d_type == DT_REG;
-        if (knownFile && options.matches && !options.matches(name))
-            continue;
+        if (parent && !(m_options.displayDirectory && m_options.displayParentDir))
+            return nullptr;
+        QString name = NameFromNative(raw, qsizetype(strlen(raw)));
+        // Files are filtered on the name before any status call when the
+        // listing says the entry is a plain file.
+        const bool knownFile = type == DT_REG;
+        if (knownFile && m_options.matches && !m_options.matches(name))
+            return nullptr;
 
+        probe(m_folder, raw);
         struct stat st;
-        const bool statOk = ::fstatat(dfd, raw, &st, 0) == 0;
+        const bool statOk = ::fstatat(m_dfd, raw, &st, 0) == 0;
+        if (!statOk && ::fstatat(m_dfd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return nullptr;   // gone since the listing named it
         uint32_t attributes = 0;
         if (statOk && S_ISDIR(st.st_mode))
             attributes |= FileAttr::Directory;
@@ -168,23 +162,23 @@ TFolderScanResult ScanFolder(const QString &folder, const TFolderScanOptions &op
             attributes |= FileAttr::System; // devices, sockets, FIFOs, broken links
         if (raw[0] == '.' && !parent)
             attributes |= FileAttr::Hidden;
-        if (statOk && !access.writable(st))
+        if (statOk && !m_access.writable(st))
             attributes |= FileAttr::ReadOnly;
-        if (badName)
+        if (HasForeignBytes(name))
             attributes |= FileAttr::BadName;
 
-        if (!PassesAttributeFilter(attributes, options.fileTypes))
-            continue;
+        if (!PassesAttributeFilter(attributes, m_options.fileTypes))
+            return nullptr;
         if (attributes & FileAttr::Directory) {
-            if (!options.displayDirectory)
-                continue;
-        } else if (!knownFile && options.matches && !options.matches(name)) {
-            continue;
+            if (!m_options.displayDirectory)
+                return nullptr;
+        } else if (!knownFile && m_options.matches && !m_options.matches(name)) {
+            return nullptr;
         }
 
         auto data = std::make_unique<TqFileData>();
         data->Attributes = attributes;
-        if (result.caseInsensitive && !parent) {
+        if (m_caseInsensitive && !parent) {
             QString shown = ProperCaseName(name);
             if (shown != name) {
                 data->DiskName = name;
@@ -200,9 +194,111 @@ TFolderScanResult ScanFolder(const QString &folder, const TFolderScanOptions &op
             }
             data->LastWriteTime = UnixToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
         }
-        out.Add(std::move(data));
+        return data;
+    }
+
+private:
+    int m_dfd;
+    QByteArray m_folder;
+    const TFolderScanOptions &m_options;
+    TWriteAccess m_access;
+    bool m_caseInsensitive;
+};
+
+// Opens the folder for reading; -1 when it cannot be.
+int openFolder(const QByteArray &path)
+{
+    probe(path, nullptr);
+    return ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+bool readOnlyVolume(int dfd)
+{
+    struct statvfs vfs;
+    return ::fstatvfs(dfd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
+}
+
+bool stopped(const TFolderScanOptions &options)
+{
+    return options.control && options.control->stop.load(std::memory_order_relaxed);
+}
+
+void countEntry(const TFolderScanOptions &options)
+{
+    if (options.control)
+        options.control->entriesSeen.fetch_add(1, std::memory_order_relaxed);
+}
+
+} // namespace
+
+void SetFolderReadProbe(TFolderReadProbe p)
+{
+    readProbe.store(p);
+}
+
+TFolderScanResult ReadFolder(const QString &folder, const TFolderScanOptions &options,
+                             const TRecordSink &sink)
+{
+    TFolderScanResult result;
+    const QByteArray path = NativeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    const int dfd = openFolder(path);
+    if (dfd < 0)
+        return result;
+    DIR *dir = ::fdopendir(dfd);
+    if (!dir) {
+        ::close(dfd);
+        return result;
+    }
+    result.opened = true;
+    result.caseInsensitive = isCaseInsensitiveFs(dfd);
+    const TEntryReader reader(dfd, path, options, readOnlyVolume(dfd), result.caseInsensitive);
+
+    while (struct dirent *entry = ::readdir(dir)) {
+        ++result.entriesSeen;
+        countEntry(options);
+        if (stopped(options)
+            || ((result.entriesSeen & 511) == 0 && options.keepGoing && !options.keepGoing())) {
+            result.stopped = true;
+            break;
+        }
+        if (auto data = reader.read(entry->d_name, entry->d_type))
+            sink(std::move(data));
     }
     ::closedir(dir);
+    return result;
+}
+
+TFolderScanResult ScanFolder(const QString &folder, const TFolderScanOptions &options,
+                             TqFileRecords &out)
+{
+    return ReadFolder(folder, options, [&out](std::unique_ptr<TqFileData> data) { out.Add(std::move(data)); });
+}
+
+TFolderScanResult ReadEntries(const QString &folder, const QStringList &names,
+                              const TFolderScanOptions &options, const TRecordSink &sink)
+{
+    TFolderScanResult result;
+    const QByteArray path = NativeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    const int dfd = openFolder(path);
+    if (dfd < 0)
+        return result;
+    result.opened = true;
+    result.caseInsensitive = isCaseInsensitiveFs(dfd);
+    const TEntryReader reader(dfd, path, options, readOnlyVolume(dfd), result.caseInsensitive);
+    for (const QString &name : names) {
+        ++result.entriesSeen;
+        countEntry(options);
+        if (stopped(options)) {
+            result.stopped = true;
+            break;
+        }
+        const QByteArray raw = NativeName(name);
+        if (raw.isEmpty() || raw.contains('/'))
+            continue;
+        if (auto data = reader.read(raw.constData(), DT_UNKNOWN))
+            sink(std::move(data));
+    }
+    ::close(dfd);
     return result;
 }
 
@@ -252,7 +348,9 @@ int CompareFileData(const TqFileData &a, const TqFileData &b, TqColumn column, b
         return aUp ? -1 : 1;
     if (a.IsFolder() != b.IsFolder())
         return a.IsFolder() ? -1 : 1;
-    const int c = compareColumn(a, b, column);
+    int c = compareColumn(a, b, column);
+    if (c == 0 && column == clName)   // 'a.htm' beside 'A.htm': one order, whatever the listing's
+        c = a.FileName() < b.FileName() ? -1 : (b.FileName() < a.FileName() ? 1 : 0);
     return invert ? -c : c;
 }
 
@@ -263,6 +361,14 @@ void SortFileData(std::vector<TqFileData *> &items, TqColumn column, bool invert
     std::stable_sort(items.begin(), items.end(), [=](const TqFileData *a, const TqFileData *b) {
         return CompareFileData(*a, *b, column, invert) < 0;
     });
+}
+
+void SortFileData(TqRows &rows, TqColumn column, bool invert)
+{
+    std::stable_sort(rows.begin(), rows.end(),
+                     [=](const std::unique_ptr<TqFileData> &a, const std::unique_ptr<TqFileData> &b) {
+                         return CompareFileData(*a, *b, column, invert) < 0;
+                     });
 }
 
 QString FormatFileSize(uint64_t size, const QLocale &locale)

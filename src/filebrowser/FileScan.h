@@ -12,8 +12,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 enum TqFileType { ftArchive, ftReadonly, ftSystem, ftHidden, ftTemporary, ftAll };
@@ -57,8 +59,9 @@ constexpr uint32_t Directory = 0x10;
 constexpr uint32_t Archive = 0x20;
 constexpr uint32_t Temporary = 0x100;
 // Pagelens' own: a regular file after following links (only those are ever
-// opened), and a name that is no valid UTF-8 (shown, but it cannot be named
-// back to the file system, so it is never acted on).
+// opened), and a name that is no valid UTF-8 (its bytes are kept, see
+// NativeNames.h: it is shown with U+FFFD, renamed, copied and deleted by its
+// bytes, but never handed to the viewer, which names files by URL).
 constexpr uint32_t Regular = 0x10000;
 constexpr uint32_t BadName = 0x20000;
 } // namespace FileAttr
@@ -69,7 +72,7 @@ constexpr int64_t FileTimeUnixEpoch = 116444736000000000LL;
 struct TqFileData
 {
     uint32_t Attributes = 0;
-    QString Name;                  // display name
+    QString Name;                  // display name (kept bytes as in NativeNames.h)
     uint32_t SizeHigh = 0;
     uint32_t SizeLow = 0;
     QString TypeName;              // empty until the type is known (see TypeKnown)
@@ -82,7 +85,15 @@ struct TqFileData
     bool IsParentDir() const { return IsFolder() && Name == QLatin1String(".."); }
     bool TypeKnown() const { return TypeIndex >= 0; }
     const QString &FileName() const { return DiskName.isEmpty() ? Name : DiskName; }
+    // The same entry as the disk shows it now (what a rescan compares).
+    bool SameOnDisk(const TqFileData &o) const
+    {
+        return Attributes == o.Attributes && SizeHigh == o.SizeHigh && SizeLow == o.SizeLow
+            && LastWriteTime == o.LastWriteTime && Name == o.Name && DiskName == o.DiskName;
+    }
 };
+
+using TqRows = std::vector<std::unique_ptr<TqFileData>>;
 
 using TqFileRecords = TObjList<TqFileData>;
 
@@ -97,6 +108,14 @@ QString ProperCaseName(const QString &name);
 // cannot be told.
 bool IsCaseInsensitiveVolume(const QString &path);
 
+// Shared with a reading thread: it counts the entries it has looked at and
+// ends between two entries once told to stop.
+struct TScanControl
+{
+    std::atomic<bool> stop {false};
+    std::atomic<int> entriesSeen {0};
+};
+
 struct TFolderScanOptions
 {
     TqFileTypes fileTypes {ftArchive, ftReadonly};
@@ -106,6 +125,7 @@ struct TFolderScanOptions
     std::function<bool(const QString &name)> matches;
     // Called every few hundred entries; returning false ends the scan early.
     std::function<bool()> keepGoing;
+    TScanControl *control = nullptr;
 };
 
 struct TFolderScanResult
@@ -120,11 +140,28 @@ struct TFolderScanResult
 // appending in the listing's order.
 TFolderScanResult ScanFolder(const QString &folder, const TFolderScanOptions &options,
                              TqFileRecords &out);
+// The same, handing each listed entry to `sink` as it is read.
+using TRecordSink = std::function<void(std::unique_ptr<TqFileData>)>;
+TFolderScanResult ReadFolder(const QString &folder, const TFolderScanOptions &options,
+                             const TRecordSink &sink);
+// Looks again at the named entries of `folder` only: those still there and
+// passing the filters go to `sink`; the others are gone from the list.
+TFolderScanResult ReadEntries(const QString &folder, const QStringList &names,
+                              const TFolderScanOptions &options, const TRecordSink &sink);
+
+// Called on the reading thread before the folder is opened (name null) and
+// before each entry is looked at. Tests put a probe here that blocks, in place
+// of a network volume that stops answering; null in the program.
+using TFolderReadProbe = void (*)(const QByteArray &folder, const char *name);
+void SetFolderReadProbe(TFolderReadProbe probe);
 
 // The sort order: ".." first, folders before files, then by column; `invert`
 // reverses only the column comparison. clType needs the type names known.
+// Names equal but for case are ordered exactly; other equal entries keep
+// the order they came in.
 int CompareFileData(const TqFileData &a, const TqFileData &b, TqColumn column, bool invert);
 void SortFileData(std::vector<TqFileData *> &items, TqColumn column, bool invert);
+void SortFileData(TqRows &rows, TqColumn column, bool invert);
 // Name order: both names upper-cased, compared by character code.
 int CompareNamesUpper(const QString &a, const QString &b);
 

@@ -1,5 +1,7 @@
 #include "filebrowser/Volumes.h"
 
+#include "filebrowser/NativeNames.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -62,7 +64,7 @@ bool removableBlockDevice(unsigned major, unsigned minor)
 TPathKind statKind(const QString &path)
 {
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(NativeName(path).constData(), &st) != 0)
         return pkMissing;
     if (S_ISDIR(st.st_mode))
         return pkFolder;

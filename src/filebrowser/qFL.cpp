@@ -1,89 +1,60 @@
 #include "filebrowser/qFL.h"
 
 #include "filebrowser/FileListSettings.h"
+#include "filebrowser/FolderReader.h"
+#include "filebrowser/NativeNames.h"
+#include "filebrowser/Volumes.h"
 #include "filebrowser/wThread.h"
 #include "search/MaskSearch.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
+#include <QEventLoop>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 
-#include <sys/stat.h>
+#include <algorithm>
+#include <map>
 
-TFileListModel::TFileListModel(TQuickFileList *list) : QAbstractTableModel(list), m_list(list)
-{
-}
-
-int TFileListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-int TFileListModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : TqColumnCount;
-}
-
-QVariant TFileListModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || size_t(index.row()) >= m_rows.size())
-        return {};
-    TqFileData &d = *m_rows[size_t(index.row())];
-    const auto column = TqColumn(index.column());
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::EditRole:
-        if (column == clType && !d.TypeKnown())
-            m_list->describe(d);
-        return ColumnText(d, column);
-    case Qt::DecorationRole:
-        return column == clName ? QVariant(m_list->iconFor(d)) : QVariant();
-    case Qt::TextAlignmentRole:
-        return column == clSize ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
-    default:
-        return {};
-    }
-}
-
-QVariant TFileListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || section < 0 || section >= TqColumnCount)
-        return {};
-    if (role == Qt::DisplayRole)
-        return m_captions[size_t(section)];
-    if (role == Qt::TextAlignmentRole)
-        return section == clSize ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
-                                 : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
-    return {};
-}
-
-namespace {
-const std::array<const char *, TqColumnCount> BaseCaptions {"Name", "Size", "Type", "Modified"};
-}
 
 TQuickFileList::TQuickFileList(QWidget *parent) : TCustomQuickListView(parent)
 {
     m_model = new TFileListModel(this);
+    m_model->SetFallbackIcons(style()->standardIcon(QStyle::SP_DirIcon), style()->standardIcon(QStyle::SP_FileIcon));
+    m_reader = new TFolderReader(this);
     SetItemModel(m_model);
     SetViewStyle(vsReport);
     SetReadOnly(true);
     SetHideSelection(false);
     ParseMasks(QStringLiteral("*.*"), m_masks, true, false);
-    for (int i = 0; i < TqColumnCount; ++i) {
-        m_model->m_captions[size_t(i)] = QLatin1String(BaseCaptions[size_t(i)]);
+    for (int i = 0; i < TqColumnCount; ++i)
         SetColumnWidth(i, TColumnWidths::Defaults[size_t(i)]);
-    }
     UpdateSortSign();
-    m_typeTimer = new QTimer(this);
-    m_typeTimer->setSingleShot(true);
-    connect(m_typeTimer, &QTimer::timeout, this, &TQuickFileList::describeSomeTypes);
+    // The list view's items take the widest name's width: new names may widen it.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        m_listWidthStale = true;
+        updateListTextWidth();
+    });
+    connect(m_model, &QAbstractItemModel::layoutChanged, this,
+            [this](const QList<QPersistentModelIndex> &, QAbstractItemModel::LayoutChangeHint hint) {
+                if (hint != QAbstractItemModel::VerticalSortHint) {   // rows came with it
+                    m_listWidthStale = true;
+                    updateListTextWidth();
+                }
+            });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { measureNames(first, last); });
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
+                if (roles.isEmpty())   // a new name (type names come with their roles)
+                    measureNames(topLeft.row(), bottomRight.row());
+            });
     connect(this, &TCustomQuickListView::OnKeyDown, this, [this](int key, Qt::KeyboardModifiers) {
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !IsEditing()) {
             const QString file = SelectedFile();
             if (!file.isEmpty())
-                emit OnOpenRequest(file);
+                Q_EMIT OnOpenRequest(file);
         }
     });
 }
@@ -91,13 +62,13 @@ TQuickFileList::TQuickFileList(QWidget *parent) : TCustomQuickListView(parent)
 TQuickFileList::~TQuickFileList()
 {
     stopWatcher();
+    if (m_readLoop)
+        m_readLoop->quit();
+    m_reader->Abandon();
     // The views outlive this part of the object and repaint while the base
-    // hides them: leave them no rows that point at the records.
-    m_typeTimer->stop();
-    m_model->beginResetModel();
-    m_model->m_rows.clear();
-    m_model->endResetModel();
-    if (m_busy)
+    // hides them: leave them no rows.
+    m_model->Reset({});
+    if (m_waitCursor)
         QGuiApplication::restoreOverrideCursor();
 }
 
@@ -205,13 +176,13 @@ void TQuickFileList::stopWatcher()
 void TQuickFileList::dirWatchNotify()
 {
     bool allow = true;
-    emit OnDirWatchBeforeUpdate(&allow);
+    Q_EMIT OnDirWatchBeforeUpdate(&allow);
     if (!allow)
         return;
     QPointer<TQuickFileList> self(this);
-    Rescan();
+    rescan(rkChanges);
     if (self)
-        emit OnDirWatchAfterUpdate();
+        Q_EMIT OnDirWatchAfterUpdate();
 }
 
 void TQuickFileList::RefreshFileList(const QString &folder)
@@ -227,154 +198,314 @@ void TQuickFileList::RefreshFileList(const QString &folder)
 
 void TQuickFileList::Rescan()
 {
+    rescan(rkAll);
+}
+
+void TQuickFileList::rescan(TReadKind kind)
+{
     if (m_watcher)
         m_watcher->Rearm();   // a folder deleted and made again is watched anew
     if (m_busy) {
-        // A request during a scan (a watcher, a new folder or mask) would be
-        // lost and leave one folder shown under another's name: scan again.
+        // A request during a read (a watcher, a new folder or mask) would be
+        // lost and leave one folder shown under another's name: read again.
         m_rescanAgain = true;
+        if (m_readLoop)
+            m_readLoop->quit();
         return;
     }
     QPointer<TQuickFileList> self(this);
     m_busy = true;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    setUpdatesEnabled(false);
-    do {
+    for (;;) {
         m_rescanAgain = false;
-        scanOnce();
+        scanOnce(kind);
         if (!self)
-            return;   // destroyed while the scan yielded; the destructor restored the cursor
-    } while (m_rescanAgain);
-    setUpdatesEnabled(true);
-    QGuiApplication::restoreOverrideCursor();
+            return;   // destroyed while the read served events; the destructor restored the cursor
+        if (!m_rescanAgain)
+            break;
+        // What the abandoned read would have told is not known: read it all.
+        kind = rkAll;
+    }
+    if (m_waitCursor) {
+        QGuiApplication::restoreOverrideCursor();
+        m_waitCursor = false;
+    }
     m_busy = false;
-    emit OnRescanned();
+    Q_EMIT OnRescanned();
 }
 
-void TQuickFileList::scanOnce()
+TFolderScanOptions TQuickFileList::scanOptions() const
 {
-    m_typeTimer->stop();
-    m_model->beginResetModel();
-    m_model->m_rows.clear();
-    m_records.Clear();
-    m_model->endResetModel();
-    ResetItemIndex();
-    m_typesDone = 0;
-
-    QPointer<TQuickFileList> self(this);
     TFolderScanOptions options;
     options.fileTypes = m_fileTypes;
     options.displayDirectory = m_displayDirectory;
     options.displayParentDir = m_displayParentDir;
-    options.matches = [masks = m_masks](const QString &name) {
-        return MatchesMasks(name, masks, true, false);
-    };
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
-    const int yieldInterval = m_scanYieldInterval;
-    options.keepGoing = [&self, &sinceEvents, yieldInterval] {
-        // Let input and the watchers' hand-overs run now and then (not after
-        // every entry: that would cost more than the scan itself).
-        if (sinceEvents.elapsed() >= yieldInterval) {
-            QCoreApplication::processEvents();
-            sinceEvents.restart();
-        }
-        return self && !self->m_rescanAgain;
-    };
-    TqFileRecords fresh;
-    const TFolderScanResult result = ScanFolder(m_directory, options, fresh);
-    if (!self || m_rescanAgain)
+    options.matches = [masks = m_masks](const QString &name) { return MatchesMasks(name, masks, true, false); };
+    return options;
+}
+
+QString TQuickFileList::filterKey() const
+{
+    return QStringLiteral("%1|%2|%3|%4")
+        .arg(m_masks.join(QLatin1Char(';')))
+        .arg(m_fileTypes.bits())
+        .arg(int(m_displayDirectory))
+        .arg(int(m_displayParentDir));
+}
+
+void TQuickFileList::scanOnce(TReadKind kind)
+{
+    const QString filters = filterKey();
+    const bool newFolder = m_directory != m_shownDirectory;
+    TFolderReader::TRequest request;
+    request.folder = m_directory;
+    request.options = scanOptions();
+    if (newFolder) {
+        m_model->Reset({});
+        ResetItemIndex();
+        m_shownDirectory.clear();   // until this read has ended
+        m_journal.Start(m_directory);
+        request.sort = m_model->SortColumn() != clType;   // type names are found here, not there
+        request.column = m_model->SortColumn();
+        request.invert = m_model->InvertSort();
+    } else if (kind == rkChanges && filters == m_shownFilters && m_journal.Take(&request.names)) {
+        if (request.names.isEmpty())
+            return;
+        request.onlyNames = true;
+    } else if (m_journal.Following()) {
+        m_journal.Clear();          // what happened so far, this read sees
+    } else {
+        m_journal.Start(m_directory);
+    }
+    const QStringList names = request.names;
+    const bool onlyNames = request.onlyNames;
+    const TqColumn sortedBy = request.column;
+    const bool sortedInverted = request.invert;
+    m_reader->Start(std::move(request));
+
+    QPointer<TQuickFileList> self(this);
+    if (!waitForRead(newFolder)) {
+        if (self)
+            m_reader->Abandon();
         return;
-    m_caseInsensitive = result.caseInsensitive;
-    m_records.swap(fresh);
-    m_model->beginResetModel();
-    m_model->m_rows.resize(size_t(m_records.Count()));
-    for (int i = 0; i < m_records.Count(); ++i)
-        m_model->m_rows[size_t(i)] = m_records.Items(i);
-    if (m_sortColumn == clType)
-        while (!TypesComplete())
-            describe(*m_records.Items(int(m_typesDone++)));
-    SortFileData(m_model->m_rows, TqColumn(m_sortColumn), m_invertSort);
-    m_model->endResetModel();
-    if (m_drawSortSign)
-        UpdateSortSign();
-    // The first screen asks for its own types while it paints; the rest follow.
-    if (!TypesComplete())
-        m_typeTimer->start(30);
+    }
+    const TFolderScanResult result = m_reader->Result();
+    bool sorted = false;
+    TqRows rows = m_reader->TakeRecords(&sorted);
+    m_reader->Abandon();
+    m_model->SetCaseInsensitive(result.caseInsensitive);
+    if (newFolder) {
+        sorted = sorted && sortedBy == m_model->SortColumn() && sortedInverted == m_model->InvertSort();
+        if (m_model->Count() == 0)
+            m_model->Reset(std::move(rows), sorted);
+        else
+            changeRows([&] { m_model->Add(std::move(rows)); });
+        m_shownDirectory = m_directory;
+    } else if (onlyNames) {
+        changeRows([&] { m_model->Update(names, std::move(rows)); });
+    } else {
+        changeRows([&] { m_model->Update(std::move(rows)); });
+    }
+    m_shownFilters = filters;
 }
 
-void TQuickFileList::describe(TqFileData &data) const
+bool TQuickFileList::waitForRead(bool showRows)
 {
-    m_types.Describe(data);
-}
-
-void TQuickFileList::describeSomeTypes()
-{
-    QElapsedTimer budget;
-    budget.start();
-    const size_t total = size_t(m_records.Count());
-    while (m_typesDone < total && budget.elapsed() < 8) {
-        for (int n = 0; n < 256 && m_typesDone < total; ++n, ++m_typesDone) {
-            TqFileData *d = m_records.Items(int(m_typesDone));
-            if (!d->TypeKnown())
-                describe(*d);
+    if (m_reader->WaitDone(m_scanYieldInterval))
+        return true;
+    // A long read: input, timers and the watchers' hand-overs go on meanwhile.
+    if (!m_waitCursor) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        m_waitCursor = true;
+    }
+    QPointer<TQuickFileList> self(this);
+    QEventLoop loop;
+    m_readLoop = &loop;
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    connect(m_reader, &TFolderReader::Done, &loop, &QEventLoop::quit);
+    if (showRows)   // a new folder shows what has been read so far
+        connect(m_reader, &TFolderReader::RecordsReady, &loop,
+                [this] { changeRows([this] { m_model->Add(m_reader->TakeRecords()); }); });
+    QTimer watch;
+    watch.setInterval(250);
+    int seen = m_reader->EntriesSeen();
+    QElapsedTimer still;
+    still.start();
+    bool reported = false;
+    connect(&watch, &QTimer::timeout, &loop, [&, self] {
+        if (!self)
+            return;
+        // The worker hands batches over while it reads; one stuck in a call
+        // hands nothing, so what it had read is fetched from here.
+        if (showRows) {
+            TqRows rows = m_reader->TakeRecords();
+            if (!rows.empty())
+                changeRows([&] { m_model->Add(std::move(rows)); });
         }
-    }
-    if (!m_model->m_rows.empty())
-        emit m_model->dataChanged(m_model->index(0, clName),
-                                  m_model->index(int(m_model->m_rows.size()) - 1, clType),
-                                  {Qt::DisplayRole, Qt::DecorationRole});
-    if (m_typesDone < total)
-        m_typeTimer->start(0);
+        const int now = m_reader->EntriesSeen();
+        if (now != seen) {
+            seen = now;
+            still.restart();
+        } else if (!reported && still.elapsed() >= m_stallTimeout) {
+            reported = true;
+            Q_EMIT OnScanStalled(m_directory);
+        }
+    });
+    watch.start();
+    if (m_reader->Running() && !m_rescanAgain)
+        loop.exec();
+    if (!self)
+        return false;
+    m_readLoop = nullptr;
+    disconnect(m_reader, nullptr, &loop, nullptr);
+    return !m_rescanAgain && !m_reader->Running();
 }
 
-QIcon TQuickFileList::iconFor(const TqFileData &data) const
+void TQuickFileList::changeRows(const std::function<void()> &change)
 {
-    if (!data.TypeKnown())
-        describe(const_cast<TqFileData &>(data));
-    const size_t i = size_t(data.TypeIndex);
-    if (i >= m_icons.size()) {
-        m_icons.resize(size_t(m_types.Count()));
-        m_iconKnown.resize(size_t(m_types.Count()), false);
+    const TScrollAnchor place = anchor();
+    QItemSelectionModel *selection = CurrentView()->selectionModel();
+    QList<QPersistentModelIndex> selected;
+    if (selection)
+        for (const QModelIndex &i : selection->selectedRows())
+            selected << i;
+    SetQuietIndexChanges(true);
+    change();
+    // The view selects the next file when the selected one goes; the user
+    // chose none of them, and the viewer still shows the one that went.
+    if (!selected.isEmpty() && selection->hasSelection()
+        && std::none_of(selected.begin(), selected.end(), [](const QPersistentModelIndex &i) { return i.isValid(); }))
+        selection->clearSelection();
+    SetQuietIndexChanges(false);
+    // The current item moved with its record; that is no change of item.
+    if (selection)
+        SetRememberedIndex(selection->currentIndex().row());
+    restore(place);
+}
+
+TQuickFileList::TScrollAnchor TQuickFileList::anchor() const
+{
+    TScrollAnchor place;
+    QAbstractItemView *view = CurrentView();
+    if (m_model->Count() == 0 || !view->isVisible())
+        return place;
+    const QRect area = view->viewport()->rect();
+    QModelIndex first = view->indexAt(QPoint(2, 2));
+    if (!first.isValid())
+        first = view->indexAt(QPoint(area.width() / 2, 2));
+    if (!first.isValid())
+        return place;
+    // The rows on screen, in order from the top left.
+    for (int row = first.row(); row < m_model->Count() && place.rows.size() < 256; ++row) {
+        const QModelIndex index = m_model->index(row, 0);
+        const QRect r = view->visualRect(index);
+        if (!r.intersects(area))
+            break;
+        place.rows.emplace_back(QPersistentModelIndex(index), r.topLeft());
     }
-    if (!m_iconKnown[i]) {
-        const TFileTypeCache::Entry &e = m_types.EntryAt(int(i));
-        const bool folder = data.TypeIndex == m_types.FolderIndex();
-        QIcon icon = QIcon::fromTheme(e.iconName);
-        if (icon.isNull())
-            icon = QIcon::fromTheme(e.genericIconName);
-        if (icon.isNull())
-            icon = QIcon::fromTheme(folder ? QStringLiteral("folder") : QStringLiteral("unknown"));
-        if (icon.isNull())
-            icon = style()->standardIcon(folder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
-        m_icons[i] = icon;
-        m_iconKnown[i] = true;
+    return place;
+}
+
+void TQuickFileList::restore(const TScrollAnchor &place)
+{
+    QAbstractItemView *view = CurrentView();
+    // Most rows on screen kept their place among the others; the one that
+    // changed and moved away is not the one to follow.
+    std::map<std::pair<int, int>, int> votes;
+    for (const auto &[index, position] : place.rows) {
+        if (!index.isValid())
+            continue;
+        const QPoint delta = view->visualRect(index).topLeft() - position;
+        ++votes[{delta.x(), delta.y()}];
     }
-    return m_icons[i];
+    if (votes.empty())
+        return;
+    const auto best = std::max_element(votes.begin(), votes.end(),
+                                       [](const auto &a, const auto &b) { return a.second < b.second; });
+    const auto [dx, dy] = best->first;
+    if (dy)
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + dy);
+    if (dx)
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() + dx);
+}
+
+namespace {
+
+bool isListStyle(int style)
+{
+    return style == vsList || style == vsSmallIcon;
+}
+
+} // namespace
+
+void TQuickFileList::ViewStyleChanged()
+{
+    updateListTextWidth();
+}
+
+void TQuickFileList::updateListTextWidth()
+{
+    if (!isListStyle(ViewStyle()) || !m_listWidthStale)
+        return;
+    m_listWidthStale = false;
+    m_listTextWidth = 0;
+    measureNames(0, m_model->Count() - 1);
+    SetListTextWidth(m_listTextWidth);
+}
+
+void TQuickFileList::measureNames(int first, int last)
+{
+    if (m_listWidthStale || first > last)
+        return;
+    if (!isListStyle(ViewStyle())) {
+        m_listWidthStale = true;   // measured when the list view is shown
+        return;
+    }
+    // Measuring every name exactly takes microseconds each. The sum of the
+    // characters' advances is an upper bound (kerning only narrows), so only
+    // names whose bound beats the widest so far are measured, widest first.
+    const QFontMetrics fm(IconView()->font());
+    std::array<int, 128> ascii;
+    for (int c = 0; c < 128; ++c)
+        ascii[size_t(c)] = fm.horizontalAdvance(QChar(char16_t(c)));
+    QHash<char16_t, int> others;
+    auto bound = [&](const QString &text) {
+        int w = 0;
+        for (QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u < 128) {
+                w += ascii[u];
+            } else {
+                auto it = others.find(u);
+                if (it == others.end())
+                    it = others.insert(u, fm.horizontalAdvance(c));
+                w += *it;
+            }
+        }
+        return w;
+    };
+    std::vector<std::pair<int, int>> candidates;
+    for (int row = first; row <= last; ++row)
+        if (const TqFileData *d = m_model->Record(row)) {
+            const int b = bound(ShownFileName(*d));
+            if (b > m_listTextWidth)
+                candidates.emplace_back(b, row);
+        }
+    std::sort(candidates.begin(), candidates.end(), std::greater<>());
+    int widest = m_listTextWidth;
+    for (const auto &[b, row] : candidates) {
+        if (b <= widest)
+            break;
+        widest = std::max(widest, fm.horizontalAdvance(ShownFileName(*m_model->Record(row))));
+    }
+    if (widest != m_listTextWidth) {
+        m_listTextWidth = widest;
+        SetListTextWidth(widest);
+    }
 }
 
 void TQuickFileList::Sort()
 {
-    if (m_sortColumn == clType) {
-        const size_t total = size_t(m_records.Count());
-        for (; m_typesDone < total; ++m_typesDone)
-            describe(*m_records.Items(int(m_typesDone)));
-    }
-    emit m_model->layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const QModelIndexList before = m_model->persistentIndexList();
-    std::vector<const TqFileData *> held;
-    held.reserve(size_t(before.size()));
-    for (const QModelIndex &i : before)
-        held.push_back(m_model->m_rows[size_t(i.row())]);
-    SortFileData(m_model->m_rows, TqColumn(m_sortColumn), m_invertSort);
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (qsizetype k = 0; k < before.size(); ++k) {
-        const auto it = std::find(m_model->m_rows.begin(), m_model->m_rows.end(), held[size_t(k)]);
-        after << m_model->index(int(it - m_model->m_rows.begin()), before[k].column());
-    }
-    m_model->changePersistentIndexList(before, after);
-    emit m_model->layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    m_model->Sort(TqColumn(m_sortColumn), m_invertSort);
     // The current item moved with its record; that is no change of item.
     if (CurrentView()->selectionModel())
         SetRememberedIndex(CurrentView()->selectionModel()->currentIndex().row());
@@ -384,18 +515,12 @@ void TQuickFileList::Sort()
 
 void TQuickFileList::UpdateSortSign()
 {
-    for (int i = 0; i < TqColumnCount; ++i) {
-        QString caption = QLatin1String(BaseCaptions[size_t(i)]);
-        if (i == m_sortColumn && m_drawSortSign)
-            caption += m_invertSort ? QLatin1Char('-') : QLatin1Char('+');
-        m_model->m_captions[size_t(i)] = caption;
-    }
-    emit m_model->headerDataChanged(Qt::Horizontal, 0, TqColumnCount - 1);
+    m_model->SetSortSign(m_drawSortSign);
 }
 
 QString TQuickFileList::ColumnCaption(int column) const
 {
-    return column >= 0 && column < TqColumnCount ? m_model->m_captions[size_t(column)] : QString();
+    return m_model->Caption(column);
 }
 
 void TQuickFileList::HeaderClick(int column)
@@ -405,12 +530,12 @@ void TQuickFileList::HeaderClick(int column)
     if (column == m_sortColumn)
         m_invertSort = !m_invertSort;
     SetSortColumn(column);
-    emit OnSort(column);
+    Q_EMIT OnSort(column);
 }
 
 const TqFileData *TQuickFileList::Record(int index) const
 {
-    return index >= 0 && size_t(index) < m_model->m_rows.size() ? m_model->m_rows[size_t(index)] : nullptr;
+    return m_model->Record(index);
 }
 
 QString TQuickFileList::SelectedName() const
@@ -422,7 +547,7 @@ QString TQuickFileList::SelectedName() const
 QString TQuickFileList::SelectedPath() const
 {
     const TqFileData *d = Record(ItemIndex());
-    if (!d || (d->Attributes & FileAttr::BadName))
+    if (!d)
         return QString();
     QString folder = m_directory;
     if (!folder.endsWith(QLatin1Char('/')))
@@ -435,36 +560,20 @@ QString TQuickFileList::SelectedFile() const
     const TqFileData *d = Record(ItemIndex());
     if (!d || d->IsFolder())
         return QString();
+    // Looked at on a worker with a time limit on a network volume, which may
+    // have stopped answering while the list still shows what it read.
     const QString path = SelectedPath();
-    struct stat st;
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return QString();
-    return path;
+    return !path.isEmpty() && Volumes::ProbePath(path) == pkFile ? path : QString();
 }
 
 void TQuickFileList::RenameSelected(const QString &name)
 {
-    const int index = ItemIndex();
-    if (index < 0)
-        return;
-    TqFileData *d = m_model->m_rows[size_t(index)];
-    d->Name = name;
-    d->DiskName.clear();
-    d->Attributes &= ~FileAttr::BadName;
-    emit m_model->dataChanged(m_model->index(index, 0), m_model->index(index, TqColumnCount - 1));
+    m_model->Rename(ItemIndex(), name);
 }
 
 int TQuickFileList::IndexOfName(const QString &name) const
 {
-    const auto &rows = m_model->m_rows;
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (rows[i]->Name == name || rows[i]->FileName() == name)
-            return int(i);
-    if (m_caseInsensitive)
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i]->Name.compare(name, Qt::CaseInsensitive) == 0)
-                return int(i);
-    return -1;
+    return m_model->IndexOfName(name);
 }
 
 void TQuickFileList::LoadColumnWidths(const TIniFile &ini, const QString &section)

@@ -2,41 +2,23 @@
 
 // The file list: one folder's entries, filtered by attributes and masks, with
 // type names and icons by MIME type, in four columns sorted by the list's own
-// rules. The records are the model's data; no item objects exist per file.
+// rules. The rows are the model's (FileListModel.h); this widget only shows
+// them, reads the folder on a worker (FolderReader.h) and, when the shown
+// folder changes on disk, hands the model what changed (FolderJournal.h).
 
-#include "filebrowser/FileScan.h"
+#include "filebrowser/FileListModel.h"
+#include "filebrowser/FolderJournal.h"
 #include "filebrowser/qLstView.h"
 #include "filebrowser/wThread.h"
 
-#include <QAbstractTableModel>
-#include <QIcon>
 #include <QPointer>
 
-#include <array>
+#include <functional>
 #include <vector>
 
-class QTimer;
+class QEventLoop;
+class TFolderReader;
 class TIniFile;
-
-class TQuickFileList;
-
-class TFileListModel : public QAbstractTableModel
-{
-    Q_OBJECT
-public:
-    explicit TFileListModel(TQuickFileList *list);
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-private:
-    friend class TQuickFileList;
-    TQuickFileList *m_list;
-    std::vector<TqFileData *> m_rows;   // display order; the records are the list's
-    std::array<QString, TqColumnCount> m_captions;
-};
 
 class TQuickFileList : public TCustomQuickListView
 {
@@ -99,49 +81,76 @@ public:
     int IndexOfName(const QString &name) const;
     const TqFileData *Record(int index) const;
     QString ColumnCaption(int column) const;
+    TFileListModel *Model() const { return m_model; }
 
     void LoadColumnWidths(const TIniFile &ini, const QString &section);
     void SaveColumnWidths(TIniFile &ini, const QString &section) const;
 
-    // Whether a rescan is running (it yields to the event loop while it reads).
+    // Whether a rescan is running (it serves events while a long read goes on).
     bool Busy() const { return m_busy; }
-    // How long a scan reads before it lets the event loop run (ms).
+    // How long a rescan waits for its read before it serves events (ms).
     int ScanYieldInterval() const { return m_scanYieldInterval; }
     void SetScanYieldInterval(int ms) { m_scanYieldInterval = ms; }
+    // A read that has not moved on for this long is reported (OnScanStalled).
+    int StallTimeout() const { return m_stallTimeout; }
+    void SetStallTimeout(int ms) { m_stallTimeout = ms; }
     // Type names and icons known for every entry (they are filled in after
     // the first screen is shown).
-    bool TypesComplete() const { return m_typesDone >= m_model->m_rows.size(); }
+    bool TypesComplete() const { return m_model->TypesComplete(); }
 
-public slots:
+public Q_SLOTS:
+    // Reads the whole folder again; for the folder already shown only what
+    // changed reaches the rows.
     void Rescan();
     // Shows `folder`: a new folder is assigned (which rescans), the same one is
     // rescanned.
     void RefreshFileList(const QString &folder);
 
-signals:
+Q_SIGNALS:
     void OnSort(int column);
     void OnDirWatchBeforeUpdate(bool *allow);
     void OnDirWatchAfterUpdate();
     // Enter on a selected regular file (not while a caption is being edited).
     void OnOpenRequest(const QString &file);
     void OnRescanned();
+    // The folder's volume has not answered for StallTimeout; the list shows
+    // what it has read so far and the read goes on.
+    void OnScanStalled(const QString &folder);
 
 protected:
     void HeaderClick(int column) override;
+    void ViewStyleChanged() override;
 
 private:
-    friend class TFileListModel;
-    void scanOnce();
-    void describeSomeTypes();
-    void describe(TqFileData &data) const;
-    QIcon iconFor(const TqFileData &data) const;
+    enum TReadKind { rkChanges, rkAll };
+    // Where the user is in the list: the rows on screen and where they were,
+    // kept across a change of rows.
+    struct TScrollAnchor
+    {
+        std::vector<std::pair<QPersistentModelIndex, QPoint>> rows;
+    };
+
+    void rescan(TReadKind kind);
+    void scanOnce(TReadKind kind);
+    bool waitForRead(bool showRows);
+    TFolderScanOptions scanOptions() const;
+    QString filterKey() const;
+    TScrollAnchor anchor() const;
+    void restore(const TScrollAnchor &anchor);
+    void changeRows(const std::function<void()> &change);
+    void measureNames(int first, int last);
+    void updateListTextWidth();
     void dirWatchNotify();
     void startWatcher();
     void stopWatcher();
 
     TFileListModel *m_model = nullptr;
-    TqFileRecords m_records;
+    TFolderReader *m_reader = nullptr;
+    TFolderJournal m_journal;
+    QEventLoop *m_readLoop = nullptr;     // while a rescan serves events
     QString m_directory;
+    QString m_shownDirectory;             // the folder whose rows are shown
+    QString m_shownFilters;               // and the filters they passed
     QStringList m_masks;
     TqFileTypes m_fileTypes {ftArchive, ftReadonly};
     int m_sortColumn = clName;
@@ -152,12 +161,10 @@ private:
     bool m_dirWatchEnable = true;
     bool m_busy = false;
     bool m_rescanAgain = false;
-    bool m_caseInsensitive = false;
+    bool m_waitCursor = false;
     int m_scanYieldInterval = 30;
-    mutable TFileTypeCache m_types;
-    mutable std::vector<QIcon> m_icons;    // by type cache entry
-    mutable std::vector<bool> m_iconKnown;
-    size_t m_typesDone = 0;                // rows below this have their type
-    QTimer *m_typeTimer = nullptr;
+    int m_stallTimeout = 2000;
+    int m_listTextWidth = 0;              // widest name measured so far
+    bool m_listWidthStale = true;         // the rows were replaced since
     QPointer<TDirWatchThread> m_watcher;
 };

@@ -6,8 +6,38 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStackedLayout>
+#include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <stdexcept>
+
+namespace {
+
+// Uniform item sizes keep the layout of a huge folder fast, but the view takes
+// the one size from its last item: in list and small-icon views every caption
+// was cut to that item's width. Here that item is as wide as the widest caption.
+class TListItemDelegate : public QStyledItemDelegate
+{
+public:
+    explicit TListItemDelegate(TCustomQuickListView *owner) : QStyledItemDelegate(owner), m_owner(owner) {}
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const int widest = m_owner->ListTextWidth();
+        const int style = m_owner->ViewStyle();
+        if (widest > 0 && (style == vsList || style == vsSmallIcon)) {
+            const int own = option.fontMetrics.horizontalAdvance(index.data(Qt::DisplayRole).toString());
+            size.rwidth() += std::max(0, widest - own);
+        }
+        return size;
+    }
+
+private:
+    TCustomQuickListView *m_owner;
+};
+
+} // namespace
 
 TqIconOptions::TqIconOptions(TCustomQuickListView *owner) : QObject(owner), m_owner(owner)
 {
@@ -86,6 +116,8 @@ TCustomQuickListView::TCustomQuickListView(QWidget *parent) : QWidget(parent)
     m_report->setAllColumnsShowFocus(true);
     m_report->setSortingEnabled(false);     // the list sorts by its own rules
     m_report->setIconSize(QSize(16, 16));
+    // By pixels, so a rescan can put the rows back exactly where they were.
+    m_report->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_report->header()->setStretchLastSection(false);
     m_report->header()->setSortIndicatorShown(false);
     m_report->header()->setSectionsMovable(false);
@@ -94,6 +126,9 @@ TCustomQuickListView::TCustomQuickListView(QWidget *parent) : QWidget(parent)
 
     m_icons = new QListView(this);
     m_icons->setUniformItemSizes(true);
+    m_icons->setItemDelegate(new TListItemDelegate(this));
+    m_icons->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_icons->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_icons->setMovement(QListView::Static);
     m_icons->setResizeMode(QListView::Adjust);
 
@@ -147,6 +182,10 @@ void TCustomQuickListView::SetItemModel(QAbstractItemModel *model)
 
 void TCustomQuickListView::currentRowChanged(const QModelIndex &current)
 {
+    if (m_quietIndexChanges) {
+        m_rememberedIndex = current.isValid() ? current.row() : -1;
+        return;
+    }
     if (!current.isValid() || current.row() == m_rememberedIndex)
         return;
     m_rememberedIndex = current.row();
@@ -189,6 +228,7 @@ void TCustomQuickListView::applyViewStyle()
     }
     if (hadFocus)
         CurrentView()->setFocus();
+    ViewStyleChanged();
 }
 
 void TCustomQuickListView::applyIconOptions()
@@ -349,6 +389,15 @@ int TCustomQuickListView::ColumnWidth(int column) const
 void TCustomQuickListView::SetColumnWidth(int column, int width)
 {
     m_report->header()->resizeSection(column, width);
+}
+
+void TCustomQuickListView::SetListTextWidth(int width)
+{
+    if (width == m_listTextWidth)
+        return;
+    m_listTextWidth = width;
+    if (m_viewStyle == vsList || m_viewStyle == vsSmallIcon)
+        m_icons->doItemsLayout();
 }
 
 QAbstractItemView *TCustomQuickListView::CurrentView() const

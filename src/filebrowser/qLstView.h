@@ -113,6 +113,10 @@ public:
     void SetColumnWidth(int column, int width);
 
     QAbstractItemView *CurrentView() const;
+    // The widest caption in list and small-icon views, in pixels of the
+    // view's font; their items all take its width (0: each item's own).
+    int ListTextWidth() const { return m_listTextWidth; }
+    void SetListTextWidth(int width);
     QTreeView *ReportView() const { return m_report; }
     QListView *IconView() const { return m_icons; }
 
@@ -136,7 +140,12 @@ protected:
     void ResetItemIndex() { m_rememberedIndex = -1; }
     // Set the remembered index without reporting (the item moved by a sort).
     void SetRememberedIndex(int index) { m_rememberedIndex = index; }
+    // While on, a current item that the model moves (its row removed, say)
+    // is remembered but not reported: a rescan is no choice of the user's.
+    void SetQuietIndexChanges(bool on) { m_quietIndexChanges = on; }
 
+    // After the view style has changed (the other view is now shown).
+    virtual void ViewStyleChanged() {}
     virtual bool CanChange(int item, TItemChange kind);
     virtual void Change(int item, TItemChange kind);
     virtual void HeaderClick(int column);
@@ -173,4 +182,6 @@ private:
     bool m_leftPressed = false;
     bool m_popupEnabled = true;
     int m_dragItemIndex = -1;
+    bool m_quietIndexChanges = false;
+    int m_listTextWidth = 0;
 };

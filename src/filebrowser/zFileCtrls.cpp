@@ -1,5 +1,8 @@
 #include "filebrowser/zFileCtrls.h"
 
+#include "filebrowser/FolderReader.h"
+#include "filebrowser/NativeNames.h"
+
 #include <QApplication>
 #include <QCollator>
 #include <QDir>
@@ -11,9 +14,7 @@
 
 #include <algorithm>
 
-#include <cstring>
-#include <dirent.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -155,7 +156,7 @@ QString TzDirListBox::DisplayName(const QString &name, bool caseInsensitiveVolum
 
 QString TzDirListBox::DirErrorText(const QString &dir)
 {
-    return QStringLiteral("'%1' is not accessible").arg(dir);
+    return QStringLiteral("'%1' is not accessible").arg(ShownName(dir));
 }
 
 QString TzDirListBox::DriveErrorText(const QString &drive)
@@ -190,7 +191,7 @@ QIcon TzDirListBox::FolderIcon(TItemKind kind)
 
 bool TzDirListBox::SetProcessFolder(const QString &path)
 {
-    return QDir::setCurrent(path);
+    return ::chdir(NativeName(path).constData()) == 0;   // Qt's would lose bytes that are no UTF-8
 }
 
 QListWidgetItem *TzDirListBox::makeItem(const QString &text, const QString &name, TItemKind kind, int indent,
@@ -212,25 +213,8 @@ void TzDirListBox::addItem(const QString &text, const QString &name, TItemKind k
 
 QStringList TzDirListBox::SubfolderNames(const QString &folder, bool showHidden)
 {
-    QStringList names;
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
-        return names;
-    while (const dirent *e = ::readdir(dir)) {
-        const char *n = e->d_name;
-        if (!std::strcmp(n, ".") || !std::strcmp(n, "..") || (n[0] == '.' && !showHidden))
-            continue;
-        bool isFolder = e->d_type == DT_DIR;
-        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
-            // A link counts when it leads to a folder; a broken one, a FIFO
-            // or a device is no folder, whatever is shown.
-            struct stat st;
-            isFolder = ::fstatat(::dirfd(dir), n, &st, 0) == 0 && S_ISDIR(st.st_mode);
-        }
-        if (isFolder)
-            names << QFile::decodeName(n);
-    }
-    ::closedir(dir);
+    // Read on a worker, with the bytes of names that are no UTF-8 kept.
+    QStringList names = ::SubfolderNames(folder, showHidden);
     const QCollator collator = folderCollator();
     std::sort(names.begin(), names.end(),
               [&](const QString &a, const QString &b) { return folderNameLess(collator, a, b); });
@@ -250,7 +234,7 @@ void TzDirListBox::Rebuild()
         addItem(QStringLiteral("/"), QStringLiteral("/"), parts.isEmpty() ? ikCurrentFolder : ikOpenFolder, 2, false);
         for (int i = 0; i < parts.size(); ++i) {
             const bool ci = Volumes::PathIsCaseInsensitive(built, volumes);
-            addItem(parts[i], parts[i], i + 1 == parts.size() ? ikCurrentFolder : ikOpenFolder, 4 * (i + 1) + 2, ci);
+            addItem(ShownName(parts[i]), parts[i], i + 1 == parts.size() ? ikCurrentFolder : ikOpenFolder, 4 * (i + 1) + 2, ci);
             built = built == QLatin1String("/") ? built + parts[i] : built + QLatin1Char('/') + parts[i];
         }
         m_currentIndex = count() - 1;
@@ -258,7 +242,7 @@ void TzDirListBox::Rebuild()
         const int subIndent = 4 * (int(m_directory.count(QLatin1Char('/'))) + 1) + 2;
         const bool ci = Volumes::PathIsCaseInsensitive(m_directory, volumes);
         for (const QString &n : SubfolderNames(m_directory, m_showHidden))
-            addItem(n, n, ikClosedFolder, subIndent, ci);
+            addItem(ShownName(n), n, ikClosedFolder, subIndent, ci);
         setCurrentRow(m_currentIndex);
     }
     setUpdatesEnabled(true);
@@ -288,7 +272,7 @@ void TzDirListBox::updateSubfolders()
             ++row;
             continue;
         }
-        insertItem(row++, makeItem(name, name, ikClosedFolder, subIndent, ci));
+        insertItem(row++, makeItem(ShownName(name), name, ikClosedFolder, subIndent, ci));
     }
     while (row < count())
         delete takeItem(row);

@@ -1,12 +1,20 @@
 // Panel synchronisation and the document watch on the real window (needs-display).
 #include "tst_MainFormFixture.h"
 
+#include "filebrowser/NativeNames.h"
+
 #include <QAbstractItemView>
+#include <QLabel>
 #include <QAction>
 #include <QMenu>
 #include <QTreeView>
 
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace fixture;
 
@@ -24,6 +32,8 @@ private Q_SLOTS:
     void rightClickSelectsWithoutOpening();
     void monitor_data();
     void monitor();
+    void foreignNameIsNotShown();
+    void stuckFolderSaysSo();
 
 private:
     void start(const QString &settings = QString());
@@ -226,6 +236,77 @@ void TPanelSyncTest::monitor()
         QVERIFY(!done.wait(1500));
         QCOMPARE(f->form->windowTitle(), QStringLiteral("Page A - Pagelens"));
     }
+}
+
+void TPanelSyncTest::foreignNameIsNotShown()
+{
+    // A Latin-1 name, as an old archive unpacks it.
+    const int fd = ::open((QFile::encodeName(f->docs) + "/caf\xe9.htm").constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(fd >= 0 && ::write(fd, "<p>x</p>", 8) == 8 && ::close(fd) == 0);
+    start();
+    const QString name = NameFromNative(QByteArray("caf\xe9.htm"));
+    QTRY_VERIFY(f->form->FileListControl()->IndexOfName(name) >= 0);
+    QSignalSpy done(f->form->Browser(), &TBrowserPane::navigateCompleted);
+    clickItem(name);
+    auto *status = f->form->findChild<QLabel *>(QStringLiteral("StatusBar"));
+    QVERIFY(status);
+    QTRY_COMPARE(status->text(), QStringLiteral("'caf\uFFFD.htm' cannot be shown: its name is not valid UTF-8. "
+                                                "Rename it to view it."));
+    QVERIFY(!done.wait(700));
+    // It is still the selected file for renaming and deleting.
+    QCOMPARE(NativeName(f->form->SelectedFile()), QFile::encodeName(f->docs) + "/caf\xe9.htm");
+}
+
+namespace {
+
+// A volume that stops answering after a few entries, until released.
+struct TStuckVolume
+{
+    std::mutex mutex;
+    std::condition_variable released;
+    bool open = false;
+    std::atomic<int> looked {0};
+    std::atomic<int> waiting {0};
+};
+
+TStuckVolume stuckVolume;
+
+void stuckProbe(const QByteArray &, const char *name)
+{
+    if (!name || ++stuckVolume.looked != 10)
+        return;
+    ++stuckVolume.waiting;
+    std::unique_lock<std::mutex> lock(stuckVolume.mutex);
+    stuckVolume.released.wait(lock, [] { return stuckVolume.open; });
+    --stuckVolume.waiting;
+}
+
+} // namespace
+
+void TPanelSyncTest::stuckFolderSaysSo()
+{
+    const QString slow = f->tmp.filePath(QStringLiteral("slow"));
+    for (int i = 0; i < 50; ++i)
+        QVERIFY(writeFile(slow + QStringLiteral("/p%1.htm").arg(i), "x"));
+    start();
+    auto *status = f->form->findChild<QLabel *>(QStringLiteral("StatusBar"));
+    f->form->FileListControl()->SetStallTimeout(200);
+    SetFolderReadProbe(stuckProbe);
+    QString said;
+    // Runs while the list waits for the volume: the window answers meanwhile.
+    QTimer::singleShot(0, f->form.get(), [&] {
+        if (QTest::qWaitFor([&] { return status->text().contains("does not answer"); }, 10000))
+            said = status->text();
+        std::lock_guard<std::mutex> lock(stuckVolume.mutex);
+        stuckVolume.open = true;
+        stuckVolume.released.notify_all();
+    });
+    f->form->DirList()->ChangeDirectory(slow);
+    SetFolderReadProbe(nullptr);
+    QCOMPARE(said, QStringLiteral("'%1/' does not answer: the list shows what has been read so far.").arg(slow));
+    QCOMPARE(f->form->FileListControl()->ItemCount(), 50);
+    QCOMPARE(status->text(), QString());   // the read has ended
+    QTRY_COMPARE(stuckVolume.waiting.load(), 0);
 }
 
 QTEST_MAIN(TPanelSyncTest)

@@ -11,9 +11,55 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QScrollBar>
+
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 
 #include <sys/stat.h>
+
+namespace {
+
+// Stands in for a network volume that stops answering: the read blocks before
+// looking at its `blockAt`-th entry until the test lets it go on.
+struct TStuckVolume
+{
+    std::mutex mutex;
+    std::condition_variable released;
+    bool open = false;
+    int blockAt = 0;
+    std::atomic<int> looked {0};
+    std::atomic<int> waiting {0};
+
+    void arm(int n)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = false;
+        blockAt = n;
+        looked = 0;
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+        released.notify_all();
+    }
+};
+
+TStuckVolume stuckVolume;   // outlives every reading thread
+
+void stuckProbe(const QByteArray &, const char *name)
+{
+    if (!name || ++stuckVolume.looked != stuckVolume.blockAt)
+        return;
+    ++stuckVolume.waiting;
+    std::unique_lock<std::mutex> lock(stuckVolume.mutex);
+    stuckVolume.released.wait(lock, [] { return stuckVolume.open; });
+    --stuckVolume.waiting;
+}
+
+} // namespace
 
 class TQuickFileListTest : public QObject
 {
@@ -33,6 +79,10 @@ private slots:
     void enterOpensSelectedFile();
     void columnWidthsSettings();
     void hiddenFollowsShowHidden();
+    void outsideChangeKeepsThePlace();
+    void listViewShowsWholeNames();
+    void stuckVolumeShowsWhatItHas();
+    void leavingAStuckVolume();
 
 private:
     bool writeFile(const QString &name, const QByteArray &data = "x");
@@ -144,10 +194,11 @@ void TQuickFileListTest::selectionAndSelectedFile()
     QCOMPARE(m_list->SelectedPath(), m_dir->path() + "/pipe.htm");
     QCOMPARE(m_list->IndexOfName("b.htm"), 2);
     QCOMPARE(m_list->IndexOfName("B.HTM"), -1);       // exact on a case-sensitive volume
-    // After a rescan nothing is selected and item 0 reports again.
-    m_list->Rescan();
-    QCOMPARE(m_list->ItemIndex(), -1);
+    // A rescan of the same folder keeps the selection and reports no change of item.
     changed.clear();
+    m_list->Rescan();
+    QCOMPARE(m_list->ItemIndex(), 4);
+    QCOMPARE(changed.count(), 0);
     m_list->SelectItem(0);
     QCOMPARE(changed.count(), 1);
 }
@@ -288,6 +339,136 @@ void TQuickFileListTest::hiddenFollowsShowHidden()
     QCOMPARE(m_list->IndexOfName(".secret.htm"), -1);
     m_list->SetShowHidden(true);
     QVERIFY(m_list->IndexOfName(".secret.htm") >= 0);
+}
+
+void TQuickFileListTest::outsideChangeKeepsThePlace()
+{
+    QTemporaryDir big;
+    for (int i = 0; i < 2000; ++i) {
+        QFile f(big.filePath(QStringLiteral("f%1.htm").arg(i, 4, 10, QLatin1Char('0'))));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QApplication::setKeyboardInputInterval(60000);   // type-ahead may span the rescan
+    m_list->SetDirWatchEnable(true);
+    m_list->SetDirectory(big.path());
+    QTreeView *view = m_list->ReportView();
+    view->scrollTo(m_list->Model()->index(1000, 0), QAbstractItemView::PositionAtTop);
+    m_list->SelectItem(1005);
+    auto topName = [&] { return m_list->Record(view->indexAt(QPoint(2, 2)).row())->Name; };
+    QCOMPARE(topName(), QStringLiteral("f1000.htm"));
+    const int scroll = view->verticalScrollBar()->value();
+    QSignalSpy resets(m_list->Model(), &QAbstractItemModel::modelReset);
+    QSignalSpy itemChanges(&*m_list, &TCustomQuickListView::OnItemIndexChange);
+
+    // From outside: two new files above the place, one gone above it, one written below.
+    QFile grown(big.filePath("f1500.htm"));
+    QVERIFY(grown.open(QIODevice::WriteOnly) && grown.write("more") == 4);
+    grown.close();
+    QVERIFY(QFile(big.filePath("a-new.htm")).open(QIODevice::WriteOnly)
+            && QFile(big.filePath("b-new.htm")).open(QIODevice::WriteOnly)
+            && QFile::remove(big.filePath("f0001.htm")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_list->IndexOfName("b-new.htm") >= 0 && m_list->IndexOfName("f0001.htm") < 0
+                                 && m_list->Record(m_list->IndexOfName("f1500.htm"))->Size() == 4,
+                             10000);
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(topName(), QStringLiteral("f1000.htm"));
+    QVERIFY(view->verticalScrollBar()->value() > scroll);   // one row more above
+    QCOMPARE(m_list->SelectedName(), QStringLiteral("f1005.htm"));
+    QCOMPARE(m_list->Record(view->currentIndex().row())->Name, QStringLiteral("f1005.htm"));
+    QCOMPARE(itemChanges.count(), 0);
+
+    // Type-ahead goes on where it was.
+    view->setFocus();
+    QTest::keyClicks(view, "f15");
+    QVERIFY(m_list->SelectedName().startsWith("f15"));
+    QVERIFY(QFile(big.filePath("c-new.htm")).open(QIODevice::WriteOnly));
+    QTRY_VERIFY_WITH_TIMEOUT(m_list->IndexOfName("c-new.htm") >= 0, 10000);
+    QTest::keyClicks(view, "7");
+    QCOMPARE(m_list->SelectedName(), QStringLiteral("f1570.htm"));
+
+    // The selected file deleted while the user looks elsewhere: the view stays there.
+    view->scrollTo(m_list->Model()->index(m_list->IndexOfName("f0200.htm"), 0), QAbstractItemView::PositionAtTop);
+    QCOMPARE(topName(), QStringLiteral("f0200.htm"));
+    QVERIFY(QFile::remove(big.filePath("f1570.htm")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_list->IndexOfName("f1570.htm") < 0, 10000);
+    QCOMPARE(topName(), QStringLiteral("f0200.htm"));
+    QCOMPARE(m_list->ItemIndex(), -1);
+}
+
+void TQuickFileListTest::listViewShowsWholeNames()
+{
+    QVERIFY(writeFile("a-name-much-longer-than-the-last-one.htm"));
+    m_list->SetDirectory(m_dir->path());
+    m_list->SetDetails(false);
+    QListView *view = m_list->IconView();
+    const QFontMetrics fm(view->font());
+    auto wholeNames = [&] {
+        for (int row = 0; row < m_list->ItemCount(); ++row) {
+            const QString name = m_list->Record(row)->Name;
+            const int shown = view->visualRect(m_list->Model()->index(row, 0)).width();
+            if (shown < fm.horizontalAdvance(name) + view->iconSize().width())
+                return name;
+        }
+        return QString();
+    };
+    QCOMPARE(wholeNames(), QString());
+    // A longer name that comes with a rescan widens them all.
+    QVERIFY(writeFile("an-even-longer-name-that-comes-with-a-rescan-of-the-folder.htm"));
+    m_list->Rescan();
+    QCOMPARE(wholeNames(), QString());
+}
+
+void TQuickFileListTest::stuckVolumeShowsWhatItHas()
+{
+    QTemporaryDir slow;
+    for (int i = 0; i < 300; ++i)
+        QVERIFY(QFile(slow.filePath(QStringLiteral("n%1.htm").arg(i))).open(QIODevice::WriteOnly));
+    stuckVolume.arm(100);
+    SetFolderReadProbe(stuckProbe);
+    m_list->SetStallTimeout(200);
+    QSignalSpy stalled(&*m_list, &TQuickFileList::OnScanStalled);
+    int shownWhileStuck = -1;
+    bool servedEvents = false;
+    // Runs inside the list's read: the window goes on while the volume is stuck.
+    QTimer::singleShot(0, &*m_list, [&] {
+        servedEvents = true;
+        if (stalled.wait(10000) && QTest::qWaitFor([&] { return m_list->ItemCount() > 0; }, 5000))
+            shownWhileStuck = m_list->ItemCount();
+        stuckVolume.release();
+    });
+    m_list->SetDirectory(slow.path());
+    SetFolderReadProbe(nullptr);
+    QVERIFY(servedEvents);
+    QCOMPARE(stalled.count(), 1);
+    QCOMPARE(stalled.at(0).at(0).toString(), slow.path() + "/");
+    QCOMPARE(shownWhileStuck, 99);   // all it had read before the stuck entry
+    QCOMPARE(m_list->ItemCount(), 300);
+    QVERIFY(!m_list->Busy());
+}
+
+void TQuickFileListTest::leavingAStuckVolume()
+{
+    QTemporaryDir slow;
+    for (int i = 0; i < 50; ++i)
+        QVERIFY(QFile(slow.filePath(QStringLiteral("n%1.htm").arg(i))).open(QIODevice::WriteOnly));
+    stuckVolume.arm(10);
+    SetFolderReadProbe(stuckProbe);
+    m_list->SetStallTimeout(200);
+    QSignalSpy stalled(&*m_list, &TQuickFileList::OnScanStalled);
+    QTimer::singleShot(0, &*m_list, [&] {
+        stalled.wait(10000);
+        m_list->SetDirectory(m_dir->path());   // a click in the tree while the volume hangs
+    });
+    m_list->SetDirectory(slow.path());
+    QCOMPARE(stalled.count(), 1);
+    QCOMPARE(m_list->Directory(), m_dir->path() + "/");
+    QCOMPARE(m_list->ItemCount(), 4);
+    QVERIFY(!m_list->Busy());
+    // The abandoned read ends on its own once the volume answers.
+    QCOMPARE(stuckVolume.waiting.load(), 1);
+    stuckVolume.release();
+    QTRY_COMPARE(stuckVolume.waiting.load(), 0);
+    SetFolderReadProbe(nullptr);
 }
 
 QTEST_MAIN(TQuickFileListTest)

@@ -1,0 +1,102 @@
+#include "filebrowser/FolderJournal.h"
+
+#include "filebrowser/NativeNames.h"
+#include "filebrowser/Volumes.h"
+
+#include <QSet>
+
+#include <cstring>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace {
+
+// What the file list's watcher wakes up for, and writes still under way.
+constexpr uint32_t JournalMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE
+                                 | IN_ATTRIB | IN_MODIFY | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+bool eventsAreComplete(const QString &folder)
+{
+    const QList<TVolume> volumes =
+        Volumes::VolumesFromMounts(Volumes::ParseMountInfo(Volumes::ReadMountTable()), false);
+    const int i = Volumes::IndexOfVolumeOfPath(volumes, folder);
+    return i < 0 || (volumes[i].type != dtRemote && !volumes[i].fsType.startsWith(QLatin1String("fuse")));
+}
+
+} // namespace
+
+TFolderJournal::~TFolderJournal()
+{
+    Stop();
+}
+
+void TFolderJournal::Start(const QString &folder)
+{
+    Stop();
+    m_lost = false;
+    m_overflow = false;
+    // Decided from the mount table before anything touches the volume: a dead
+    // server must not hold the caller.
+    if (folder.isEmpty() || !eventsAreComplete(folder))
+        return;
+    m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_fd < 0)
+        return;
+    if (::inotify_add_watch(m_fd, NativeName(folder).constData(), JournalMask) < 0)
+        Stop();
+}
+
+void TFolderJournal::Stop()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+void TFolderJournal::Clear()
+{
+    drain(nullptr);
+    m_overflow = false;
+}
+
+bool TFolderJournal::Take(QStringList *names)
+{
+    if (m_fd < 0)
+        return false;
+    QStringList found;
+    drain(&found);
+    const bool complete = !m_lost && !m_overflow;
+    m_overflow = false;
+    if (!complete)
+        return false;
+    *names = found;
+    return true;
+}
+
+void TFolderJournal::drain(QStringList *names)
+{
+    if (m_fd < 0)
+        return;
+    QSet<QString> seen;
+    alignas(struct inotify_event) char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        for (ssize_t off = 0; off < n;) {
+            const auto *ev = reinterpret_cast<const struct inotify_event *>(buffer + off);
+            off += ssize_t(sizeof(struct inotify_event) + ev->len);
+            if (ev->mask & IN_Q_OVERFLOW)
+                m_overflow = true;
+            else if (ev->mask & (IN_IGNORED | IN_UNMOUNT | IN_DELETE_SELF | IN_MOVE_SELF))
+                m_lost = true;
+            else if (ev->len > 0 && names) {
+                const QString name = NameFromNative(ev->name, qsizetype(strnlen(ev->name, ev->len)));
+                if (!seen.contains(name)) {
+                    seen.insert(name);
+                    names->append(name);
+                }
+            }
+        }
+    }
+}
