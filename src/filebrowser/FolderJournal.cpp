@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <cstring>
+#include <sys/stat.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -18,7 +19,7 @@ constexpr uint32_t JournalMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVE
 bool eventsAreComplete(const QString &folder)
 {
     const QList<TVolume> volumes =
-        Volumes::VolumesFromMounts(Volumes::ParseMountInfo(Volumes::ReadMountTable()), false);
+        Volumes::VolumesFromMounts(Volumes::ParseMountInfo(Volumes::CurrentMountTable()), false);
     const int i = Volumes::IndexOfVolumeOfPath(volumes, folder);
     return i < 0 || (volumes[i].type != dtRemote && !volumes[i].fsType.startsWith(QLatin1String("fuse")));
 }
@@ -42,8 +43,14 @@ void TFolderJournal::Start(const QString &folder)
     m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (m_fd < 0)
         return;
-    if (::inotify_add_watch(m_fd, NativeName(folder).constData(), JournalMask) < 0)
+    m_path = NativeName(folder);
+    struct stat st;
+    if (::inotify_add_watch(m_fd, m_path.constData(), JournalMask) < 0 || ::stat(m_path.constData(), &st) != 0) {
         Stop();
+        return;
+    }
+    m_dev = st.st_dev;
+    m_ino = st.st_ino;
 }
 
 void TFolderJournal::Stop()
@@ -65,6 +72,12 @@ bool TFolderJournal::Take(QStringList *names)
         return false;
     QStringList found;
     drain(&found);
+    // The kernel holds back the watched folder's own deletion while a process
+    // sits in it (the folder tree makes ours do so): a folder of that name made
+    // anew is another inode, which only a look at the path tells.
+    struct stat st;
+    if (::stat(m_path.constData(), &st) != 0 || st.st_dev != m_dev || st.st_ino != m_ino)
+        m_lost = true;
     const bool complete = !m_lost && !m_overflow;
     m_overflow = false;
     if (!complete)

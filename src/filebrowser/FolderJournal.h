@@ -6,8 +6,11 @@
 // instead of at every entry of a large folder. The events are read only when
 // asked for (the kernel keeps them meanwhile), so no thread is needed.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <sys/types.h>
 
 class TFolderJournal
 {
@@ -35,6 +38,9 @@ private:
     void drain(QStringList *names);
 
     int m_fd = -1;
+    QByteArray m_path;
+    dev_t m_dev = 0;
+    ino_t m_ino = 0;
     bool m_lost = false;      // for good: the watch has ended
     bool m_overflow = false;  // since the last Take or Clear
 };
