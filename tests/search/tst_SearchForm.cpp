@@ -1,4 +1,5 @@
 #include "search/Search.h"
+#include "search/SearchResults.h"
 
 #include "framework/IniFile.h"
 
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStorageInfo>
@@ -150,7 +150,7 @@ void TSearchFormTest::searchFillsListAndHistories()
     runSearch("  *.htm ", site, "title");
     QStringList hits;
     for (int i = 0; i < m_form->FilesLB->count(); ++i)
-        hits << m_form->FilesLB->item(i)->text();
+        hits << m_form->FilesLB->path(i);
     hits.sort();
     QCOMPARE(hits, (QStringList{site + "/docs/page.htm", site + "/index.htm"}));
     QCOMPARE(m_form->FileLabel->FileName(), QString(" 2 files found"));
@@ -246,7 +246,7 @@ void TSearchFormTest::goToFileAndFolder()
     m_form->ShowFindFiles();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     m_form->FilesLB->setCurrentRow(0);
-    const QRect r = m_form->FilesLB->visualItemRect(m_form->FilesLB->item(0));
+    const QRect r = m_form->FilesLB->visualRect(m_form->FilesLB->results()->index(0, 0));
     QTest::mouseClick(m_form->FilesLB->viewport(), Qt::LeftButton, {}, r.center());
     QTest::mouseDClick(m_form->FilesLB->viewport(), Qt::LeftButton, {}, r.center());
     QTRY_COMPARE(file.size(), 2);
@@ -258,7 +258,7 @@ void TSearchFormTest::goToDuringRunWaitsForTheRun()
     const QString site = m_dir.filePath("site");
     runSearch("index.htm", site);
     m_form->FilesLB->setCurrentRow(0);
-    const QString picked = m_form->FilesLB->item(0)->text();
+    const QString picked = m_form->FilesLB->path(0);
     m_form->MaskCB->setEditText("");
     m_form->PathCB->setEditText(m_dir.filePath("big"));
     QSignalSpy file(m_form.get(), &TSearchForm::goToFile);
@@ -267,7 +267,7 @@ void TSearchFormTest::goToDuringRunWaitsForTheRun()
     QTest::mouseClick(m_form->StartStopBtn, Qt::LeftButton);
     QVERIFY(rows.wait(30000));   // the first hit shows at once, long before the end
     m_form->FilesLB->setCurrentRow(0);
-    const QString first = m_form->FilesLB->item(0)->text();
+    const QString first = m_form->FilesLB->path(0);
     QVERIFY(m_form->isSearching());
     QTest::mouseClick(m_form->GotoFileBtn, Qt::LeftButton);
     QVERIFY(m_form->isVisible());   // still modal while the run goes on

@@ -40,8 +40,10 @@ void TSearchRunnerTest::initTestCase()
 QStringList TSearchRunnerTest::collect(TSearchRunner &runner, const TSearchParams &p, int *count)
 {
     QStringList hits;
-    auto c = connect(&runner, &TSearchRunner::hitsFound, this,
-                     [&](const QStringList &batch) { hits += batch; });
+    auto c = connect(&runner, &TSearchRunner::hitsFound, this, [&](const QList<TSearchHit> &batch) {
+        for (const TSearchHit &h : batch)
+            hits << h.path;
+    });
     QSignalSpy finished(&runner, &TSearchRunner::finished);
     if (!runner.start(p))
         return {};
@@ -89,8 +91,9 @@ void TSearchRunnerTest::stopKeepsHitsSoFar()
     p.startFolder = m_dir.filePath("tree");
     p.text = "needle";
     QStringList hits;
-    connect(&runner, &TSearchRunner::hitsFound, this, [&](const QStringList &batch) {
-        hits += batch;
+    connect(&runner, &TSearchRunner::hitsFound, this, [&](const QList<TSearchHit> &batch) {
+        for (const TSearchHit &h : batch)
+            hits << h.path;
         runner.requestStop();
     });
     QSignalSpy finished(&runner, &TSearchRunner::finished);
@@ -118,7 +121,10 @@ void TSearchRunnerTest::relativeStartMadeAbsoluteAtStart()
     p.startFolder = "tree/d7";
     p.maskText = "f1.txt";
     QStringList hits;
-    connect(&runner, &TSearchRunner::hitsFound, this, [&](const QStringList &b) { hits += b; });
+    connect(&runner, &TSearchRunner::hitsFound, this, [&](const QList<TSearchHit> &batch) {
+        for (const TSearchHit &h : batch)
+            hits << h.path;
+    });
     QSignalSpy finished(&runner, &TSearchRunner::finished);
     QVERIFY(runner.start(p));
     QVERIFY(QDir::setCurrent(before));   // the folder tree moves on at once
