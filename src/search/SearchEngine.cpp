@@ -129,7 +129,7 @@ bool TTextFinder::containsInFile(int fd, const std::atomic<bool> *stop)
         if (n >= len) {
             const qsizetype p = searchBuffer(from, n, prev, atEof || runDone);
             if (p >= 0) {
-                keepContext(fd, p, n, off, atEof, !atEof && !runDone);
+                keepContext(fd, p, n, off, atEof, runDone);
                 return true;
             }
         }
@@ -158,7 +158,7 @@ bool TTextFinder::containsInFile(int fd, const std::atomic<bool> *stop)
 }
 
 void TTextFinder::keepContext(int fd, qsizetype p, qsizetype n, off_t off, bool atEof,
-                              bool moreData)
+                              bool runDone)
 {
     // buf[0, n) holds the file's bytes from off - n on.
     const char *const buf = m_buf.data();
@@ -166,8 +166,9 @@ void TTextFinder::keepContext(int fd, qsizetype p, qsizetype n, off_t off, bool 
     const qsizetype begin = std::max<qsizetype>(0, p - ContextBefore);
     qsizetype end = p + len + ContextAfter;
     qsizetype avail = n;
-    bool eof = atEof;
-    if (end > avail && moreData) {
+    // A data run ends at a hole or at the end, which the file's size shows as a hole.
+    bool eof = atEof || (runDone && ::lseek(fd, off, SEEK_DATA) < 0);
+    if (end > avail && !eof && !runDone) {
         // The match ends near the block's end: read the few bytes after it.
         ssize_t got;
         do
@@ -265,12 +266,13 @@ qsizetype TTextFinder::searchBuffer(qsizetype from, qsizetype n, int prev, bool 
 // --------------------------------------------------------------- TContentPool
 
 // The content tests of a threaded run. The walk queues each file whose name
-// matched in a ring, in walk order; workers take the files in queue order and
-// test them; the walk reports the settled files from the ring's front, so hits
-// come in walk order however the tests overlap. Only the walk touches the
-// front and the back, only the worker that took a file touches it until it is
-// settled, and no lock is held anywhere: the ring's counters and each file's
-// state are atomics the threads wait on.
+// matched in a ring, in walk order; idle workers claim the next queued file and
+// test it; the walk reports the settled files from the ring's front, so hits
+// come in walk order however the tests overlap. No lock is held anywhere: the
+// walk alone moves the front and the back, a claimed file belongs to its worker
+// until it is settled, and threads sleep on two 32-bit counters (futexes) that
+// are bumped when there is news: m_wake for the workers (files queued, the
+// end), m_settled for the walk (a file settled, a worker gone).
 class TSearchEngine::TContentPool
 {
 public:
@@ -279,6 +281,9 @@ public:
 
     // Queues a file, reporting the files settled before it; false once stopped.
     bool add(const QByteArray &nativePath, bool html);
+    // Reports the settled files at the front and makes sure a worker is awake
+    // for what is queued; false once stopped.
+    bool poll();
     // Waits for the queued files and reports them; false once stopped.
     bool finish();
     // Lets the workers end (after the file each is testing) and joins them.
@@ -294,26 +299,33 @@ private:
         TSnippet snippet;
     };
     static constexpr quint64 Capacity = 4096;
-    static constexpr quint64 Closed = quint64(1) << 63;
+    // Files queued and not yet claimed that wake one more worker while another
+    // is awake: waking a sleeping thread for each file costs more than testing it.
+    static constexpr quint64 WakeBacklog = 4;
 
     void work();
-    void publish(bool close);
+    void wakeWorkers(bool all);
+    void wakeForBacklog();
     // Reports the front file if it is settled, waiting for it with `wait`:
     // 1 reported, 0 not settled yet, -1 stopped.
     int reportFront(bool wait);
 
     TSearchEngine &m_engine;
     std::unique_ptr<TJob[]> m_jobs;
-    alignas(64) std::atomic<quint64> m_produced{0};   // files queued, | Closed at the end
-    alignas(64) std::atomic<quint64> m_taken{0};      // files handed to workers
-    alignas(64) std::atomic<quint64> m_settled{0};    // bumped after each test and exit
+    alignas(64) std::atomic<quint64> m_produced{0};   // files queued
+    alignas(64) std::atomic<quint64> m_taken{0};      // files claimed by workers
+    alignas(64) std::atomic<unsigned> m_wake{0};
+    std::atomic<bool> m_closed{false};                // nothing more will be queued
+    std::atomic<int> m_sleeping{0};                   // workers waiting on m_wake
+    int m_workers = 0;
+    alignas(64) std::atomic<unsigned> m_settled{0};
     quint64 m_next = 0;                               // the walk's: files queued
     quint64 m_front = 0;                              // the walk's: files reported
     std::vector<std::thread> m_threads;
 };
 
 TSearchEngine::TContentPool::TContentPool(TSearchEngine &engine, int workers)
-    : m_engine(engine), m_jobs(new TJob[Capacity])
+    : m_engine(engine), m_jobs(new TJob[Capacity]), m_workers(workers)
 {
     m_threads.reserve(std::size_t(workers));
     for (int i = 0; i < workers; ++i)
@@ -325,14 +337,21 @@ void TSearchEngine::TContentPool::work()
     TTextFinder finder(m_engine.m_params.text, m_engine.m_params.wholeWords,
                        m_engine.m_params.caseSensitive);
     while (!m_engine.stopped()) {
-        const quint64 index = m_taken.fetch_add(1, std::memory_order_relaxed);
-        quint64 produced = m_produced.load(std::memory_order_acquire);
-        while (index >= (produced & ~Closed) && !(produced & Closed)) {
-            m_produced.wait(produced, std::memory_order_acquire);
-            produced = m_produced.load(std::memory_order_acquire);
+        // Read the counter first: news that comes after this read ends the wait.
+        const unsigned seen = m_wake.load(std::memory_order_acquire);
+        quint64 index = m_taken.load(std::memory_order_relaxed);
+        if (index >= m_produced.load(std::memory_order_acquire)) {
+            if (m_closed.load(std::memory_order_acquire))
+                break;
+            m_sleeping.fetch_add(1, std::memory_order_seq_cst);
+            // Queued meanwhile by a walk that saw nobody asleep: no wake comes.
+            if (m_produced.load(std::memory_order_seq_cst) <= index)
+                m_wake.wait(seen, std::memory_order_acquire);
+            m_sleeping.fetch_sub(1, std::memory_order_relaxed);
+            continue;
         }
-        if (index >= (produced & ~Closed))
-            break;
+        if (!m_taken.compare_exchange_weak(index, index + 1, std::memory_order_acq_rel))
+            continue;
         TJob &job = m_jobs[index % Capacity];
         bool hit = false;
         if (!m_engine.stopped()) {
@@ -346,15 +365,18 @@ void TSearchEngine::TContentPool::work()
         m_settled.fetch_add(1, std::memory_order_release);
         m_settled.notify_one();
     }
-    // A walk waiting for a file this worker will never test learns of the stop.
+    // A walk waiting for a file no worker will test learns of the stop.
     m_settled.fetch_add(1, std::memory_order_release);
     m_settled.notify_one();
 }
 
-void TSearchEngine::TContentPool::publish(bool close)
+void TSearchEngine::TContentPool::wakeWorkers(bool all)
 {
-    m_produced.store(m_next | (close ? Closed : 0), std::memory_order_release);
-    m_produced.notify_all();
+    m_wake.fetch_add(1, std::memory_order_release);
+    if (all)
+        m_wake.notify_all();
+    else
+        m_wake.notify_one();       // one more file: one worker
 }
 
 bool TSearchEngine::TContentPool::add(const QByteArray &nativePath, bool html)
@@ -367,8 +389,25 @@ bool TSearchEngine::TContentPool::add(const QByteArray &nativePath, bool html)
     job.html = html;
     job.snippet = TSnippet();
     job.state.store(jsPending, std::memory_order_relaxed);
-    ++m_next;
-    publish(false);
+    m_produced.store(++m_next, std::memory_order_seq_cst);   // against m_sleeping: see work()
+    wakeForBacklog();
+    while (m_front < m_next && reportFront(false) > 0) {}
+    return !m_engine.stopped();
+}
+
+void TSearchEngine::TContentPool::wakeForBacklog()
+{
+    const int sleeping = m_sleeping.load(std::memory_order_seq_cst);
+    if (sleeping == 0)
+        return;
+    const quint64 backlog = m_next - m_taken.load(std::memory_order_relaxed);
+    if (backlog >= (sleeping == m_workers ? 1 : WakeBacklog))
+        wakeWorkers(false);
+}
+
+bool TSearchEngine::TContentPool::poll()
+{
+    wakeForBacklog();
     while (m_front < m_next && reportFront(false) > 0) {}
     return !m_engine.stopped();
 }
@@ -378,7 +417,7 @@ int TSearchEngine::TContentPool::reportFront(bool wait)
     TJob &job = m_jobs[m_front % Capacity];
     int state;
     for (;;) {
-        const quint64 seen = m_settled.load(std::memory_order_acquire);
+        const unsigned seen = m_settled.load(std::memory_order_acquire);
         state = job.state.load(std::memory_order_acquire);
         if (state != jsPending)
             break;
@@ -386,6 +425,8 @@ int TSearchEngine::TContentPool::reportFront(bool wait)
             return -1;
         if (!wait)
             return 0;
+        if (m_taken.load(std::memory_order_relaxed) < m_next)
+            wakeWorkers(true);     // no file may wait for a sleeping worker
         m_settled.wait(seen, std::memory_order_acquire);
     }
     ++m_front;
@@ -395,7 +436,8 @@ int TSearchEngine::TContentPool::reportFront(bool wait)
 
 bool TSearchEngine::TContentPool::finish()
 {
-    publish(true);
+    m_closed.store(true, std::memory_order_release);
+    wakeWorkers(true);
     while (m_front < m_next)
         if (reportFront(true) < 0)
             return false;
@@ -406,7 +448,8 @@ void TSearchEngine::TContentPool::shutdown()
 {
     if (m_threads.empty())
         return;
-    publish(true);
+    m_closed.store(true, std::memory_order_release);
+    wakeWorkers(true);
     for (std::thread &t : m_threads)
         t.join();
     m_threads.clear();
@@ -549,6 +592,9 @@ void TSearchEngine::SearchFolder(const QString &folder, int depth)
 {
     if (m_onFolder)
         m_onFolder(folder);
+    // Hits come as they are found, also while the walk meets no matching name.
+    if (m_pool && !m_pool->poll())
+        return;
     if (int(m_entries.size()) <= depth) {
         m_entries.resize(std::size_t(depth) + 1);
         m_names.resize(std::size_t(depth) + 1);

@@ -64,7 +64,7 @@ private:
     // the byte after m_buf[n - 1] is no word character (end of data or a hole).
     qsizetype searchBuffer(qsizetype from, qsizetype n, int prev, bool endKnown) const;
     bool matchesAt(const unsigned char *s, qsizetype p) const;
-    void keepContext(int fd, qsizetype p, qsizetype n, off_t off, bool atEnd, bool moreData);
+    void keepContext(int fd, qsizetype p, qsizetype n, off_t off, bool atEof, bool runDone);
 
     QByteArray m_text;           // UTF-8, ASCII-lowered without case sensitivity
     bool m_whole;

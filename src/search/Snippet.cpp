@@ -25,16 +25,24 @@ bool isBlank(char16_t c)
 // characters (invalid or binary bytes) as one.
 void appendCollapsed(QString &out, QStringView text)
 {
+    const qsizetype old = out.size();
+    out.resize(old + text.size());
+    QChar *const begin = out.data();
+    QChar *d = begin + old;
+    char16_t last = old ? begin[old - 1].unicode() : 0;
     for (QChar ch : text) {
-        const char16_t c = ch.unicode();
-        const char16_t last = out.isEmpty() ? 0 : out.back().unicode();
+        char16_t c = ch.unicode();
         if (isBlank(c)) {
-            if (last != u' ')
-                out.append(QLatin1Char(' '));
-        } else if (c != QChar::ReplacementCharacter || last != QChar::ReplacementCharacter) {
-            out.append(ch);
+            if (last == u' ')
+                continue;
+            c = u' ';
+        } else if (c == QChar::ReplacementCharacter && last == c) {
+            continue;
         }
+        *d++ = QChar(c);
+        last = c;
     }
+    out.truncate(d - begin);
 }
 
 void appendBytes(QString &out, const char *p, qsizetype n)
