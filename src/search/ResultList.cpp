@@ -53,7 +53,7 @@ void TSearchHitDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->setPen(textColor);
     const QRect pathLine(area.left(), top, area.width(), lineH);
     painter->drawText(pathLine, Qt::AlignLeft | Qt::AlignVCenter,
-                      fm.elidedText(path, Qt::ElideMiddle, pathLine.width()));
+                      shownPath(path, fm, pathLine.width()));
 
     if (!snippet.isEmpty()) {
         const qsizetype ms = std::clamp<qsizetype>(index.data(TSearchResultsModel::MatchStartRole).toLongLong(),
@@ -95,6 +95,11 @@ void TSearchHitDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
                           Qt::AlignLeft | Qt::AlignVCenter, after);
     }
     painter->restore();
+}
+
+QString TSearchHitDelegate::shownPath(const QString &path, const QFontMetrics &fm, int width)
+{
+    return fm.elidedText(path, Qt::ElideMiddle, width);
 }
 
 QSize TSearchHitDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const

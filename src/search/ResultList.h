@@ -15,6 +15,10 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // The path as a row of `width` pixels shows it: shortened in the middle,
+    // so the start folder and the file name stay.
+    static QString shownPath(const QString &path, const QFontMetrics &fm, int width);
 };
 
 // The result list of the Find Files window over its own model. Enter on a

@@ -5,12 +5,15 @@
 
 #include "TestFiles.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -39,6 +42,12 @@ private Q_SLOTS:
     void browseButtonPutsTheFolder();
     void settingsComeBackAfterReload();
     void resizeKeepsRightColumn();
+    void snippetsUnderTheHits();
+    void longPathsKeepTheFileName();
+    void findTextThroughAccessibility();
+    void enterOnAResultOpensIt();
+    void statusIsReadAloud();
+    void neverShownSavesNoPlacement();
 
 private:
     bool writeFile(const QString &rel, const QByteArray &data);
@@ -383,6 +392,151 @@ void TSearchFormTest::resizeKeepsRightColumn()
     const int statusTop = m_form->StatusPanel->y();
     QCOMPARE(m_form->GotoFileBtn->geometry().bottom() + 1, statusTop - 8);
     QVERIFY(m_form->FilesLB->geometry().bottom() < m_form->GotoFileBtn->y());
+}
+
+void TSearchFormTest::snippetsUnderTheHits()
+{
+    const QString site = m_dir.filePath("site");
+    runSearch("*.htm", site, "CAT");
+    TSearchResultsModel *model = m_form->FilesLB->results();
+    QCOMPARE(model->rowCount(), 1);
+    const QModelIndex row = model->index(0, 0);
+    QCOMPARE(row.data().toString(), site + "/index.htm");
+    // The title's tags are gone; the match is the file's own "cat", in bold.
+    QCOMPARE(row.data(TSearchResultsModel::SnippetRole).toString(), QString("Home the cat"));
+    QCOMPARE(row.data(TSearchResultsModel::MatchStartRole).toInt(), 9);
+    QCOMPARE(row.data(TSearchResultsModel::MatchLengthRole).toInt(), 3);
+    QCOMPARE(row.data(Qt::AccessibleDescriptionRole).toString(), QString("Home the cat"));
+    const int lineH = m_form->FilesLB->fontMetrics().height();
+    QVERIFY(m_form->FilesLB->visualRect(row).height() >= 2 * lineH);
+
+    // Without a text there is nothing to show under the path: one line a row.
+    runSearch("*.htm", site);
+    QCOMPARE(model->rowCount(), 2);
+    QVERIFY(model->index(0, 0).data(TSearchResultsModel::SnippetRole).toString().isEmpty());
+    QVERIFY(m_form->FilesLB->visualRect(model->index(0, 0)).height() < 2 * lineH);
+}
+
+void TSearchFormTest::longPathsKeepTheFileName()
+{
+    const QString deep = m_dir.filePath("site/" + QString(60, 'd') + "/" + QString(60, 'e'));
+    QVERIFY(writeFile(QDir(m_dir.path()).relativeFilePath(deep + "/wanted.htm"), "x"));
+    runSearch("wanted.htm", m_dir.filePath("site"));
+    QCOMPARE(m_form->FilesLB->count(), 1);
+    const QModelIndex row = m_form->FilesLB->results()->index(0, 0);
+    QCOMPARE(row.data(Qt::ToolTipRole).toString(), deep + "/wanted.htm");
+    const QRect rect = m_form->FilesLB->visualRect(row);
+    QVERIFY(rect.width() > 100 && rect.width() < m_form->FilesLB->fontMetrics().horizontalAdvance(deep));
+    const QString shown = TSearchHitDelegate::shownPath(row.data().toString(),
+                                                        m_form->FilesLB->fontMetrics(), rect.width());
+    QVERIFY2(shown.endsWith("/wanted.htm") && shown.startsWith(m_dir.path().left(4))
+             && shown.contains(QChar(0x2026)), qPrintable(shown));
+    QDir(m_dir.filePath("site/" + QString(60, 'd'))).removeRecursively();
+}
+
+void TSearchFormTest::findTextThroughAccessibility()
+{
+    // A screen reader toggles the box without a click.
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(m_form->FindTextCheck);
+    QVERIFY(box && box->actionInterface());
+    QVERIFY(!m_form->TextCB->isEnabled());
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(m_form->FindTextCheck->isChecked());
+    QVERIFY(m_form->TextCB->isEnabled() && m_form->CaseCheck->isEnabled()
+            && m_form->WholeCheck->isEnabled());
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(!m_form->TextCB->isEnabled() && !m_form->CaseCheck->isEnabled());
+}
+
+void TSearchFormTest::enterOnAResultOpensIt()
+{
+    const QString site = m_dir.filePath("site");
+    runSearch("*.htm", site, "title");
+    QCOMPARE(m_form->FilesLB->count(), 2);
+    QSignalSpy file(m_form.get(), &TSearchForm::goToFile);
+    QSignalSpy done(m_form.get(), &TSearchForm::searchFinished);
+    m_form->activateWindow();
+    m_form->FilesLB->setFocus();
+    QTRY_VERIFY(m_form->FilesLB->hasFocus());
+
+    // No row picked: Enter is the window's, and starts a search.
+    m_form->FilesLB->clearSelection();
+    QTest::keyClick(m_form->FilesLB, Qt::Key_Return);
+    QVERIFY(done.wait(30000));
+    QCOMPARE(file.size(), 0);
+
+    m_form->FilesLB->setCurrentRow(1);
+    const QString picked = m_form->FilesLB->path(1);
+    QTest::keyClick(m_form->FilesLB, Qt::Key_Return);
+    QCOMPARE(file.size(), 1);
+    QCOMPARE(file.first().first().toString(), picked);
+    QVERIFY(!m_form->isVisible());
+    QVERIFY(!m_form->isSearching());
+    QCOMPARE(done.size(), 1);
+}
+
+void TSearchFormTest::statusIsReadAloud()
+{
+    // What a screen reader hears from the status line when the first hits show.
+    QAccessibleInterface *label = QAccessible::queryAccessibleInterface(m_form->FileLabel);
+    QVERIFY(label);
+    QString whileRunning;
+    auto c = connect(m_form->FilesLB->model(), &QAbstractItemModel::rowsInserted, this, [&] {
+        if (whileRunning.isEmpty())
+            whileRunning = label->text(QAccessible::Name);
+    });
+    runSearch("*.htm", m_dir.filePath("site"), "title");
+    disconnect(c);
+    const QRegularExpression running(QString("^%1/.* \\(\\d+ files searched, \\d+ found\\)$")
+                                         .arg(QRegularExpression::escape(m_dir.filePath("site"))));
+    QVERIFY2(running.match(whileRunning).hasMatch(), qPrintable(whileRunning));
+    QCOMPARE(label->text(QAccessible::Name), QString("2 files found"));
+    QCOMPARE(label->text(QAccessible::Description), QString("Search status"));
+}
+
+void TSearchFormTest::neverShownSavesNoPlacement()
+{
+    const QString file = m_dir.filePath("placement.ini");
+    QFile::remove(file);
+    {
+        TSearchForm hidden;
+        TIniFile ini(file);
+        hidden.load(ini);
+        hidden.save(ini);
+        QVERIFY(ini.UpdateFile());
+    }
+    {
+        TIniFile ini(file);
+        QVERIFY(!ini.ValueExists("TSearchForm", "NormPos"));
+        QVERIFY(ini.ValueExists("Search", "FindText"));
+    }
+    // So the next run centres it on its first showing.
+    {
+        TSearchForm form;
+        TIniFile ini(file);
+        form.load(ini);
+        form.ShowFindFiles();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+        QVERIFY((form.frameGeometry().center() - centre).manhattanLength() <= 8);
+        form.move(form.pos() + QPoint(-40, -30));
+        form.save(ini);
+        QVERIFY(ini.UpdateFile());
+    }
+    // A stored place stays as it is when the window is not shown in a run.
+    QString stored;
+    {
+        TIniFile ini(file);
+        stored = ini.ReadString("TSearchForm", "NormPos", "");
+        QVERIFY(!stored.isEmpty());
+        TSearchForm hidden;
+        hidden.load(ini);
+        hidden.move(0, 0);
+        hidden.save(ini);
+        QVERIFY(ini.UpdateFile());
+    }
+    TIniFile ini(file);
+    QCOMPARE(ini.ReadString("TSearchForm", "NormPos", ""), stored);
 }
 
 QTEST_MAIN(TSearchFormTest)
