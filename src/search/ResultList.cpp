@@ -148,9 +148,13 @@ int TSearchResultList::pickedRow() const
 
 void TSearchResultList::keyPressEvent(QKeyEvent *event)
 {
+    // The focused row is the one Enter opens, picked or not; an empty list
+    // leaves Enter to the window (Start).
+    const QModelIndex current = currentIndex();
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && pickedRow() >= 0) {
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && current.isValid()) {
         event->accept();
+        selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
         Q_EMIT openRequested();
         return;
     }

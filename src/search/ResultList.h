@@ -21,8 +21,8 @@ public:
     static QString shownPath(const QString &path, const QFontMetrics &fm, int width);
 };
 
-// The result list of the Find Files window over its own model. Enter on a
-// picked row asks to open it, instead of reaching the window's default button.
+// The result list of the Find Files window over its own model. Enter on the
+// focused row asks to open it, instead of reaching the window's default button.
 class TSearchResultList : public QListView
 {
     Q_OBJECT

@@ -451,28 +451,32 @@ void TSearchFormTest::findTextThroughAccessibility()
 void TSearchFormTest::enterOnAResultOpensIt()
 {
     const QString site = m_dir.filePath("site");
-    runSearch("*.htm", site, "title");
-    QCOMPARE(m_form->FilesLB->count(), 2);
     QSignalSpy file(m_form.get(), &TSearchForm::goToFile);
     QSignalSpy done(m_form.get(), &TSearchForm::searchFinished);
+    runSearch("*.htm", site, "zebra");
+    QCOMPARE(m_form->FilesLB->count(), 0);
     m_form->activateWindow();
     m_form->FilesLB->setFocus();
     QTRY_VERIFY(m_form->FilesLB->hasFocus());
 
-    // No row picked: Enter is the window's, and starts a search.
-    m_form->FilesLB->clearSelection();
+    // An empty list leaves Enter to the window: it starts the search again.
+    m_form->TextCB->setEditText("title");
     QTest::keyClick(m_form->FilesLB, Qt::Key_Return);
     QVERIFY(done.wait(30000));
+    QCOMPARE(m_form->FilesLB->count(), 2);
     QCOMPARE(file.size(), 0);
 
-    m_form->FilesLB->setCurrentRow(1);
-    const QString picked = m_form->FilesLB->path(1);
-    QTest::keyClick(m_form->FilesLB, Qt::Key_Return);
+    // On a result it goes to that file, focused by the keyboard alone.
+    QTest::keyClick(m_form->FilesLB, Qt::Key_Down);
+    QTest::keyClick(m_form->FilesLB, Qt::Key_Down);
+    QCOMPARE(m_form->FilesLB->currentRow(), 1);
+    const QString focused = m_form->FilesLB->path(1);
+    QTest::keyClick(m_form->FilesLB, Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(file.size(), 1);
-    QCOMPARE(file.first().first().toString(), picked);
+    QCOMPARE(file.first().first().toString(), focused);
     QVERIFY(!m_form->isVisible());
     QVERIFY(!m_form->isSearching());
-    QCOMPARE(done.size(), 1);
+    QCOMPARE(done.size(), 2);
 }
 
 void TSearchFormTest::statusIsReadAloud()
