@@ -610,6 +610,8 @@ void TSearchEngine::SearchFolder(const QString &folder, int depth)
         return;                    // cannot be listed: contributes nothing
     const int dfd = ::dirfd(dir);
     while (const dirent *de = ::readdir(dir)) {
+        if (stopped())
+            break;                 // a folder of a million entries ends at once too
         const char *name = de->d_name;
         if (name[0] == '.')
             continue;              // hidden entries, "." and ".."

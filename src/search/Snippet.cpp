@@ -306,6 +306,8 @@ TSnippet MakeSnippet(const TMatchContext &context, bool html)
         const qsizetype blank = before.indexOf(QLatin1Char(' '), cutAt);
         if (blank >= 0 && blank - cutAt < 16)
             cutAt = blank;
+        else if (before.at(cutAt).isLowSurrogate())
+            ++cutAt;               // not half a character
         before.remove(0, cutAt);
         cutBefore = true;
     }
@@ -314,6 +316,8 @@ TSnippet MakeSnippet(const TMatchContext &context, bool html)
         const qsizetype blank = after.lastIndexOf(QLatin1Char(' '), cutAt);
         if (blank >= 0 && cutAt - blank < 16)
             cutAt = blank;
+        else if (after.at(cutAt - 1).isHighSurrogate())
+            --cutAt;
         after.truncate(cutAt);
         cutAfter = true;
     }

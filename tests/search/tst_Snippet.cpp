@@ -114,6 +114,10 @@ void TSnippetTest::snippet_data()
     QTest::newRow("cut inside a character")
         << "a.txt" << QByteArray(301, 'x') + QString(200, QChar(0xe9)).toUtf8() + " needle" << "needle"
         << true << E + QString(59, QChar(0xe9)) + " **needle**";
+    const QString face = QString::fromUtf8("\xf0\x9f\x98\x80");   // two UTF-16 units
+    QTest::newRow("cut between the halves of a character")
+        << "a.txt" << face.repeated(100).toUtf8() + " needle" << "needle" << true
+        << E + face.repeated(29) + " **needle**";
 }
 
 void TSnippetTest::snippet()
