@@ -290,7 +290,7 @@ int main(int argc, char **argv)
                 TSearchEngine::MaxThreads);
 
     const int runs = 7;
-    double usrIncludeRatio = 0, usrIncludeEngine = 0;
+    double usrIncludeRatio = 0;
     for (const Query &q : queries) {
         bool ok = false;
         const QSet<QString> grepSet = cleaned(runTool("grep", grepArgs(q), &ok), false);
@@ -333,10 +333,8 @@ int main(int argc, char **argv)
         std::printf("  rg -l                %8.1f ms\n", t[2]);
         std::printf("  rg -l -j1            %8.1f ms\n", t[3]);
         std::printf("  ratio to rg: %.3f (goal <= 1.0), to rg -j1: %.3f\n", t[0] / t[2], t[0] / t[3]);
-        if (q.folder == "/usr/include/") {
+        if (q.folder == "/usr/include/")
             usrIncludeRatio = t[0] / t[2];
-            usrIncludeEngine = t[0];
-        }
         std::fflush(stdout);
     }
 
@@ -347,7 +345,16 @@ int main(int argc, char **argv)
     const int expected = int(ours(queries[0], threads).size());
     WindowRun best;
     best.ms = 1e30;
-    for (int r = 0; r < runs; ++r) {
+    double engineAlone = 1e30;
+    for (int r = 0; r < 2 * runs; ++r) {   // a few milliseconds each: more turns, less noise
+        // The engine as the window's runner drives it, in turns with the window.
+        QElapsedTimer t;
+        t.start();
+        QList<TSearchHit> hits;
+        TSearchEngine engine(paramsOf(queries[0], threads), nullptr);
+        engine.setResultHandler([&](const TSearchHit &h) { hits.append(h); });
+        engine.RunSearch();
+        engineAlone = std::min(engineAlone, msSince(t));
         const WindowRun w = runWindow(form, "*.h", "/usr/include", "namespace");
         if (w.rows != expected) {
             std::fprintf(stderr, "window: %d rows, the engine finds %d\n", w.rows, expected);
@@ -356,9 +363,9 @@ int main(int argc, char **argv)
         if (w.ms < best.ms)
             best = w;
     }
-    const double windowRatio = best.ms / usrIncludeEngine;
+    const double windowRatio = best.ms / engineAlone;
     std::printf("window, /usr/include: %d rows, Start to last hit shown and run done %.1f ms,"
-                " engine alone %.1f ms\n", best.rows, best.ms, usrIncludeEngine);
+                " engine alone %.1f ms\n", best.rows, best.ms, engineAlone);
     std::printf("  ratio to the engine: %.3f (goal <= 1.2)\n", windowRatio);
 
     const WindowRun many = runWindow(form, "*", tmp.filePath("pages"), QString());

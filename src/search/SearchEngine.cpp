@@ -22,6 +22,14 @@
 
 namespace {
 
+// What a thread does in each turn of a short busy wait.
+inline void cpuRelax()
+{
+#if defined(__SSE2__)
+    _mm_pause();
+#endif
+}
+
 inline void lowerAscii(char *p, qsizetype n)
 {
     for (qsizetype i = 0; i < n; ++i) {
@@ -299,13 +307,21 @@ private:
         TSnippet snippet;
     };
     static constexpr quint64 Capacity = 4096;
-    // Files queued and not yet claimed that wake one more worker while another
-    // is awake: waking a sleeping thread for each file costs more than testing it.
+    // Files queued beyond the one it takes that make a worker wake another:
+    // waking a sleeping thread for each file costs more than testing it.
     static constexpr quint64 WakeBacklog = 4;
+    // Turns a worker waits busily for the next file (some tens of microseconds)
+    // before it sleeps, and how many do so at once: the walk queues a file every
+    // microsecond or two, a wake costs more than that, and more busy waiters
+    // would only take cores from the walk.
+    static constexpr int SpinTurns = 2000;
+    static constexpr int MaxSpinning = 2;
 
     void work();
     void wakeWorkers(bool all);
     void wakeForBacklog();
+    // Waits busily for the file at `index` to be queued; false when it did not come.
+    bool spinFor(quint64 index);
     // Reports the front file if it is settled, waiting for it with `wait`:
     // 1 reported, 0 not settled yet, -1 stopped.
     int reportFront(bool wait);
@@ -317,7 +333,9 @@ private:
     alignas(64) std::atomic<unsigned> m_wake{0};
     std::atomic<bool> m_closed{false};                // nothing more will be queued
     std::atomic<int> m_sleeping{0};                   // workers waiting on m_wake
+    std::atomic<int> m_spinning{0};                   // workers waiting busily
     int m_workers = 0;
+    bool m_spin = false;       // only with a core for each worker and the walk
     alignas(64) std::atomic<unsigned> m_settled{0};
     quint64 m_next = 0;                               // the walk's: files queued
     quint64 m_front = 0;                              // the walk's: files reported
@@ -325,7 +343,8 @@ private:
 };
 
 TSearchEngine::TContentPool::TContentPool(TSearchEngine &engine, int workers)
-    : m_engine(engine), m_jobs(new TJob[Capacity]), m_workers(workers)
+    : m_engine(engine), m_jobs(new TJob[Capacity]), m_workers(workers),
+      m_spin(workers < QThread::idealThreadCount())
 {
     m_threads.reserve(std::size_t(workers));
     for (int i = 0; i < workers; ++i)
@@ -343,6 +362,8 @@ void TSearchEngine::TContentPool::work()
         if (index >= m_produced.load(std::memory_order_acquire)) {
             if (m_closed.load(std::memory_order_acquire))
                 break;
+            if (spinFor(index))
+                continue;
             m_sleeping.fetch_add(1, std::memory_order_seq_cst);
             // Queued meanwhile by a walk that saw nobody asleep: no wake comes.
             if (m_produced.load(std::memory_order_seq_cst) <= index)
@@ -352,6 +373,11 @@ void TSearchEngine::TContentPool::work()
         }
         if (!m_taken.compare_exchange_weak(index, index + 1, std::memory_order_acq_rel))
             continue;
+        // More files wait than this worker takes: it wakes another, so the walk
+        // never spends its time on that.
+        if (m_produced.load(std::memory_order_relaxed) - index > WakeBacklog
+            && m_sleeping.load(std::memory_order_relaxed) > 0)
+            wakeWorkers(false);
         TJob &job = m_jobs[index % Capacity];
         bool hit = false;
         if (!m_engine.stopped()) {
@@ -368,6 +394,24 @@ void TSearchEngine::TContentPool::work()
     // A walk waiting for a file no worker will test learns of the stop.
     m_settled.fetch_add(1, std::memory_order_release);
     m_settled.notify_one();
+}
+
+bool TSearchEngine::TContentPool::spinFor(quint64 index)
+{
+    if (!m_spin)
+        return false;
+    if (m_spinning.fetch_add(1, std::memory_order_relaxed) >= MaxSpinning) {
+        m_spinning.fetch_sub(1, std::memory_order_relaxed);
+        return false;
+    }
+    int turns = 0;
+    while (turns < SpinTurns && m_produced.load(std::memory_order_acquire) <= index
+           && !m_closed.load(std::memory_order_relaxed) && !m_engine.stopped()) {
+        cpuRelax();
+        ++turns;
+    }
+    m_spinning.fetch_sub(1, std::memory_order_relaxed);
+    return turns < SpinTurns;
 }
 
 void TSearchEngine::TContentPool::wakeWorkers(bool all)
@@ -397,11 +441,10 @@ bool TSearchEngine::TContentPool::add(const QByteArray &nativePath, bool html)
 
 void TSearchEngine::TContentPool::wakeForBacklog()
 {
-    const int sleeping = m_sleeping.load(std::memory_order_seq_cst);
-    if (sleeping == 0)
-        return;
-    const quint64 backlog = m_next - m_taken.load(std::memory_order_relaxed);
-    if (backlog >= (sleeping == m_workers ? 1 : WakeBacklog))
+    // Awake workers take what is queued and wake others as it grows; only a
+    // pool that sleeps whole needs the walk to wake it.
+    if (m_sleeping.load(std::memory_order_seq_cst) == m_workers
+        && m_taken.load(std::memory_order_relaxed) < m_next)
         wakeWorkers(false);
 }
 
@@ -479,7 +522,9 @@ QString TSearchEngine::startFolderFor(const QString &typed)
 
 int TSearchEngine::DefaultThreadCount()
 {
-    return std::clamp(QThread::idealThreadCount(), 1, MaxThreads);
+    // Beyond two cores the walk keeps one for itself.
+    const int cores = std::max(1, QThread::idealThreadCount());
+    return cores <= 2 ? cores : std::min(cores - 1, MaxThreads);
 }
 
 int TSearchEngine::RunSearch()

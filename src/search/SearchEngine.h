@@ -21,8 +21,8 @@ struct TSearchParams
     QString text;                // empty: contents are not examined
     bool caseSensitive = false;
     bool wholeWords = false;
-    // Threads that test contents: 0 one per core (at most MaxThreads); 1 the
-    // walk tests each file itself, as a machine of one core does.
+    // Threads that test contents: 0 as DefaultThreadCount says; 1 the walk
+    // tests each file itself, as on a machine of one core.
     int threads = 0;
 };
 
@@ -114,8 +114,9 @@ public:
     // current folder (once, as the run starts, since the folder tree changes the
     // current folder later); an absolute one stays as typed; "/" is appended.
     static QString startFolderFor(const QString &typed);
-    // Threads a run uses for threads = 0: one per core, at most MaxThreads
-    // (reading from the page cache stops scaling about there).
+    // Threads a run uses for threads = 0: one per core but the walk's (from
+    // three cores on), at most MaxThreads (reading from the page cache stops
+    // scaling about there).
     static int DefaultThreadCount();
     static constexpr int MaxThreads = 8;
 
