@@ -272,16 +272,27 @@ void TSearchFormTest::goToDuringRunWaitsForTheRun()
     m_form->PathCB->setEditText(m_dir.filePath("big"));
     QSignalSpy file(m_form.get(), &TSearchForm::goToFile);
     QSignalSpy done(m_form.get(), &TSearchForm::searchFinished);
-    QSignalSpy rows(m_form->FilesLB->model(), &QAbstractItemModel::rowsInserted);
+    // The first hits show at once; "Go to file" is clicked as they do, while
+    // the run is still going (its end may already be on its way).
+    QString first;
+    bool running = false, visibleAfterClick = false;
+    qsizetype goneAfterClick = -1;
+    auto c = connect(m_form->FilesLB->model(), &QAbstractItemModel::rowsInserted, this, [&] {
+        if (!first.isEmpty())
+            return;
+        m_form->FilesLB->setCurrentRow(0);
+        first = m_form->FilesLB->path(0);
+        running = m_form->isSearching();
+        QTest::mouseClick(m_form->GotoFileBtn, Qt::LeftButton);
+        visibleAfterClick = m_form->isVisible();
+        goneAfterClick = file.size();
+    });
     QTest::mouseClick(m_form->StartStopBtn, Qt::LeftButton);
-    QVERIFY(rows.wait(30000));   // the first hit shows at once, long before the end
-    m_form->FilesLB->setCurrentRow(0);
-    const QString first = m_form->FilesLB->path(0);
-    QVERIFY(m_form->isSearching());
-    QTest::mouseClick(m_form->GotoFileBtn, Qt::LeftButton);
-    QVERIFY(m_form->isVisible());   // still modal while the run goes on
-    QCOMPARE(file.size(), 0);
-    QVERIFY(done.wait(30000));
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 30000);
+    disconnect(c);
+    QVERIFY(running);
+    QVERIFY(visibleAfterClick);   // still modal while the run goes on
+    QCOMPARE(goneAfterClick, qsizetype(0));
     QVERIFY(!m_form->isVisible());
     QCOMPARE(file.size(), 1);
     QCOMPARE(file.first().first().toString(), first);
