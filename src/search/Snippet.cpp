@@ -6,8 +6,10 @@
 
 namespace {
 
-constexpr qsizetype KeepBefore = 60;    // characters of text shown before the match
-constexpr qsizetype KeepAfter = 200;    // and after it; the list elides the rest
+// Characters kept before and after the match: about a wide row's worth, as a
+// search may keep hundreds of thousands of them.
+constexpr qsizetype KeepBefore = 50;
+constexpr qsizetype KeepAfter = 150;
 const QChar Ellipsis(0x2026);
 
 bool isAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }

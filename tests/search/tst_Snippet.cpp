@@ -113,11 +113,11 @@ void TSnippetTest::snippet_data()
                                    << "caf" + R + " **needle** " + R;
     QTest::newRow("cut inside a character")
         << "a.txt" << QByteArray(301, 'x') + QString(200, QChar(0xe9)).toUtf8() + " needle" << "needle"
-        << true << E + QString(59, QChar(0xe9)) + " **needle**";
+        << true << E + QString(49, QChar(0xe9)) + " **needle**";
     const QString face = QString::fromUtf8("\xf0\x9f\x98\x80");   // two UTF-16 units
     QTest::newRow("cut between the halves of a character")
         << "a.txt" << face.repeated(100).toUtf8() + " needle" << "needle" << true
-        << E + face.repeated(29) + " **needle**";
+        << E + face.repeated(24) + " **needle**";
 }
 
 void TSnippetTest::snippet()
@@ -140,8 +140,8 @@ void TSnippetTest::longTextIsCut()
     QVERIFY2(s.text.startsWith(E + "word"), qPrintable(s.text));
     QVERIFY2(s.text.endsWith(E), qPrintable(s.text));
     QCOMPARE(s.text.mid(s.matchStart, s.matchLength), QString("needle"));
-    QVERIFY(s.matchStart <= 62);                  // about 60 characters before it
-    QVERIFY(s.text.size() - s.matchStart - s.matchLength <= 202);
+    QVERIFY(s.matchStart <= 52);                  // about 50 characters before it
+    QVERIFY(s.text.size() - s.matchStart - s.matchLength <= 152);
     QCOMPARE(s.text.mid(s.matchStart - 8, 8), QString("word199 "));
 }
 
