@@ -1,20 +1,32 @@
-// The file search engine alone against grep -rl and ripgrep on one thread, on
-// /usr/include and on a generated tree. The hit sets must equal grep's first.
+// The file search against ripgrep, on /usr/include and on a generated tree:
+// the engine on all its threads against `rg -l` on its default threads and
+// against `rg -j1`, after checking that the hit sets equal grep's. Then the
+// Find Files window: Start to the last hit shown against the engine alone, how
+// long the window ever waits while 100,000 hits arrive, and how soon Stop ends
+// a run that has a full pool.
 
+#include "search/Search.h"
 #include "search/SearchEngine.h"
+#include "search/SearchResults.h"
+#include "search/SearchRunner.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -25,18 +37,6 @@ struct Query
     QStringList includes;           // file masks, also the grep and rg globs
     QString text;
 };
-
-double bestOf(int runs, const std::function<void()> &f)
-{
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
 
 QStringList runTool(const QString &program, const QStringList &args, bool *ok)
 {
@@ -50,16 +50,22 @@ QStringList runTool(const QString &program, const QStringList &args, bool *ok)
     return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-QStringList ours(const Query &q)
+TSearchParams paramsOf(const Query &q, int threads)
 {
     TSearchParams p;
     p.startFolder = q.folder;
     p.maskText = q.includes.join(QLatin1Char(';'));
     p.text = q.text;
     p.wholeWords = true;
+    p.threads = threads;
+    return p;
+}
+
+QStringList ours(const Query &q, int threads)
+{
     QStringList hits;
-    TSearchEngine engine(p, nullptr);
-    engine.setHitHandler([&](const QString &h) { hits << h; });
+    TSearchEngine engine(paramsOf(q, threads), nullptr);
+    engine.setResultHandler([&](const TSearchHit &h) { hits << h.path; });
     engine.RunSearch();
     return hits;
 }
@@ -73,11 +79,13 @@ QStringList grepArgs(const Query &q)
     return a << "--exclude=.*" << "--exclude-dir=.*" << "-e" << q.text << q.folder;
 }
 
-QStringList rgArgs(const Query &q)
+QStringList rgArgs(const Query &q, bool oneThread)
 {
-    // One thread, no ignore files, hidden entries skipped as ours are, binary
-    // files searched as text, names matched ignoring case as ours are.
-    QStringList a{"-j1", "-l", "-i", "-w", "-F", "-a", "--no-ignore", "--no-messages"};
+    // No ignore files, hidden entries skipped as ours are, binary files
+    // searched as text, names matched ignoring case as ours are.
+    QStringList a{"-l", "-i", "-w", "-F", "-a", "--no-ignore", "--no-messages"};
+    if (oneThread)
+        a.prepend("-j1");
     for (const QString &m : q.includes)
         a << "--iglob" << m;
     return a << "-e" << q.text << q.folder;
@@ -130,24 +138,159 @@ bool makeTree(const QString &root, int files)
     return true;
 }
 
+bool makeFlatTree(const QString &root, int files)
+{
+    for (int i = 0; i < files; ++i) {
+        const QString folder = QStringLiteral("%1/d%2").arg(root).arg(i / 1000);
+        if (i % 1000 == 0 && !QDir().mkpath(folder))
+            return false;
+        QFile f(QStringLiteral("%1/page%2.htm").arg(folder).arg(i));
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+    }
+    return true;
+}
+
+double msSince(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+
+// Runs each of `tools` `runs` times, taking turns, and keeps each one's best.
+std::vector<double> bestOf(int runs, const std::vector<std::function<void()>> &tools)
+{
+    std::vector<double> best(tools.size(), 1e30);
+    for (int r = 0; r < runs; ++r) {
+        for (std::size_t i = 0; i < tools.size(); ++i) {
+            QElapsedTimer t;
+            t.start();
+            tools[i]();
+            best[i] = std::min(best[i], msSince(t));
+        }
+    }
+    return best;
+}
+
+// One search typed into the window: from the click on Start until the run is
+// done and the list has painted its last rows. `longestWait`: the longest the
+// event loop went without turning, measured by a timer that wants to fire
+// every millisecond.
+struct WindowRun
+{
+    double ms = 0;
+    double longestWait = 0;
+    int rows = 0;
+};
+
+WindowRun runWindow(TSearchForm &form, const QString &mask, const QString &folder,
+                    const QString &text)
+{
+    form.MaskCB->setEditText(mask);
+    form.PathCB->setEditText(folder);
+    form.FindTextCheck->setChecked(!text.isEmpty());
+    form.TextCB->setEditText(text);
+    form.WholeCheck->setChecked(true);
+    QCoreApplication::processEvents();
+
+    QElapsedTimer clock;
+    double lastTick = 0, longest = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const double now = msSince(clock);
+        longest = std::max(longest, now - lastTick);
+        lastTick = now;
+    });
+    bool done = false, paintPending = false;
+    double doneAt = 0, paintedAt = 0;
+    QAbstractItemModel *model = form.FilesLB->model();
+    auto inserted = QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] { paintPending = true; });
+    auto finished = QObject::connect(&form, &TSearchForm::searchFinished, [&] {
+        done = true;
+        doneAt = msSince(clock);
+    });
+    struct PaintWatch : QObject
+    {
+        std::function<void()> painted;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            const bool r = QObject::eventFilter(o, e);
+            if (e->type() == QEvent::Paint)
+                painted();
+            return r;
+        }
+    } watch;
+    watch.painted = [&] {
+        paintPending = false;
+        paintedAt = msSince(clock);
+    };
+    form.FilesLB->viewport()->installEventFilter(&watch);
+
+    clock.start();
+    ticker.start(1);
+    form.StartStopBtn->click();
+    QElapsedTimer limit;
+    limit.start();
+    while ((!done || paintPending) && limit.elapsed() < 600000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ticker.stop();
+    form.FilesLB->viewport()->removeEventFilter(&watch);
+    QObject::disconnect(inserted);
+    QObject::disconnect(finished);
+    return {std::max(doneAt, paintedAt), longest, form.FilesLB->count()};
+}
+
+// How long a run with a full pool takes to end after Stop: the runner asked
+// to stop `after` ms into a run that reads every byte of the tree.
+double stopLatency(const QString &folder, int after)
+{
+    TSearchRunner runner;
+    TSearchParams p;
+    p.startFolder = folder;
+    p.text = QStringLiteral("absent-from-every-file");
+    QElapsedTimer clock;
+    double stoppedAt = -1, endedAt = -1;
+    QEventLoop loop;
+    QObject::connect(&runner, &TSearchRunner::finished, [&] {
+        endedAt = msSince(clock);
+        loop.quit();
+    });
+    QTimer stopper;
+    stopper.setSingleShot(true);
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        stoppedAt = msSince(clock);
+        runner.requestStop();
+    });
+    stopper.start(after);
+    clock.start();
+    runner.start(p);
+    loop.exec();
+    return stoppedAt < 0 ? -1 : endedAt - stoppedAt;   // -1: the run ended first
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);   // lines in order with Qt's own messages
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QTemporaryDir tmp;
-    std::printf("generating 20000 files ...\n");
+    std::printf("generating 20000 files and 100000 empty pages ...\n");
     std::fflush(stdout);
-    if (!tmp.isValid() || !makeTree(tmp.filePath("tree"), 20000)) {
-        std::fprintf(stderr, "cannot make the generated tree\n");
+    if (!tmp.isValid() || !makeTree(tmp.filePath("tree"), 20000)
+        || !makeFlatTree(tmp.filePath("pages"), 100000)) {
+        std::fprintf(stderr, "cannot make the generated trees\n");
         return 1;
     }
     const QList<Query> queries{
         {"/usr/include", "/usr/include/", {"*.h"}, "namespace"},
         {"generated", tmp.filePath("tree") + "/", {"*.h", "*.txt", "*.c", "*.htm"}, "namespace"},
     };
+    const int threads = TSearchEngine::DefaultThreadCount();
+    std::printf("threads: %d (of %d cores, at most %d)\n", threads, QThread::idealThreadCount(),
+                TSearchEngine::MaxThreads);
 
-    double worst = 0;
+    const int runs = 7;
+    double usrIncludeRatio = 0;
     for (const Query &q : queries) {
         bool ok = false;
         const QSet<QString> grepSet = cleaned(runTool("grep", grepArgs(q), &ok), false);
@@ -155,32 +298,98 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "grep failed on %s\n", qPrintable(q.name));
             return 1;
         }
-        const QSet<QString> ourSet = cleaned(ours(q), true);
-        if (ourSet != grepSet) {
-            std::fprintf(stderr, "%s: hit sets differ: ours %lld, grep %lld\n", qPrintable(q.name),
-                         qlonglong(ourSet.size()), qlonglong(grepSet.size()));
-            for (const QString &p : ourSet - grepSet)
-                std::fprintf(stderr, "  only ours: %s\n", qPrintable(p));
-            for (const QString &p : grepSet - ourSet)
-                std::fprintf(stderr, "  only grep: %s\n", qPrintable(p));
+        for (int t : {threads, 1}) {
+            const QSet<QString> ourSet = cleaned(ours(q, t), true);
+            if (ourSet != grepSet) {
+                std::fprintf(stderr, "%s, %d threads: hit sets differ: ours %lld, grep %lld\n",
+                             qPrintable(q.name), t, qlonglong(ourSet.size()), qlonglong(grepSet.size()));
+                for (const QString &p : ourSet - grepSet)
+                    std::fprintf(stderr, "  only ours: %s\n", qPrintable(p));
+                for (const QString &p : grepSet - ourSet)
+                    std::fprintf(stderr, "  only grep: %s\n", qPrintable(p));
+                return 1;
+            }
+        }
+        if (ours(q, threads) != ours(q, 1)) {
+            std::fprintf(stderr, "%s: the threaded order differs from the walk's\n", qPrintable(q.name));
             return 1;
         }
-        const qsizetype rgHits = runTool("rg", rgArgs(q), &ok).size();
+        const qsizetype rgHits = runTool("rg", rgArgs(q, false), &ok).size();
         if (!ok) {
             std::fprintf(stderr, "rg failed on %s\n", qPrintable(q.name));
             return 1;
         }
-        const int runs = 5;
-        const double tOurs = bestOf(runs, [&] { ours(q); });
-        const double tGrep = bestOf(runs, [&] { bool k; runTool("grep", grepArgs(q), &k); });
-        const double tRg = bestOf(runs, [&] { bool k; runTool("rg", rgArgs(q), &k); });
-        std::printf("%s: %lld hits (grep same; rg %lld)\n", qPrintable(q.name),
-                    qlonglong(ourSet.size()), qlonglong(rgHits));
-        std::printf("  pagelens %8.1f ms\n  grep -rl %8.1f ms\n  rg -j1   %8.1f ms\n", tOurs, tGrep,
-                    tRg);
-        std::printf("  ratio to rg -j1: %.3f, to grep: %.3f\n", tOurs / tRg, tOurs / tGrep);
-        worst = std::max(worst, tOurs / tRg);
+        bool k;
+        const std::vector<double> t = bestOf(runs, {
+            [&] { ours(q, threads); },
+            [&] { ours(q, 1); },
+            [&] { runTool("rg", rgArgs(q, false), &k); },
+            [&] { runTool("rg", rgArgs(q, true), &k); },
+        });
+        std::printf("%s, \"%s\" whole words: %lld hits (grep same, in walk order on every thread count; rg %lld)\n",
+                    qPrintable(q.name), qPrintable(q.text), qlonglong(grepSet.size()), qlonglong(rgHits));
+        std::printf("  pagelens, %2d threads %8.1f ms\n", threads, t[0]);
+        std::printf("  pagelens,  1 thread  %8.1f ms   speed-up %.2f x\n", t[1], t[1] / t[0]);
+        std::printf("  rg -l                %8.1f ms\n", t[2]);
+        std::printf("  rg -l -j1            %8.1f ms\n", t[3]);
+        std::printf("  ratio to rg: %.3f (goal <= 1.0), to rg -j1: %.3f\n", t[0] / t[2], t[0] / t[3]);
+        if (q.folder == "/usr/include/")
+            usrIncludeRatio = t[0] / t[2];
+        std::fflush(stdout);
     }
-    std::printf("ratio: %.3f\n", worst);
+
+    // The window, on the same /usr/include search.
+    TSearchForm form;
+    form.resize(700, 500);
+    form.ShowFindFiles();
+    const int expected = int(ours(queries[0], threads).size());
+    WindowRun best;
+    best.ms = 1e30;
+    double engineAlone = 1e30;
+    for (int r = 0; r < 2 * runs; ++r) {   // a few milliseconds each: more turns, less noise
+        // The engine as the window's runner drives it, in turns with the window.
+        QElapsedTimer t;
+        t.start();
+        QList<TSearchHit> hits;
+        TSearchEngine engine(paramsOf(queries[0], threads), nullptr);
+        engine.setResultHandler([&](const TSearchHit &h) { hits.append(h); });
+        engine.RunSearch();
+        engineAlone = std::min(engineAlone, msSince(t));
+        const WindowRun w = runWindow(form, "*.h", "/usr/include", "namespace");
+        if (w.rows != expected) {
+            std::fprintf(stderr, "window: %d rows, the engine finds %d\n", w.rows, expected);
+            return 1;
+        }
+        if (w.ms < best.ms)
+            best = w;
+    }
+    const double windowRatio = best.ms / engineAlone;
+    std::printf("window, /usr/include: %d rows, Start to last hit shown and run done %.1f ms,"
+                " engine alone %.1f ms\n", best.rows, best.ms, engineAlone);
+    std::printf("  ratio to the engine: %.3f (goal <= 1.2)\n", windowRatio);
+
+    const WindowRun many = runWindow(form, "*", tmp.filePath("pages"), QString());
+    if (many.rows != 100000) {
+        std::fprintf(stderr, "window: %d rows of 100000\n", many.rows);
+        return 1;
+    }
+    std::printf("window, 100000 hits: shown in %.1f ms, the event loop waited at most %.1f ms\n",
+                many.ms, many.longestWait);
+
+    double worstStop = 0;
+    int stops = 0;
+    for (int after : {2, 10, 30}) {
+        const double latency = stopLatency(tmp.filePath("tree"), after);
+        stops += latency >= 0;
+        worstStop = std::max(worstStop, latency);
+    }
+    if (stops == 0) {
+        std::fprintf(stderr, "stop: every run ended before its Stop\n");
+        return 1;
+    }
+    std::printf("stop, %d threads reading the generated tree: %d runs ended at most %.1f ms"
+                " after Stop (goal <= 50)\n", threads, stops, worstStop);
+
+    std::printf("ratio: %.3f\n", usrIncludeRatio);
     return 0;
 }

@@ -1,10 +1,13 @@
 #pragma once
 
 // File content search: the block-wise finder against a plain search over the
-// same bytes, with the bytes placed across block borders and after holes.
+// same bytes, with the bytes placed across block borders and after holes; the
+// bytes it keeps around the match are the file's own around its first match,
+// and the snippet made of them holds the match.
 //
 // Input: a flag byte (bit 0 case-sensitive, bit 1 whole words, bits 2-4 the
-// layout), a shift byte, a text length byte, the text (UTF-8), then the data.
+// layout, bit 5 the snippet reads HTML), a shift byte, a text length byte, the
+// text (UTF-8), then the data.
 
 #include "Scratch.h"
 
@@ -24,12 +27,13 @@ inline char lowered(char c)
     return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
 }
 
-// Every start offset, every byte compared: the rule as written.
-inline bool refContains(const QByteArray &file, const QByteArray &text, bool whole, bool cs)
+// Every start offset, every byte compared: the rule as written. Returns the
+// first match's offset, or -1.
+inline qsizetype refFirstMatch(const QByteArray &file, const QByteArray &text, bool whole, bool cs)
 {
     const qsizetype n = file.size(), len = text.size();
     if (len == 0)
-        return false;
+        return -1;
     for (qsizetype p = 0; n - p >= len; ++p) {
         qsizetype k = 0;
         while (k < len && (cs ? file[p + k] == text[k] : lowered(file[p + k]) == lowered(text[k])))
@@ -37,13 +41,30 @@ inline bool refContains(const QByteArray &file, const QByteArray &text, bool who
         if (k < len)
             continue;
         if (!whole)
-            return true;
+            return p;
         const bool beforeOk = p == 0 || !TSearchEngine::isWordByte(static_cast<unsigned char>(file[p - 1]));
         const bool afterOk = p + len == n || !TSearchEngine::isWordByte(static_cast<unsigned char>(file[p + len]));
         if (beforeOk && afterOk)
-            return true;
+            return p;
     }
-    return false;
+    return -1;
+}
+
+// What the finder kept of the file around the match at `at`; empty when right.
+inline QString contextFault(const TMatchContext &c, const QByteArray &file, qsizetype at, qsizetype len,
+                            bool html)
+{
+    const qsizetype start = at - c.matchStart;
+    if (c.matchStart < 0 || c.matchLength != len || start < 0 || start + c.bytes.size() > file.size())
+        return QStringLiteral("the context lies outside the file");
+    if (c.bytes != file.mid(start, c.bytes.size()) || c.bytes.size() < c.matchStart + len)
+        return QStringLiteral("the context is not the file's bytes around the first match");
+    if (c.fromFileStart != (start == 0) || (c.toFileEnd && start + c.bytes.size() != file.size()))
+        return QStringLiteral("the context says wrongly where the file starts or ends");
+    const TSnippet s = MakeSnippet(c, html);
+    if (s.matchStart < 0 || s.matchLength < 1 || s.matchStart + s.matchLength > s.text.size())
+        return QStringLiteral("the snippet's match lies outside its text");
+    return QString();
 }
 
 // Writes `parts` at their offsets into a file of `size` bytes; what lies
@@ -108,12 +129,18 @@ inline QString checkSearch(const QByteArray &data)
     if (!written)
         return QStringLiteral("cannot write the scratch file");
 
-    const bool expected = refContains(file, textBytes, whole, cs);
+    const qsizetype first = refFirstMatch(file, textBytes, whole, cs);
+    const bool expected = first >= 0;
     TTextFinder finder(text, whole, cs);
     const bool got = finder.FileContainsText(QFile::encodeName(path).constData());
     if (got != expected)
         return QStringLiteral("finder says %1 for %2 (case %3, whole %4, layout %5, %6 bytes)")
             .arg(got).arg(shown(text)).arg(cs).arg(whole).arg(layout).arg(file.size());
+    if (got) {
+        const QString fault = contextFault(finder.lastMatch(), file, first, textBytes.size(), flags & 32);
+        if (!fault.isEmpty())
+            return QStringLiteral("%1 (%2, layout %3)").arg(fault, shown(text)).arg(layout);
+    }
     // A second file through the same finder: nothing carries over from the first.
     const bool again = finder.FileContainsText(QFile::encodeName(path).constData());
     if (again != expected)

@@ -3,6 +3,8 @@
 #include "controls/MessDlgs.h"
 
 #include "framework/IniFile.h"
+#include "framework/WindowPlacement.h"
+#include "search/SearchResults.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -12,7 +14,6 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -28,16 +29,6 @@ const QString PlacementSection = QStringLiteral("TSearchForm");
 constexpr int Gap = 8;
 constexpr int DesignedTopHeight = 149;
 constexpr int DesignedStatusHeight = 17;
-
-QRect parseRect(const QString &text, bool *ok)
-{
-    const QStringList v = text.split(QLatin1Char(','));
-    *ok = v.size() == 4;
-    int n[4] = {0, 0, 0, 0};
-    for (int i = 0; *ok && i < 4; ++i)
-        n[i] = v[i].trimmed().toInt(ok);
-    return *ok ? QRect(QPoint(n[0], n[1]), QPoint(n[2] - 1, n[3] - 1)) : QRect();
-}
 
 } // namespace
 
@@ -103,9 +94,8 @@ TSearchForm::TSearchForm(QWidget *parent) : QDialog(parent)
     named(SearchPanel, "SearchPanel", QStringLiteral("Search results"));
     SearchResultsLabel = new QLabel(QStringLiteral("Search res&ults:"), SearchPanel);
     named(SearchResultsLabel, "SearchResultsLabel", QStringLiteral("Search results:"));
-    FilesLB = new QListWidget(SearchPanel);
+    FilesLB = new TSearchResultList(SearchPanel);
     named(FilesLB, "FilesLB", QStringLiteral("Search results"));
-    FilesLB->setUniformItemSizes(true);   // thousands of hits stay cheap to lay out
     SearchResultsLabel->setBuddy(FilesLB);
     GotoFileBtn = new QPushButton(QStringLiteral("Go to file"), SearchPanel);
     named(GotoFileBtn, "GotoFileBtn", QStringLiteral("Go to file"));
@@ -117,7 +107,8 @@ TSearchForm::TSearchForm(QWidget *parent) : QDialog(parent)
     named(StatusPanel, "StatusPanel", QStringLiteral("Status"));
     StatusPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     FileLabel = new TFileLabel(StatusPanel);
-    named(FileLabel, "FileLabel", QStringLiteral("Search status"));
+    FileLabel->setObjectName(QStringLiteral("FileLabel"));
+    setStatus(QString());
     FileLabel->SetSeparator(QStringLiteral("/"));
     FileLabel->SetDirection(drFromLeft);
 
@@ -174,18 +165,26 @@ TSearchForm::TSearchForm(QWidget *parent) : QDialog(parent)
     SearchPanel->installEventFilter(this);
     connect(StartStopBtn, &QPushButton::clicked, this, &TSearchForm::StartStopBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(FindTextCheck, &QCheckBox::clicked, this, &TSearchForm::FindTextCheckClick);
+    // Toggled, not clicked: a change through the keyboard or an assistive tool counts too.
+    connect(FindTextCheck, &QCheckBox::toggled, this, &TSearchForm::FindTextCheckClick);
     connect(CurrentMaskBtn, &QToolButton::clicked, this, &TSearchForm::CurrentMaskBtnClick);
     connect(CurrentFolderBtn, &QToolButton::clicked, this, &TSearchForm::CurrentFolderBtnClick);
     connect(BrowseFolderBtn, &QToolButton::clicked, this, &TSearchForm::BrowseFolderBtnClick);
     connect(GotoFileBtn, &QPushButton::clicked, this, &TSearchForm::GotoFileBtnClick);
     connect(GotoFolderBtn, &QPushButton::clicked, this, &TSearchForm::GotoFolderBtnClick);
-    connect(FilesLB, &QListWidget::itemDoubleClicked, this, &TSearchForm::GotoFileBtnClick);
+    connect(FilesLB, &QAbstractItemView::doubleClicked, this, &TSearchForm::GotoFileBtnClick);
+    connect(FilesLB, &TSearchResultList::openRequested, this, &TSearchForm::GotoFileBtnClick);
 
-    connect(m_runner, &TSearchRunner::folderChanged, this,
-            [this](const QString &folder) { FileLabel->SetFileName(QLatin1Char(' ') + folder); });
-    connect(m_runner, &TSearchRunner::hitsFound, this, [this](const QStringList &paths) {
-        FilesLB->addItems(paths);
+    connect(m_runner, &TSearchRunner::folderChanged, this, [this](const QString &folder) {
+        m_runFolder = folder;
+        showProgress();
+    });
+    connect(m_runner, &TSearchRunner::hitsFound, this, [this](const QList<TSearchHit> &hits) {
+        FilesLB->results()->append(hits);
+    });
+    connect(m_runner, &TSearchRunner::progress, this, [this](int filesSearched) {
+        m_runSearched = filesSearched;
+        showProgress();
     });
     connect(m_runner, &TSearchRunner::finished, this, &TSearchForm::searchDone);
 
@@ -255,7 +254,8 @@ void TSearchForm::SearchPanelResize()
 
 void TSearchForm::load(const TIniFile &ini)
 {
-    restorePlacement(ini);
+    m_placed = WindowPlacement::Restore(this, ini, PlacementSection);
+    setWindowState(windowState() & ~Qt::WindowMinimized);   // it opens only when asked
     m_lastBrowsed.clear();
     m_resultKind = rkNone;
     MaskCB->LoadHistory(ini, QStringLiteral("MaskHistory"));
@@ -269,7 +269,10 @@ void TSearchForm::load(const TIniFile &ini)
 
 void TSearchForm::save(TIniFile &ini) const
 {
-    savePlacement(ini);
+    // A window never shown in this run has no place of its own: what the file
+    // holds stays, and a first showing is centred.
+    if (m_everShown)
+        WindowPlacement::Save(this, ini, PlacementSection);
     MaskCB->SaveHistory(ini, QStringLiteral("MaskHistory"));
     PathCB->SaveHistory(ini, QStringLiteral("PathHistory"));
     ini.WriteBool(SearchSection, QStringLiteral("FindText"), FindTextCheck->isChecked());
@@ -278,50 +281,10 @@ void TSearchForm::save(TIniFile &ini) const
     TextCB->SaveHistory(ini, QStringLiteral("TextHistory"));
 }
 
-void TSearchForm::restorePlacement(const TIniFile &ini)
+void TSearchForm::showEvent(QShowEvent *event)
 {
-    const bool hasPos = ini.ValueExists(PlacementSection, QStringLiteral("MinMaxPos"))
-                        || ini.ValueExists(PlacementSection, QStringLiteral("NormPos"));
-    QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const int ppi = screen ? qRound(screen->logicalDotsPerInch()) : 96;
-    const int savedPpi = ini.ReadInteger(PlacementSection, QStringLiteral("PixelsPerInch"), ppi);
-    if (!hasPos || savedPpi != ppi)
-        return;
-    bool ok = false;
-    QRect r = parseRect(ini.ReadString(PlacementSection, QStringLiteral("NormPos"), QString()), &ok);
-    if (!ok || r.left() >= r.right() + 1)
-        return;
-    // Clamp into the available area of the screen that holds most of it.
-    QScreen *target = QGuiApplication::screenAt(r.center());
-    if (!target)
-        target = screen;
-    if (target) {
-        const QRect area = target->availableGeometry();
-        r.setWidth(std::min(r.width(), area.width()));
-        r.setHeight(std::min(r.height(), area.height()));
-        r.moveLeft(std::clamp(r.left(), area.left(), area.right() - r.width() + 1));
-        r.moveTop(std::clamp(r.top(), area.top(), area.bottom() - r.height() + 1));
-    }
-    setGeometry(r);
-    m_placed = true;
-    m_startMaximized = ini.ReadInteger(PlacementSection, QStringLiteral("ShowCmd"), 1) == 3;
-}
-
-void TSearchForm::savePlacement(TIniFile &ini) const
-{
-    const QRect r = isVisible() ? normalGeometry() : geometry();
-    const QRect g = r.isValid() ? r : geometry();
-    QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const int showCmd = isMinimized() ? 2 : (isMaximized() || (!isVisible() && m_startMaximized)) ? 3 : 1;
-    ini.WriteInteger(PlacementSection, QStringLiteral("Flags"), 0);
-    ini.WriteInteger(PlacementSection, QStringLiteral("ShowCmd"), showCmd);
-    ini.WriteInteger(PlacementSection, QStringLiteral("PixelsPerInch"),
-                     screen ? qRound(screen->logicalDotsPerInch()) : 96);
-    ini.WriteString(PlacementSection, QStringLiteral("MinMaxPos"), QStringLiteral("-1,-1,-1,-1"));
-    ini.WriteString(PlacementSection, QStringLiteral("NormPos"),
-                    QStringLiteral("%1,%2,%3,%4").arg(g.left()).arg(g.top())
-                        .arg(g.left() + g.width()).arg(g.top() + g.height()));
-    ini.WriteBool(PlacementSection, QStringLiteral("Visible"), isVisible());
+    m_everShown = true;
+    QDialog::showEvent(event);
 }
 
 void TSearchForm::ShowFindFiles()
@@ -341,12 +304,7 @@ void TSearchForm::ShowFindFiles()
             move(screen->availableGeometry().center() - rect().center());
     }
     setWindowModality(parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
-    if (m_startMaximized) {
-        m_startMaximized = false;
-        showMaximized();
-    } else {
-        show();
-    }
+    show();
     raise();
     activateWindow();
 }
@@ -367,10 +325,6 @@ void TSearchForm::StartStopBtnClick()
     TextCB->AddToHistory(text);
     TextCB->setEditText(text);
 
-    FilesLB->clear();
-    StartStopBtn->setText(QStringLiteral("Stop"));
-    StartStopBtn->setAccessibleName(QStringLiteral("Stop"));
-
     TSearchParams params;
     params.startFolder = folder;
     params.maskText = mask;
@@ -378,13 +332,20 @@ void TSearchForm::StartStopBtnClick()
     params.caseSensitive = CaseCheck->isChecked();
     params.wholeWords = WholeCheck->isChecked();
     m_searchedText = params.text;
+
+    FilesLB->results()->clear(!params.text.isEmpty());
+    m_runFolder.clear();
+    m_runSearched = 0;
+    StartStopBtn->setText(QStringLiteral("Stop"));
+    StartStopBtn->setAccessibleName(QStringLiteral("Stop"));
+
     m_runner->start(params);
 }
 
 void TSearchForm::searchDone(int hits)
 {
     if (hits >= 0)
-        FileLabel->SetFileName(QStringLiteral(" %1 files found").arg(hits));
+        setStatus(QStringLiteral(" %1 files found").arg(hits));
     StartStopBtn->setText(QStringLiteral("Start"));
     StartStopBtn->setAccessibleName(QStringLiteral("Start"));
     QApplication::beep();
@@ -393,6 +354,25 @@ void TSearchForm::searchDone(int hits)
         applyResult(m_pendingResult);
     }
     Q_EMIT searchFinished(hits);
+}
+
+void TSearchForm::showProgress()
+{
+    // The folder, then the counts: the label shortens the path and keeps its
+    // last part, which the counts are.
+    if (m_runFolder.isEmpty())
+        return;
+    setStatus(QStringLiteral(" %1 (%2 files searched, %3 found)")
+                  .arg(m_runFolder).arg(m_runSearched).arg(FilesLB->count()));
+}
+
+void TSearchForm::setStatus(const QString &text)
+{
+    FileLabel->SetFileName(text);
+    // Screen readers get the whole line, which the label may show shortened.
+    const QString spoken = text.trimmed();
+    FileLabel->setAccessibleName(spoken.isEmpty() ? QStringLiteral("Search status") : spoken);
+    FileLabel->setAccessibleDescription(QStringLiteral("Search status"));
 }
 
 void TSearchForm::FindTextCheckClick()
@@ -436,7 +416,7 @@ void TSearchForm::BrowseFolderBtnClick()
 
 void TSearchForm::GotoFileBtnClick()
 {
-    if (!FilesLB->currentItem() || !FilesLB->currentItem()->isSelected())
+    if (FilesLB->pickedRow() < 0)
         return;
     m_resultKind = rkGotoFile;
     done(Accepted);
@@ -444,7 +424,7 @@ void TSearchForm::GotoFileBtnClick()
 
 void TSearchForm::GotoFolderBtnClick()
 {
-    if (!FilesLB->currentItem() || !FilesLB->currentItem()->isSelected())
+    if (FilesLB->pickedRow() < 0)
         return;
     m_resultKind = rkGotoFolder;
     done(Accepted);
@@ -468,10 +448,10 @@ void TSearchForm::applyResult(int result)
     QDialog::done(result);
     if (result != Accepted || m_resultKind == rkNone)
         return;
-    QListWidgetItem *item = FilesLB->currentItem();
-    if (!item || !item->isSelected())
+    const int row = FilesLB->pickedRow();
+    if (row < 0)
         return;
-    const QString path = item->text();
+    const QString path = FilesLB->path(row);
     if (m_resultKind == rkGotoFile) {
         Q_EMIT goToFile(path, m_searchedText);
     } else {

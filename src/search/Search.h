@@ -2,6 +2,7 @@
 
 #include "search/FileLbl.h"
 #include "search/HstCombo.h"
+#include "search/ResultList.h"
 #include "search/SearchRunner.h"
 
 #include <QDialog>
@@ -9,7 +10,6 @@
 class QCheckBox;
 class QFrame;
 class QLabel;
-class QListWidget;
 class QPushButton;
 class QToolButton;
 class TIniFile;
@@ -63,7 +63,7 @@ public:
     QPushButton *CancelBtn;
     QWidget *SearchPanel;
     QLabel *SearchResultsLabel;
-    QListWidget *FilesLB;
+    TSearchResultList *FilesLB;
     QPushButton *GotoFileBtn;
     QPushButton *GotoFolderBtn;
     QFrame *StatusPanel;
@@ -90,6 +90,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -98,8 +99,8 @@ private:
     void searchDone(int hits);
     void applyResult(int result);
     void setTextControlsEnabled(bool on);
-    void restorePlacement(const TIniFile &ini);
-    void savePlacement(TIniFile &ini) const;
+    void showProgress();
+    void setStatus(const QString &text);
 
     TSearchRunner *m_runner;
     QString m_currentMask;
@@ -109,7 +110,9 @@ private:
     int m_resultKind = rkNone;
     bool m_closePending = false;
     int m_pendingResult = Rejected;
-    bool m_placed = false;      // a saved placement was applied
-    bool m_startMaximized = false;
+    bool m_placed = false;      // a saved placement was applied, or the window centred
+    bool m_everShown = false;   // only a window that was shown has a placement to save
+    QString m_runFolder;        // the folder being searched, for the status line
+    int m_runSearched = 0;      // files examined so far in this run
     Qt::KeyboardModifiers m_clickModifiers;
 };

@@ -5,9 +5,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <thread>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,6 +21,14 @@
 #endif
 
 namespace {
+
+// What a thread does in each turn of a short busy wait.
+inline void cpuRelax()
+{
+#if defined(__SSE2__)
+    _mm_pause();
+#endif
+}
 
 inline void lowerAscii(char *p, qsizetype n)
 {
@@ -64,7 +76,7 @@ TTextFinder::TTextFinder(const QString &text, bool wholeWords, bool caseSensitiv
         lowerAscii(m_text.data(), m_text.size());
     m_skipHoles = !m_text.contains('\0');
     if (!m_text.isEmpty())
-        m_buf.resize(std::size_t(BlockSize + m_text.size()));
+        m_buf.resize(std::size_t(BlockSize + m_text.size() + ContextBefore + ContextAfter));
 }
 
 bool TTextFinder::FileContainsText(const char *nativePath, const std::atomic<bool> *stop)
@@ -81,8 +93,13 @@ bool TTextFinder::FileContainsText(const char *nativePath, const std::atomic<boo
 bool TTextFinder::containsInFile(int fd, const std::atomic<bool> *stop)
 {
     const qsizetype len = m_text.size();
+    // What one block hands the next: the text's length, so a match that starts
+    // in it is tested again with the byte after it known, and the bytes before
+    // it that a snippet shows.
+    const qsizetype carry = len + ContextBefore;
     char *const buf = m_buf.data();
     qsizetype have = 0;        // bytes carried over from the previous block
+    qsizetype from = 0;        // the first position in buf not yet tested
     int prev = -1;             // the byte before buf[0], -1 at the start of the file
     off_t off = 0;             // file offset of the next byte to read
     off_t dataEnd = -1;        // where the current data run ends (a hole or the end)
@@ -117,8 +134,13 @@ bool TTextFinder::containsInFile(int fd, const std::atomic<bool> *stop)
         // A regular file gives fewer bytes than asked only at its end.
         const bool atEof = got < want;
         const bool runDone = dataEnd >= 0 && off >= dataEnd;
-        if (n >= len && searchBuffer(n, prev, atEof || runDone))
-            return true;
+        if (n >= len) {
+            const qsizetype p = searchBuffer(from, n, prev, atEof || runDone);
+            if (p >= 0) {
+                keepContext(fd, p, n, off, atEof, runDone);
+                return true;
+            }
+        }
         if (atEof)
             return false;
 
@@ -128,19 +150,49 @@ bool TTextFinder::containsInFile(int fd, const std::atomic<bool> *stop)
                 return false;      // only a hole or nothing is left
             off = data;
             have = 0;
+            from = 0;
             prev = 0;              // the hole's last byte
             const off_t hole = ::lseek(fd, off, SEEK_HOLE);
             dataEnd = hole > off ? hole : -1;
             continue;
         }
-        // Keep the last len bytes: a match that starts in them is tested again
-        // with the byte after it known.
-        const qsizetype keep = std::min(n, len);
+        const qsizetype keep = std::min(n, carry);
         if (n > keep)
             prev = static_cast<unsigned char>(buf[n - keep - 1]);
         std::memmove(buf, buf + n - keep, std::size_t(keep));
         have = keep;
+        from = std::max<qsizetype>(0, keep - len);
     }
+}
+
+void TTextFinder::keepContext(int fd, qsizetype p, qsizetype n, off_t off, bool atEof,
+                              bool runDone)
+{
+    // buf[0, n) holds the file's bytes from off - n on.
+    const char *const buf = m_buf.data();
+    const qsizetype len = m_text.size();
+    const qsizetype begin = std::max<qsizetype>(0, p - ContextBefore);
+    qsizetype end = p + len + ContextAfter;
+    qsizetype avail = n;
+    // A data run ends at a hole or at the end, which the file's size shows as a hole.
+    bool eof = atEof || (runDone && ::lseek(fd, off, SEEK_DATA) < 0);
+    if (end > avail && !eof && !runDone) {
+        // The match ends near the block's end: read the few bytes after it.
+        ssize_t got;
+        do
+            got = ::pread(fd, m_buf.data() + n, std::size_t(end - n), off);
+        while (got < 0 && errno == EINTR);
+        if (got >= 0) {
+            avail += got;
+            eof = got < end - n;
+        }
+    }
+    end = std::min(end, avail);
+    m_match.bytes = QByteArray(buf + begin, end - begin);
+    m_match.matchStart = p - begin;
+    m_match.matchLength = len;
+    m_match.fromFileStart = off - off_t(n) + off_t(begin) == 0;
+    m_match.toFileEnd = eof && end == avail;
 }
 
 bool TTextFinder::matchesAt(const unsigned char *s, qsizetype p) const
@@ -157,7 +209,7 @@ bool TTextFinder::matchesAt(const unsigned char *s, qsizetype p) const
     return true;
 }
 
-bool TTextFinder::searchBuffer(qsizetype n, int prev, bool endKnown) const
+qsizetype TTextFinder::searchBuffer(qsizetype from, qsizetype n, int prev, bool endKnown) const
 {
     const unsigned char *const s = reinterpret_cast<const unsigned char *>(m_buf.data());
     const qsizetype len = m_text.size();
@@ -188,7 +240,7 @@ bool TTextFinder::searchBuffer(qsizetype n, int prev, bool endKnown) const
     };
     const unsigned char firstFold = foldMask(first);
     const unsigned char lastFold = foldMask(last);
-    qsizetype p = 0;
+    qsizetype p = from;
 #if defined(__SSE2__)
     const __m128i vFirst = _mm_set1_epi8(char(first));
     const __m128i vLast = _mm_set1_epi8(char(last));
@@ -201,9 +253,10 @@ bool TTextFinder::searchBuffer(qsizetype n, int prev, bool endKnown) const
                                           _mm_cmpeq_epi8(_mm_or_si128(b, vLastFold), vLast));
         unsigned bits = unsigned(_mm_movemask_epi8(hit));
         while (bits) {
-            const int r = judge(p + __builtin_ctz(bits));
+            const qsizetype at = p + __builtin_ctz(bits);
+            const int r = judge(at);
             if (r != 0)
-                return r > 0;
+                return r > 0 ? at : -1;
             bits &= bits - 1;
         }
     }
@@ -213,22 +266,236 @@ bool TTextFinder::searchBuffer(qsizetype n, int prev, bool endKnown) const
             continue;
         const int r = judge(p);
         if (r != 0)
-            return r > 0;
+            return r > 0 ? p : -1;
     }
-    return false;
+    return -1;
 }
 
-bool FileContainsText(const QString &path, const QString &text, bool wholeWords,
-                      bool caseSensitive)
+// --------------------------------------------------------------- TContentPool
+
+// The content tests of a threaded run. The walk queues each file whose name
+// matched in a ring, in walk order; idle workers claim the next queued file and
+// test it; the walk reports the settled files from the ring's front, so hits
+// come in walk order however the tests overlap. No lock is held anywhere: the
+// walk alone moves the front and the back, a claimed file belongs to its worker
+// until it is settled, and threads sleep on two 32-bit counters (futexes) that
+// are bumped when there is news: m_wake for the workers (files queued, the
+// end), m_settled for the walk (a file settled, a worker gone).
+class TSearchEngine::TContentPool
 {
-    if (text.isEmpty())
+public:
+    TContentPool(TSearchEngine &engine, int workers);
+    ~TContentPool() { shutdown(); }
+
+    // Queues a file, reporting the files settled before it; false once stopped.
+    bool add(const QByteArray &nativePath, bool html);
+    // Reports the settled files at the front and makes sure a worker is awake
+    // for what is queued; false once stopped.
+    bool poll();
+    // Waits for the queued files and reports them; false once stopped.
+    bool finish();
+    // Lets the workers end (after the file each is testing) and joins them.
+    void shutdown();
+
+private:
+    enum : int { jsPending, jsMiss, jsHit };
+    struct TJob
+    {
+        std::atomic<int> state{jsPending};
+        std::string path;          // native, reused from lap to lap of the ring
+        bool html = false;
+        TSnippet snippet;
+    };
+    static constexpr quint64 Capacity = 4096;
+    // Files queued beyond the one it takes that make a worker wake another:
+    // waking a sleeping thread for each file costs more than testing it.
+    static constexpr quint64 WakeBacklog = 4;
+    // Turns a worker waits busily for the next file (some tens of microseconds)
+    // before it sleeps, and how many do so at once: the walk queues a file every
+    // microsecond or two, a wake costs more than that, and more busy waiters
+    // would only take cores from the walk.
+    static constexpr int SpinTurns = 2000;
+    static constexpr int MaxSpinning = 2;
+
+    void work();
+    void wakeWorkers(bool all);
+    void wakeForBacklog();
+    // Waits busily for the file at `index` to be queued; false when it did not come.
+    bool spinFor(quint64 index);
+    // Reports the front file if it is settled, waiting for it with `wait`:
+    // 1 reported, 0 not settled yet, -1 stopped.
+    int reportFront(bool wait);
+
+    TSearchEngine &m_engine;
+    std::unique_ptr<TJob[]> m_jobs;
+    alignas(64) std::atomic<quint64> m_produced{0};   // files queued
+    alignas(64) std::atomic<quint64> m_taken{0};      // files claimed by workers
+    alignas(64) std::atomic<unsigned> m_wake{0};
+    std::atomic<bool> m_closed{false};                // nothing more will be queued
+    std::atomic<int> m_sleeping{0};                   // workers waiting on m_wake
+    std::atomic<int> m_spinning{0};                   // workers waiting busily
+    int m_workers = 0;
+    bool m_spin = false;       // only with a core for each worker and the walk
+    alignas(64) std::atomic<unsigned> m_settled{0};
+    quint64 m_next = 0;                               // the walk's: files queued
+    quint64 m_front = 0;                              // the walk's: files reported
+    std::vector<std::thread> m_threads;
+};
+
+TSearchEngine::TContentPool::TContentPool(TSearchEngine &engine, int workers)
+    : m_engine(engine), m_jobs(new TJob[Capacity]), m_workers(workers),
+      m_spin(workers < QThread::idealThreadCount())
+{
+    m_threads.reserve(std::size_t(workers));
+    for (int i = 0; i < workers; ++i)
+        m_threads.emplace_back([this] { work(); });
+}
+
+void TSearchEngine::TContentPool::work()
+{
+    TTextFinder finder(m_engine.m_params.text, m_engine.m_params.wholeWords,
+                       m_engine.m_params.caseSensitive);
+    while (!m_engine.stopped()) {
+        // Read the counter first: news that comes after this read ends the wait.
+        const unsigned seen = m_wake.load(std::memory_order_acquire);
+        quint64 index = m_taken.load(std::memory_order_relaxed);
+        if (index >= m_produced.load(std::memory_order_acquire)) {
+            if (m_closed.load(std::memory_order_acquire))
+                break;
+            if (spinFor(index))
+                continue;
+            m_sleeping.fetch_add(1, std::memory_order_seq_cst);
+            // Queued meanwhile by a walk that saw nobody asleep: no wake comes.
+            if (m_produced.load(std::memory_order_seq_cst) <= index)
+                m_wake.wait(seen, std::memory_order_acquire);
+            m_sleeping.fetch_sub(1, std::memory_order_relaxed);
+            continue;
+        }
+        if (!m_taken.compare_exchange_weak(index, index + 1, std::memory_order_acq_rel))
+            continue;
+        // More files wait than this worker takes: it wakes another, so the walk
+        // never spends its time on that.
+        if (m_produced.load(std::memory_order_relaxed) - index > WakeBacklog
+            && m_sleeping.load(std::memory_order_relaxed) > 0)
+            wakeWorkers(false);
+        TJob &job = m_jobs[index % Capacity];
+        bool hit = false;
+        if (!m_engine.stopped()) {
+            if (m_engine.m_readHook)
+                m_engine.m_readHook(job.path.c_str());
+            hit = finder.FileContainsText(job.path.c_str(), m_engine.m_stop);
+            if (hit)
+                job.snippet = MakeSnippet(finder.lastMatch(), job.html);
+        }
+        job.state.store(hit ? jsHit : jsMiss, std::memory_order_release);
+        m_settled.fetch_add(1, std::memory_order_release);
+        m_settled.notify_one();
+    }
+    // A walk waiting for a file no worker will test learns of the stop.
+    m_settled.fetch_add(1, std::memory_order_release);
+    m_settled.notify_one();
+}
+
+bool TSearchEngine::TContentPool::spinFor(quint64 index)
+{
+    if (!m_spin)
         return false;
-    const QByteArray native = QFile::encodeName(path);
-    struct stat st;
-    if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;              // FIFOs and devices are never opened
-    TTextFinder finder(text, wholeWords, caseSensitive);
-    return finder.FileContainsText(native.constData());
+    if (m_spinning.fetch_add(1, std::memory_order_relaxed) >= MaxSpinning) {
+        m_spinning.fetch_sub(1, std::memory_order_relaxed);
+        return false;
+    }
+    int turns = 0;
+    while (turns < SpinTurns && m_produced.load(std::memory_order_acquire) <= index
+           && !m_closed.load(std::memory_order_relaxed) && !m_engine.stopped()) {
+        cpuRelax();
+        ++turns;
+    }
+    m_spinning.fetch_sub(1, std::memory_order_relaxed);
+    return turns < SpinTurns;
+}
+
+void TSearchEngine::TContentPool::wakeWorkers(bool all)
+{
+    m_wake.fetch_add(1, std::memory_order_release);
+    if (all)
+        m_wake.notify_all();
+    else
+        m_wake.notify_one();       // one more file: one worker
+}
+
+bool TSearchEngine::TContentPool::add(const QByteArray &nativePath, bool html)
+{
+    while (m_next - m_front >= Capacity)
+        if (reportFront(true) < 0)
+            return false;
+    TJob &job = m_jobs[m_next % Capacity];
+    job.path.assign(nativePath.constData(), std::size_t(nativePath.size()));
+    job.html = html;
+    job.snippet = TSnippet();
+    job.state.store(jsPending, std::memory_order_relaxed);
+    m_produced.store(++m_next, std::memory_order_seq_cst);   // against m_sleeping: see work()
+    wakeForBacklog();
+    while (m_front < m_next && reportFront(false) > 0) {}
+    return !m_engine.stopped();
+}
+
+void TSearchEngine::TContentPool::wakeForBacklog()
+{
+    // Awake workers take what is queued and wake others as it grows; only a
+    // pool that sleeps whole needs the walk to wake it.
+    if (m_sleeping.load(std::memory_order_seq_cst) == m_workers
+        && m_taken.load(std::memory_order_relaxed) < m_next)
+        wakeWorkers(false);
+}
+
+bool TSearchEngine::TContentPool::poll()
+{
+    wakeForBacklog();
+    while (m_front < m_next && reportFront(false) > 0) {}
+    return !m_engine.stopped();
+}
+
+int TSearchEngine::TContentPool::reportFront(bool wait)
+{
+    TJob &job = m_jobs[m_front % Capacity];
+    int state;
+    for (;;) {
+        const unsigned seen = m_settled.load(std::memory_order_acquire);
+        state = job.state.load(std::memory_order_acquire);
+        if (state != jsPending)
+            break;
+        if (m_engine.stopped())
+            return -1;
+        if (!wait)
+            return 0;
+        if (m_taken.load(std::memory_order_relaxed) < m_next)
+            wakeWorkers(true);     // no file may wait for a sleeping worker
+        m_settled.wait(seen, std::memory_order_acquire);
+    }
+    ++m_front;
+    return m_engine.report(job.path.data(), qsizetype(job.path.size()), state == jsHit,
+                           std::move(job.snippet)) ? 1 : -1;
+}
+
+bool TSearchEngine::TContentPool::finish()
+{
+    m_closed.store(true, std::memory_order_release);
+    wakeWorkers(true);
+    while (m_front < m_next)
+        if (reportFront(true) < 0)
+            return false;
+    return true;
+}
+
+void TSearchEngine::TContentPool::shutdown()
+{
+    if (m_threads.empty())
+        return;
+    m_closed.store(true, std::memory_order_release);
+    wakeWorkers(true);
+    for (std::thread &t : m_threads)
+        t.join();
+    m_threads.clear();
 }
 
 // -------------------------------------------------------------- TSearchEngine
@@ -238,6 +505,8 @@ TSearchEngine::TSearchEngine(const TSearchParams &params, const std::atomic<bool
       m_finder(params.text, params.wholeWords, params.caseSensitive)
 {
 }
+
+TSearchEngine::~TSearchEngine() = default;
 
 QString TSearchEngine::startFolderFor(const QString &typed)
 {
@@ -251,9 +520,18 @@ QString TSearchEngine::startFolderFor(const QString &typed)
     return folder;
 }
 
+int TSearchEngine::DefaultThreadCount()
+{
+    // Beyond two cores the walk keeps one for itself.
+    const int cores = std::max(1, QThread::idealThreadCount());
+    return cores <= 2 ? cores : std::min(cores - 1, MaxThreads);
+}
+
 int TSearchEngine::RunSearch()
 {
     m_hits = 0;
+    m_searched = 0;
+    m_threadCount = 1;
     const QString start = startFolderFor(m_params.startFolder);
     if (start.isEmpty())
         return -1;
@@ -272,10 +550,41 @@ int TSearchEngine::RunSearch()
     }
     collectPseudoMounts(start);
 
+    m_start = start;
+    m_startNativeLength = native.size();
     m_path = native;
     m_path.reserve(4096);
+    if (!m_finder.isEmpty()) {
+        const int threads = m_params.threads > 0 ? m_params.threads : DefaultThreadCount();
+        if (threads > 1) {
+            m_pool = std::make_unique<TContentPool>(*this, threads);
+            m_threadCount = threads;
+        }
+    }
     SearchFolder(start, 0);
+    if (m_pool) {
+        if (!stopped())
+            m_pool->finish();
+        m_pool.reset();            // joins the workers
+    }
     return m_hits;
+}
+
+bool TSearchEngine::report(const char *nativePath, qsizetype length, bool hit, TSnippet &&snippet)
+{
+    if (stopped())
+        return false;
+    ++m_searched;
+    if (hit) {
+        ++m_hits;
+        const QString path = m_start + QString::fromUtf8(nativePath + m_startNativeLength,
+                                                         length - m_startNativeLength);
+        if (m_onResult)
+            m_onResult(TSearchHit{path, std::move(snippet)});
+        else if (m_onHit)
+            m_onHit(path);
+    }
+    return !stopped();
 }
 
 void TSearchEngine::collectPseudoMounts(const QString &start)
@@ -328,6 +637,9 @@ void TSearchEngine::SearchFolder(const QString &folder, int depth)
 {
     if (m_onFolder)
         m_onFolder(folder);
+    // Hits come as they are found, also while the walk meets no matching name.
+    if (m_pool && !m_pool->poll())
+        return;
     if (int(m_entries.size()) <= depth) {
         m_entries.resize(std::size_t(depth) + 1);
         m_names.resize(std::size_t(depth) + 1);
@@ -343,6 +655,8 @@ void TSearchEngine::SearchFolder(const QString &folder, int depth)
         return;                    // cannot be listed: contributes nothing
     const int dfd = ::dirfd(dir);
     while (const dirent *de = ::readdir(dir)) {
+        if (stopped())
+            break;                 // a folder of a million entries ends at once too
         const char *name = de->d_name;
         if (name[0] == '.')
             continue;              // hidden entries, "." and ".."
@@ -377,22 +691,46 @@ void TSearchEngine::SearchFolder(const QString &folder, int depth)
 
     const qsizetype base = m_path.size();
     for (std::size_t k = 0; k < m_entries[depth].size(); ++k) {
-        if (m_stop && m_stop->load(std::memory_order_relaxed))
+        if (stopped())
             return;
         const Entry e = m_entries[depth][k];
         const char *name = m_names[depth].constData() + e.nameStart;
         m_path.append(name, e.nameLength);
+        bool going = true;
         if (e.folder) {
             m_path.append('/');
             if (!m_pseudoFolders.contains(m_path))
                 SearchFolder(folder + QString::fromUtf8(name, e.nameLength) + QLatin1Char('/'),
                              depth + 1);
-        } else if (m_finder.isEmpty() || m_finder.FileContainsText(m_path.constData(), m_stop)) {
-            ++m_hits;
-            if (m_onHit)
-                m_onHit(folder + QString::fromUtf8(m_names[depth].constData() + e.nameStart,
-                                                   e.nameLength));
+            name = nullptr;        // the deeper listing may have moved the names
+        } else if (m_finder.isEmpty()) {
+            going = report(m_path.constData(), m_path.size(), true, TSnippet());
+        } else if (m_pool) {
+            going = m_pool->add(m_path, IsHtmlName(name, e.nameLength));
+        } else {
+            if (m_readHook)
+                m_readHook(m_path.constData());
+            const bool hit = m_finder.FileContainsText(m_path.constData(), m_stop);
+            TSnippet snippet;
+            if (hit)
+                snippet = MakeSnippet(m_finder.lastMatch(), IsHtmlName(name, e.nameLength));
+            going = report(m_path.constData(), m_path.size(), hit, std::move(snippet));
         }
         m_path.truncate(base);
+        if (!going)
+            return;
     }
+}
+
+bool FileContainsText(const QString &path, const QString &text, bool wholeWords,
+                      bool caseSensitive)
+{
+    if (text.isEmpty())
+        return false;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;              // FIFOs and devices are never opened
+    TTextFinder finder(text, wholeWords, caseSensitive);
+    return finder.FileContainsText(native.constData());
 }

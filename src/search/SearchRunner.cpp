@@ -6,7 +6,7 @@ void TSearchWorker::run(const TSearchParams &params)
 {
     constexpr qint64 batchMs = 40;
     TSearchEngine engine(params, m_stop);
-    QStringList batch;
+    QList<TSearchHit> batch;
     QString folder;
     bool folderPending = false;
     QElapsedTimer since;
@@ -22,6 +22,7 @@ void TSearchWorker::run(const TSearchParams &params)
             Q_EMIT hitsFound(batch);
             batch.clear();
         }
+        Q_EMIT progress(engine.filesSearched());
         since.start();
     };
     auto maybeFlush = [&](bool &first) {
@@ -35,8 +36,8 @@ void TSearchWorker::run(const TSearchParams &params)
         folderPending = true;
         maybeFlush(firstFolder);
     });
-    engine.setHitHandler([&](const QString &path) {
-        batch.append(path);
+    engine.setResultHandler([&](const TSearchHit &hit) {
+        batch.append(hit);
         maybeFlush(firstHit);
     });
     const int hits = engine.RunSearch();
@@ -49,10 +50,21 @@ TSearchRunner::TSearchRunner(QObject *parent) : QObject(parent)
     m_worker = new TSearchWorker(&m_stop);   // unparented: moveToThread refuses children
     m_worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-    connect(m_worker, &TSearchWorker::folderChanged, this, &TSearchRunner::folderChanged,
-            Qt::QueuedConnection);
-    connect(m_worker, &TSearchWorker::hitsFound, this, &TSearchRunner::hitsFound,
-            Qt::QueuedConnection);
+    // Widgets live on this thread only; after a stop nothing more is shown.
+    connect(m_worker, &TSearchWorker::folderChanged, this, [this](const QString &folder) {
+        if (!m_stopRequested)
+            Q_EMIT folderChanged(folder);
+    }, Qt::QueuedConnection);
+    connect(m_worker, &TSearchWorker::hitsFound, this, [this](const QList<TSearchHit> &hits) {
+        if (m_stopRequested)
+            return;
+        m_delivered += int(hits.size());
+        Q_EMIT hitsFound(hits);
+    }, Qt::QueuedConnection);
+    connect(m_worker, &TSearchWorker::progress, this, [this](int filesSearched) {
+        if (!m_stopRequested)
+            Q_EMIT progress(filesSearched);
+    }, Qt::QueuedConnection);
     connect(m_worker, &TSearchWorker::finished, this, &TSearchRunner::workerFinished,
             Qt::QueuedConnection);
     m_thread.setObjectName(QStringLiteral("FileSearch"));
@@ -72,6 +84,8 @@ bool TSearchRunner::start(TSearchParams params)
         return false;
     params.startFolder = TSearchEngine::startFolderFor(params.startFolder);
     m_stop.store(false);
+    m_stopRequested = false;
+    m_delivered = 0;
     m_running = true;
     TSearchWorker *worker = m_worker;
     QMetaObject::invokeMethod(worker, [worker, params] { worker->run(params); },
@@ -79,9 +93,17 @@ bool TSearchRunner::start(TSearchParams params)
     return true;
 }
 
+void TSearchRunner::requestStop()
+{
+    if (!m_running)
+        return;
+    m_stopRequested = true;
+    m_stop.store(true);
+}
+
 void TSearchRunner::workerFinished(int hits)
 {
     m_running = false;
     m_stop.store(false);
-    Q_EMIT finished(hits);
+    Q_EMIT finished(hits < 0 ? -1 : m_delivered);
 }

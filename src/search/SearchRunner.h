@@ -2,16 +2,16 @@
 
 #include "search/SearchEngine.h"
 
+#include <QList>
 #include <QObject>
-#include <QStringList>
 #include <QThread>
 
 #include <atomic>
 
-// Runs one search at a time on a worker thread of its own. Hits arrive in the
-// order found, in batches every few tens of milliseconds, through queued signals,
-// so the window stays responsive and only ever touches its widgets from its own
-// thread.
+// Runs one search at a time on a worker thread of its own (the walk; content
+// tests go to the engine's pool). Hits arrive in walk order, in batches every
+// few tens of milliseconds, through queued signals, so the window stays
+// responsive and only ever touches its widgets from its own thread.
 class TSearchWorker : public QObject
 {
     Q_OBJECT
@@ -20,7 +20,8 @@ public:
     void run(const TSearchParams &params);
 Q_SIGNALS:
     void folderChanged(const QString &folder);
-    void hitsFound(const QStringList &paths);
+    void hitsFound(const QList<TSearchHit> &hits);
+    void progress(int filesSearched);
     void finished(int hits);
 private:
     const std::atomic<bool> *m_stop;
@@ -37,15 +38,18 @@ public:
     // Starts a run; false (nothing done) while one is running. A relative start
     // folder is made absolute here, against the current folder of this moment.
     bool start(TSearchParams params);
-    // Asks the running search to stop before its next entry; the hits so far stay.
-    void requestStop() { m_stop.store(true); }
+    // Stops the running search: from now on no hit arrives, and the run ends
+    // once each thread has finished the block it is reading.
+    void requestStop();
 
 Q_SIGNALS:
     // The folder being searched, ending in "/" (the latest one; not every folder).
     void folderChanged(const QString &folder);
-    void hitsFound(const QStringList &paths);
-    // The run has returned: the hit count, or -1 when the start folder is not an
-    // existing folder. isRunning() is already false here.
+    void hitsFound(const QList<TSearchHit> &hits);
+    // Files whose names matched, examined up to the last hit handed over.
+    void progress(int filesSearched);
+    // The run has returned: the count of the hits handed over, or -1 when the
+    // start folder is not an existing folder. isRunning() is already false here.
     void finished(int hits);
 
 private:
@@ -55,4 +59,6 @@ private:
     TSearchWorker *m_worker;
     std::atomic<bool> m_stop{false};
     bool m_running = false;
+    bool m_stopRequested = false;   // what the worker still sends is dropped
+    int m_delivered = 0;
 };

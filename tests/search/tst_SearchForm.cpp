@@ -1,16 +1,19 @@
 #include "search/Search.h"
+#include "search/SearchResults.h"
 
 #include "framework/IniFile.h"
 
 #include "TestFiles.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -39,6 +42,12 @@ private Q_SLOTS:
     void browseButtonPutsTheFolder();
     void settingsComeBackAfterReload();
     void resizeKeepsRightColumn();
+    void snippetsUnderTheHits();
+    void longPathsKeepTheFileName();
+    void findTextThroughAccessibility();
+    void enterOnAResultOpensIt();
+    void statusIsReadAloud();
+    void neverShownSavesNoPlacement();
 
 private:
     bool writeFile(const QString &rel, const QByteArray &data);
@@ -150,7 +159,7 @@ void TSearchFormTest::searchFillsListAndHistories()
     runSearch("  *.htm ", site, "title");
     QStringList hits;
     for (int i = 0; i < m_form->FilesLB->count(); ++i)
-        hits << m_form->FilesLB->item(i)->text();
+        hits << m_form->FilesLB->path(i);
     hits.sort();
     QCOMPARE(hits, (QStringList{site + "/docs/page.htm", site + "/index.htm"}));
     QCOMPARE(m_form->FileLabel->FileName(), QString(" 2 files found"));
@@ -246,7 +255,7 @@ void TSearchFormTest::goToFileAndFolder()
     m_form->ShowFindFiles();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     m_form->FilesLB->setCurrentRow(0);
-    const QRect r = m_form->FilesLB->visualItemRect(m_form->FilesLB->item(0));
+    const QRect r = m_form->FilesLB->visualRect(m_form->FilesLB->results()->index(0, 0));
     QTest::mouseClick(m_form->FilesLB->viewport(), Qt::LeftButton, {}, r.center());
     QTest::mouseDClick(m_form->FilesLB->viewport(), Qt::LeftButton, {}, r.center());
     QTRY_COMPARE(file.size(), 2);
@@ -258,21 +267,32 @@ void TSearchFormTest::goToDuringRunWaitsForTheRun()
     const QString site = m_dir.filePath("site");
     runSearch("index.htm", site);
     m_form->FilesLB->setCurrentRow(0);
-    const QString picked = m_form->FilesLB->item(0)->text();
+    const QString picked = m_form->FilesLB->path(0);
     m_form->MaskCB->setEditText("");
     m_form->PathCB->setEditText(m_dir.filePath("big"));
     QSignalSpy file(m_form.get(), &TSearchForm::goToFile);
     QSignalSpy done(m_form.get(), &TSearchForm::searchFinished);
-    QSignalSpy rows(m_form->FilesLB->model(), &QAbstractItemModel::rowsInserted);
+    // The first hits show at once; "Go to file" is clicked as they do, while
+    // the run is still going (its end may already be on its way).
+    QString first;
+    bool running = false, visibleAfterClick = false;
+    qsizetype goneAfterClick = -1;
+    auto c = connect(m_form->FilesLB->model(), &QAbstractItemModel::rowsInserted, this, [&] {
+        if (!first.isEmpty())
+            return;
+        m_form->FilesLB->setCurrentRow(0);
+        first = m_form->FilesLB->path(0);
+        running = m_form->isSearching();
+        QTest::mouseClick(m_form->GotoFileBtn, Qt::LeftButton);
+        visibleAfterClick = m_form->isVisible();
+        goneAfterClick = file.size();
+    });
     QTest::mouseClick(m_form->StartStopBtn, Qt::LeftButton);
-    QVERIFY(rows.wait(30000));   // the first hit shows at once, long before the end
-    m_form->FilesLB->setCurrentRow(0);
-    const QString first = m_form->FilesLB->item(0)->text();
-    QVERIFY(m_form->isSearching());
-    QTest::mouseClick(m_form->GotoFileBtn, Qt::LeftButton);
-    QVERIFY(m_form->isVisible());   // still modal while the run goes on
-    QCOMPARE(file.size(), 0);
-    QVERIFY(done.wait(30000));
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 30000);
+    disconnect(c);
+    QVERIFY(running);
+    QVERIFY(visibleAfterClick);   // still modal while the run goes on
+    QCOMPARE(goneAfterClick, qsizetype(0));
     QVERIFY(!m_form->isVisible());
     QCOMPARE(file.size(), 1);
     QCOMPARE(file.first().first().toString(), first);
@@ -383,6 +403,155 @@ void TSearchFormTest::resizeKeepsRightColumn()
     const int statusTop = m_form->StatusPanel->y();
     QCOMPARE(m_form->GotoFileBtn->geometry().bottom() + 1, statusTop - 8);
     QVERIFY(m_form->FilesLB->geometry().bottom() < m_form->GotoFileBtn->y());
+}
+
+void TSearchFormTest::snippetsUnderTheHits()
+{
+    const QString site = m_dir.filePath("site");
+    runSearch("*.htm", site, "CAT");
+    TSearchResultsModel *model = m_form->FilesLB->results();
+    QCOMPARE(model->rowCount(), 1);
+    const QModelIndex row = model->index(0, 0);
+    QCOMPARE(row.data().toString(), site + "/index.htm");
+    // The title's tags are gone; the match is the file's own "cat", in bold.
+    QCOMPARE(row.data(TSearchResultsModel::SnippetRole).toString(), QString("Home the cat"));
+    QCOMPARE(row.data(TSearchResultsModel::MatchStartRole).toInt(), 9);
+    QCOMPARE(row.data(TSearchResultsModel::MatchLengthRole).toInt(), 3);
+    QCOMPARE(row.data(Qt::AccessibleDescriptionRole).toString(), QString("Home the cat"));
+    const int lineH = m_form->FilesLB->fontMetrics().height();
+    QVERIFY(m_form->FilesLB->visualRect(row).height() >= 2 * lineH);
+
+    // Without a text there is nothing to show under the path: one line a row.
+    runSearch("*.htm", site);
+    QCOMPARE(model->rowCount(), 2);
+    QVERIFY(model->index(0, 0).data(TSearchResultsModel::SnippetRole).toString().isEmpty());
+    QVERIFY(m_form->FilesLB->visualRect(model->index(0, 0)).height() < 2 * lineH);
+}
+
+void TSearchFormTest::longPathsKeepTheFileName()
+{
+    const QString deep = m_dir.filePath("site/" + QString(60, 'd') + "/" + QString(60, 'e'));
+    QVERIFY(writeFile(QDir(m_dir.path()).relativeFilePath(deep + "/wanted.htm"), "x"));
+    runSearch("wanted.htm", m_dir.filePath("site"));
+    QCOMPARE(m_form->FilesLB->count(), 1);
+    const QModelIndex row = m_form->FilesLB->results()->index(0, 0);
+    QCOMPARE(row.data(Qt::ToolTipRole).toString(), deep + "/wanted.htm");
+    const QRect rect = m_form->FilesLB->visualRect(row);
+    QVERIFY(rect.width() > 100 && rect.width() < m_form->FilesLB->fontMetrics().horizontalAdvance(deep));
+    const QString shown = TSearchHitDelegate::shownPath(row.data().toString(),
+                                                        m_form->FilesLB->fontMetrics(), rect.width());
+    QVERIFY2(shown.endsWith("/wanted.htm") && shown.startsWith(m_dir.path().left(4))
+             && shown.contains(QChar(0x2026)), qPrintable(shown));
+    QDir(m_dir.filePath("site/" + QString(60, 'd'))).removeRecursively();
+}
+
+void TSearchFormTest::findTextThroughAccessibility()
+{
+    // A screen reader toggles the box without a click.
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(m_form->FindTextCheck);
+    QVERIFY(box && box->actionInterface());
+    QVERIFY(!m_form->TextCB->isEnabled());
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(m_form->FindTextCheck->isChecked());
+    QVERIFY(m_form->TextCB->isEnabled() && m_form->CaseCheck->isEnabled()
+            && m_form->WholeCheck->isEnabled());
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(!m_form->TextCB->isEnabled() && !m_form->CaseCheck->isEnabled());
+}
+
+void TSearchFormTest::enterOnAResultOpensIt()
+{
+    const QString site = m_dir.filePath("site");
+    QSignalSpy file(m_form.get(), &TSearchForm::goToFile);
+    QSignalSpy done(m_form.get(), &TSearchForm::searchFinished);
+    runSearch("*.htm", site, "zebra");
+    QCOMPARE(m_form->FilesLB->count(), 0);
+    m_form->activateWindow();
+    m_form->FilesLB->setFocus();
+    QTRY_VERIFY(m_form->FilesLB->hasFocus());
+
+    // An empty list leaves Enter to the window: it starts the search again.
+    m_form->TextCB->setEditText("title");
+    QTest::keyClick(m_form->FilesLB, Qt::Key_Return);
+    QVERIFY(done.wait(30000));
+    QCOMPARE(m_form->FilesLB->count(), 2);
+    QCOMPARE(file.size(), 0);
+
+    // On a result it goes to that file, focused by the keyboard alone.
+    QTest::keyClick(m_form->FilesLB, Qt::Key_Down);
+    QTest::keyClick(m_form->FilesLB, Qt::Key_Down);
+    QCOMPARE(m_form->FilesLB->currentRow(), 1);
+    const QString focused = m_form->FilesLB->path(1);
+    QTest::keyClick(m_form->FilesLB, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(file.size(), 1);
+    QCOMPARE(file.first().first().toString(), focused);
+    QVERIFY(!m_form->isVisible());
+    QVERIFY(!m_form->isSearching());
+    QCOMPARE(done.size(), 2);
+}
+
+void TSearchFormTest::statusIsReadAloud()
+{
+    // What a screen reader hears from the status line when the first hits show.
+    QAccessibleInterface *label = QAccessible::queryAccessibleInterface(m_form->FileLabel);
+    QVERIFY(label);
+    QString whileRunning;
+    auto c = connect(m_form->FilesLB->model(), &QAbstractItemModel::rowsInserted, this, [&] {
+        if (whileRunning.isEmpty())
+            whileRunning = label->text(QAccessible::Name);
+    });
+    runSearch("*.htm", m_dir.filePath("site"), "title");
+    disconnect(c);
+    const QRegularExpression running(QString("^%1/.* \\(\\d+ files searched, \\d+ found\\)$")
+                                         .arg(QRegularExpression::escape(m_dir.filePath("site"))));
+    QVERIFY2(running.match(whileRunning).hasMatch(), qPrintable(whileRunning));
+    QCOMPARE(label->text(QAccessible::Name), QString("2 files found"));
+    QCOMPARE(label->text(QAccessible::Description), QString("Search status"));
+}
+
+void TSearchFormTest::neverShownSavesNoPlacement()
+{
+    const QString file = m_dir.filePath("placement.ini");
+    QFile::remove(file);
+    {
+        TSearchForm hidden;
+        TIniFile ini(file);
+        hidden.load(ini);
+        hidden.save(ini);
+        QVERIFY(ini.UpdateFile());
+    }
+    {
+        TIniFile ini(file);
+        QVERIFY(!ini.ValueExists("TSearchForm", "NormPos"));
+        QVERIFY(ini.ValueExists("Search", "FindText"));
+    }
+    // So the next run centres it on its first showing.
+    {
+        TSearchForm form;
+        TIniFile ini(file);
+        form.load(ini);
+        form.ShowFindFiles();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+        QVERIFY((form.frameGeometry().center() - centre).manhattanLength() <= 8);
+        form.move(form.pos() + QPoint(-40, -30));
+        form.save(ini);
+        QVERIFY(ini.UpdateFile());
+    }
+    // A stored place stays as it is when the window is not shown in a run.
+    QString stored;
+    {
+        TIniFile ini(file);
+        stored = ini.ReadString("TSearchForm", "NormPos", "");
+        QVERIFY(!stored.isEmpty());
+        TSearchForm hidden;
+        hidden.load(ini);
+        hidden.move(0, 0);
+        hidden.save(ini);
+        QVERIFY(ini.UpdateFile());
+    }
+    TIniFile ini(file);
+    QCOMPARE(ini.ReadString("TSearchForm", "NormPos", ""), stored);
 }
 
 QTEST_MAIN(TSearchFormTest)

@@ -40,8 +40,10 @@ void TSearchRunnerTest::initTestCase()
 QStringList TSearchRunnerTest::collect(TSearchRunner &runner, const TSearchParams &p, int *count)
 {
     QStringList hits;
-    auto c = connect(&runner, &TSearchRunner::hitsFound, this,
-                     [&](const QStringList &batch) { hits += batch; });
+    auto c = connect(&runner, &TSearchRunner::hitsFound, this, [&](const QList<TSearchHit> &batch) {
+        for (const TSearchHit &h : batch)
+            hits << h.path;
+    });
     QSignalSpy finished(&runner, &TSearchRunner::finished);
     if (!runner.start(p))
         return {};
@@ -89,10 +91,16 @@ void TSearchRunnerTest::stopKeepsHitsSoFar()
     p.startFolder = m_dir.filePath("tree");
     p.text = "needle";
     QStringList hits;
-    connect(&runner, &TSearchRunner::hitsFound, this, [&](const QStringList &batch) {
-        hits += batch;
+    bool stopped = false;
+    int afterStop = 0;    // batches the worker sent before it saw the stop stay unseen
+    connect(&runner, &TSearchRunner::hitsFound, this, [&](const QList<TSearchHit> &batch) {
+        afterStop += stopped;
+        for (const TSearchHit &h : batch)
+            hits << h.path;
         runner.requestStop();
+        stopped = true;
     });
+    connect(&runner, &TSearchRunner::progress, this, [&] { afterStop += stopped; });
     QSignalSpy finished(&runner, &TSearchRunner::finished);
     QVERIFY(runner.start(p));
     QVERIFY(runner.isRunning());
@@ -101,10 +109,12 @@ void TSearchRunnerTest::stopKeepsHitsSoFar()
     const int count = finished.first().first().toInt();
     QCOMPARE(count, hits.size());
     QVERIFY2(count > 0 && count < 3400, qPrintable(QString::number(count)));
+    QCOMPARE(afterStop, 0);
 
     // The next run starts with the stop flag cleared.
     int again = 0;
     disconnect(&runner, &TSearchRunner::hitsFound, this, nullptr);
+    disconnect(&runner, &TSearchRunner::progress, this, nullptr);
     QCOMPARE(collect(runner, p, &again).size(), 3400);
     QCOMPARE(again, 3400);
 }
@@ -118,7 +128,10 @@ void TSearchRunnerTest::relativeStartMadeAbsoluteAtStart()
     p.startFolder = "tree/d7";
     p.maskText = "f1.txt";
     QStringList hits;
-    connect(&runner, &TSearchRunner::hitsFound, this, [&](const QStringList &b) { hits += b; });
+    connect(&runner, &TSearchRunner::hitsFound, this, [&](const QList<TSearchHit> &batch) {
+        for (const TSearchHit &h : batch)
+            hits << h.path;
+    });
     QSignalSpy finished(&runner, &TSearchRunner::finished);
     QVERIFY(runner.start(p));
     QVERIFY(QDir::setCurrent(before));   // the folder tree moves on at once

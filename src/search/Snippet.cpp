@@ -1,0 +1,374 @@
+#include "search/Snippet.h"
+
+#include <QStringView>
+
+#include <cstring>
+
+namespace {
+
+// Characters kept before and after the match: about a wide row's worth, as a
+// search may keep hundreds of thousands of them.
+constexpr qsizetype KeepBefore = 50;
+constexpr qsizetype KeepAfter = 150;
+const QChar Ellipsis(0x2026);
+
+bool isAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool isAsciiAlnum(char c) { return isAsciiAlpha(c) || isAsciiDigit(c); }
+bool isHexDigit(char c) { return isAsciiDigit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
+
+bool isBlank(char16_t c)
+{
+    // Controls (C0, DEL, C1) and the no-break space read as blanks on one line.
+    return c <= 0x20 || (c >= 0x7f && c <= 0xa0);
+}
+
+// Appends text, each run of blanks as one blank and each run of replacement
+// characters (invalid or binary bytes) as one.
+void appendCollapsed(QString &out, QStringView text)
+{
+    const qsizetype old = out.size();
+    out.resize(old + text.size());
+    QChar *const begin = out.data();
+    QChar *d = begin + old;
+    char16_t last = old ? begin[old - 1].unicode() : 0;
+    for (QChar ch : text) {
+        char16_t c = ch.unicode();
+        if (isBlank(c)) {
+            if (last == u' ')
+                continue;
+            c = u' ';
+        } else if (c == QChar::ReplacementCharacter && last == c) {
+            continue;
+        }
+        *d++ = QChar(c);
+        last = c;
+    }
+    out.truncate(d - begin);
+}
+
+void appendBytes(QString &out, const char *p, qsizetype n)
+{
+    if (n > 0)
+        appendCollapsed(out, QString::fromUtf8(p, n));
+}
+
+// A "<" that opens markup: a tag, an end tag, a comment or a declaration.
+bool opensTag(const char *p, qsizetype i, qsizetype n)
+{
+    return p[i] == '<' && i + 1 < n
+           && (isAsciiAlpha(p[i + 1]) || p[i + 1] == '/' || p[i + 1] == '!' || p[i + 1] == '?');
+}
+
+// Elements that run inside a line; every other tag separates words.
+bool isInlineTag(const QByteArray &name)
+{
+    static const char *const inlineTags[] = {
+        "a", "abbr", "b", "bdi", "bdo", "big", "cite", "code", "data", "dfn", "em", "font", "i",
+        "kbd", "mark", "q", "s", "samp", "small", "span", "strike", "strong", "sub", "sup", "time",
+        "tt", "u", "var", "wbr"};
+    for (const char *t : inlineTags)
+        if (name == t)
+            return true;
+    return false;
+}
+
+// The Latin-1 names, in code point order from U+00A0.
+const char *const latin1Names[96] = {
+    "nbsp", "iexcl", "cent", "pound", "curren", "yen", "brvbar", "sect", "uml", "copy", "ordf",
+    "laquo", "not", "shy", "reg", "macr", "deg", "plusmn", "sup2", "sup3", "acute", "micro",
+    "para", "middot", "cedil", "sup1", "ordm", "raquo", "frac14", "frac12", "frac34", "iquest",
+    "Agrave", "Aacute", "Acirc", "Atilde", "Auml", "Aring", "AElig", "Ccedil", "Egrave",
+    "Eacute", "Ecirc", "Euml", "Igrave", "Iacute", "Icirc", "Iuml", "ETH", "Ntilde", "Ograve",
+    "Oacute", "Ocirc", "Otilde", "Ouml", "times", "Oslash", "Ugrave", "Uacute", "Ucirc", "Uuml",
+    "Yacute", "THORN", "szlig", "agrave", "aacute", "acirc", "atilde", "auml", "aring", "aelig",
+    "ccedil", "egrave", "eacute", "ecirc", "euml", "igrave", "iacute", "icirc", "iuml", "eth",
+    "ntilde", "ograve", "oacute", "ocirc", "otilde", "ouml", "divide", "oslash", "ugrave",
+    "uacute", "ucirc", "uuml", "yacute", "thorn", "yuml"};
+
+struct TNamedChar { const char *name; char32_t code; };
+const TNamedChar otherNames[] = {
+    {"quot", 34}, {"amp", 38}, {"apos", 39}, {"lt", 60}, {"gt", 62}, {"OElig", 338},
+    {"oelig", 339}, {"Scaron", 352}, {"scaron", 353}, {"Yuml", 376}, {"fnof", 402},
+    {"circ", 710}, {"tilde", 732}, {"ensp", 8194}, {"emsp", 8195}, {"thinsp", 8201},
+    {"zwnj", 8204}, {"zwj", 8205}, {"lrm", 8206}, {"rlm", 8207}, {"ndash", 8211},
+    {"mdash", 8212}, {"lsquo", 8216}, {"rsquo", 8217}, {"sbquo", 8218}, {"ldquo", 8220},
+    {"rdquo", 8221}, {"bdquo", 8222}, {"dagger", 8224}, {"Dagger", 8225}, {"bull", 8226},
+    {"hellip", 8230}, {"permil", 8240}, {"prime", 8242}, {"Prime", 8243}, {"lsaquo", 8249},
+    {"rsaquo", 8250}, {"euro", 8364}, {"trade", 8482}, {"larr", 8592}, {"uarr", 8593},
+    {"rarr", 8594}, {"darr", 8595}, {"harr", 8596}, {"minus", 8722}, {"ne", 8800},
+    {"le", 8804}, {"ge", 8805}};
+
+char32_t namedChar(const char *p, qsizetype n)
+{
+    const QByteArray name(p, n);
+    for (int i = 0; i < 96; ++i)
+        if (name == latin1Names[i])
+            return char32_t(0xa0 + i);
+    for (const TNamedChar &c : otherNames)
+        if (name == c.name)
+            return c.code;
+    return 0;
+}
+
+// A character reference at p[i] ("&amp;", "&#38;", "&#x26;"): its character and
+// the index after its ";", or 0 when there is none.
+qsizetype readReference(const char *p, qsizetype i, qsizetype n, char32_t *code)
+{
+    qsizetype j = i + 1;
+    char32_t c = 0;
+    if (j < n && p[j] == '#') {
+        ++j;
+        const bool hex = j < n && (p[j] == 'x' || p[j] == 'X');
+        if (hex)
+            ++j;
+        const qsizetype digits = j;
+        while (j < n && j - digits < 8 && (hex ? isHexDigit(p[j]) : isAsciiDigit(p[j]))) {
+            const char d = p[j];
+            const int v = d <= '9' ? d - '0' : (d | 0x20) - 'a' + 10;
+            c = c * (hex ? 16 : 10) + char32_t(v);
+            ++j;
+        }
+        if (j == digits || j >= n || p[j] != ';')
+            return 0;
+        if (c == 0 || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff))
+            c = QChar::ReplacementCharacter;
+    } else {
+        while (j < n && j - i <= 10 && isAsciiAlnum(p[j]))
+            ++j;
+        if (j == i + 1 || j >= n || p[j] != ';')
+            return 0;
+        c = namedChar(p + i + 1, j - i - 1);
+        if (!c)
+            return 0;
+    }
+    *code = c;
+    return j + 1;
+}
+
+// The readable text of HTML bytes: tags dropped, references decoded. A tag or
+// comment that runs past the end cuts the text there (*cut).
+QString htmlText(const char *p, qsizetype n, bool *cut)
+{
+    QString out;
+    qsizetype run = 0;    // start of the plain bytes not yet appended
+    qsizetype i = 0;
+    auto flush = [&](qsizetype to) { appendBytes(out, p + run, to - run); };
+    while (i < n) {
+        if (opensTag(p, i, n)) {
+            flush(i);
+            qsizetype end;
+            if (n - i >= 4 && std::memcmp(p + i, "<!--", 4) == 0) {
+                const char *close = nullptr;
+                for (qsizetype k = i + 4; k + 3 <= n && !close; ++k)
+                    if (std::memcmp(p + k, "-->", 3) == 0)
+                        close = p + k;
+                end = close ? (close - p) + 3 : -1;
+            } else {
+                const void *gt = std::memchr(p + i, '>', std::size_t(n - i));
+                end = gt ? (static_cast<const char *>(gt) - p) + 1 : -1;
+            }
+            if (end < 0) {
+                *cut = true;
+                return out;
+            }
+            qsizetype k = i + 1 + (p[i + 1] == '/' ? 1 : 0);
+            QByteArray name;
+            while (k < end && isAsciiAlnum(p[k]))
+                name.append(char(p[k++] | 0x20));
+            if (!isInlineTag(name))
+                appendCollapsed(out, u" ");
+            i = run = end;
+            continue;
+        }
+        if (p[i] == '&') {
+            char32_t code = 0;
+            const qsizetype after = readReference(p, i, n, &code);
+            if (after > 0) {
+                flush(i);
+                if (code != 0xad)    // a soft hyphen only says where a word may break
+                    appendCollapsed(out, QString::fromUcs4(&code, 1));
+                i = run = after;
+                continue;
+            }
+        }
+        ++i;
+    }
+    flush(n);
+    return out;
+}
+
+// Whether the match (at ms, ml bytes) lies inside markup, judged from the
+// bytes around it: then the raw bytes are the honest picture.
+bool matchInMarkup(const QByteArray &b, qsizetype ms, qsizetype ml, bool fromFileStart)
+{
+    const char *p = b.constData();
+    for (qsizetype k = ms; k < ms + ml; ++k)
+        if (p[k] == '<' || p[k] == '>' || p[k] == '&')
+            return true;
+    qsizetype lastOpen = -1, lastGt = -1, lastComment = -1, lastCommentEnd = -1;
+    for (qsizetype k = 0; k < ms; ++k) {
+        if (opensTag(p, k, ms))
+            lastOpen = k;
+        else if (p[k] == '>')
+            lastGt = k;
+        if (ms - k >= 4 && std::memcmp(p + k, "<!--", 4) == 0)
+            lastComment = k;
+        if (ms - k >= 3 && std::memcmp(p + k, "-->", 3) == 0)
+            lastCommentEnd = k;
+    }
+    if (lastComment >= 0 && lastCommentEnd < lastComment)
+        return true;
+    if (lastOpen > lastGt)
+        return true;
+    // Begun inside a tag whose "<" lies before the bytes we have.
+    if (!fromFileStart && lastOpen < 0 && lastGt < 0) {
+        for (qsizetype k = ms + ml; k < b.size(); ++k) {
+            if (p[k] == '>')
+                return true;
+            if (p[k] == '<')
+                break;
+        }
+    }
+    // Inside a character reference: "&am" before a match of "p;".
+    qsizetype k = ms;
+    while (k > 0 && ms - k < 12 && (isAsciiAlnum(p[k - 1]) || p[k - 1] == '#'))
+        --k;
+    return k > 0 && p[k - 1] == '&';
+}
+
+bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
+
+// Bytes of a UTF-8 sequence that starts with c (1 for invalid leads).
+int sequenceLength(unsigned char c)
+{
+    return c >= 0xf0 && c < 0xf8 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
+}
+
+} // namespace
+
+TSnippet MakeSnippet(const TMatchContext &context, bool html)
+{
+    TSnippet snippet;
+    const QByteArray &b = context.bytes;
+    const char *p = b.constData();
+    const qsizetype ms = std::clamp<qsizetype>(context.matchStart, 0, b.size());
+    const qsizetype me = std::clamp<qsizetype>(ms + context.matchLength, ms, b.size());
+    if (me == ms)
+        return snippet;
+
+    // The bytes were cut from a file at arbitrary places: start and end on
+    // whole characters.
+    qsizetype from = 0;
+    if (!context.fromFileStart)
+        while (from < ms && from < 3 && isContinuation(p[from]))
+            ++from;
+    qsizetype to = b.size();
+    if (!context.toFileEnd) {
+        for (qsizetype k = to - 1; k >= me && k >= to - 3; --k) {
+            if (isContinuation(p[k]))
+                continue;
+            if (k + sequenceLength(static_cast<unsigned char>(p[k])) > to)
+                to = k;
+            break;
+        }
+    }
+
+    QString before, match, after;
+    bool cutBefore = !context.fromFileStart;
+    bool cutAfter = !context.toFileEnd;
+    if (html && !matchInMarkup(b, ms, me - ms, context.fromFileStart)) {
+        // The bytes may begin inside a tag: start after its ">".
+        if (!context.fromFileStart) {
+            for (qsizetype k = from; k < ms; ++k) {
+                if (opensTag(p, k, ms))
+                    break;
+                if (p[k] == '>') {
+                    from = k + 1;
+                    break;
+                }
+            }
+        }
+        bool cut = false;
+        before = htmlText(p + from, ms - from, &cut);
+        appendBytes(match, p + ms, me - ms);
+        cut = false;
+        after = htmlText(p + me, to - me, &cut);
+        cutAfter = cutAfter || cut;
+    } else {
+        appendBytes(before, p + from, ms - from);
+        appendBytes(match, p + ms, me - ms);
+        appendBytes(after, p + me, to - me);
+    }
+
+    // Keep the end of the text before and the start of the text after, cut at
+    // a blank where one is near.
+    if (before.size() > KeepBefore) {
+        qsizetype cutAt = before.size() - KeepBefore;
+        const qsizetype blank = before.indexOf(QLatin1Char(' '), cutAt);
+        if (blank >= 0 && blank - cutAt < 16)
+            cutAt = blank;
+        else if (before.at(cutAt).isLowSurrogate())
+            ++cutAt;               // not half a character
+        before.remove(0, cutAt);
+        cutBefore = true;
+    }
+    if (after.size() > KeepAfter) {
+        qsizetype cutAt = KeepAfter;
+        const qsizetype blank = after.lastIndexOf(QLatin1Char(' '), cutAt);
+        if (blank >= 0 && cutAt - blank < 16)
+            cutAt = blank;
+        else if (after.at(cutAt - 1).isHighSurrogate())
+            --cutAt;
+        after.truncate(cutAt);
+        cutAfter = true;
+    }
+    // One blank at each seam.
+    if (match.startsWith(QLatin1Char(' ')) && before.endsWith(QLatin1Char(' ')))
+        before.chop(1);
+    if (match.endsWith(QLatin1Char(' ')) && after.startsWith(QLatin1Char(' ')))
+        after.remove(0, 1);
+    if (cutBefore)
+        while (before.startsWith(QLatin1Char(' ')))
+            before.remove(0, 1);
+    if (cutAfter)
+        while (after.endsWith(QLatin1Char(' ')))
+            after.chop(1);
+
+    QString &text = snippet.text;
+    if (cutBefore)
+        text.append(Ellipsis);
+    text.append(before);
+    snippet.matchStart = text.size();
+    text.append(match);
+    snippet.matchLength = match.size();
+    text.append(after);
+    if (cutAfter)
+        text.append(Ellipsis);
+    // No blank at either end of the line; the match keeps its place.
+    qsizetype lead = 0;
+    while (lead < snippet.matchStart && text.at(lead) == QLatin1Char(' '))
+        ++lead;
+    text.remove(0, lead);
+    snippet.matchStart -= lead;
+    while (text.size() > snippet.matchStart + snippet.matchLength && text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    return snippet;
+}
+
+bool IsHtmlName(const char *name, qsizetype length)
+{
+    qsizetype dot = length;
+    while (dot > 0 && name[dot - 1] != '.')
+        --dot;
+    if (dot == 0)
+        return false;
+    QByteArray ext(name + dot, length - dot);
+    for (char &c : ext)
+        c = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    static const char *const htmlExtensions[] = {"htm", "html", "shtml", "xhtml", "xht", "asp", "aspx"};
+    for (const char *e : htmlExtensions)
+        if (ext == e)
+            return true;
+    return false;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The bytes around the first match of a file, as the content test read them.
+struct TMatchContext
+{
+    QByteArray bytes;
+    qsizetype matchStart = 0;    // where the match begins within bytes
+    qsizetype matchLength = 0;
+    bool fromFileStart = false;  // bytes begin with the file's first byte
+    bool toFileEnd = false;      // bytes end with the file's last byte
+};
+
+// The text shown under a hit: one line of readable text around the match.
+struct TSnippet
+{
+    QString text;
+    qsizetype matchStart = 0;    // the match within text, shown in bold
+    qsizetype matchLength = 0;
+
+    bool isEmpty() const { return text.isEmpty(); }
+    bool operator==(const TSnippet &o) const = default;
+};
+
+// Turns the raw bytes into one line of text: line ends, tabs and control bytes
+// become single blanks, invalid UTF-8 shows as U+FFFD, and an ellipsis marks
+// text cut off before or after. With `html`, tags are dropped (block tags leave
+// a blank) and character references are decoded, unless the match itself lies
+// in markup: then the bytes are shown as they are, since they are what matched.
+TSnippet MakeSnippet(const TMatchContext &context, bool html);
+
+// Whether a file name (UTF-8 bytes) says the file is an HTML page.
+bool IsHtmlName(const char *name, qsizetype length);

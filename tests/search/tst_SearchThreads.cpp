@@ -1,0 +1,223 @@
+// The engine with a pool of content-test threads: the same hits, texts and
+// order as the walk alone, and a stop that ends the run at once however many
+// files the pool holds.
+#include "search/MaskSearch.h"
+#include "search/SearchEngine.h"
+
+#include "TestFiles.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+struct TRun
+{
+    QStringList paths;
+    QList<TSnippet> snippets;
+    int count = 0;
+};
+
+TRun runEngine(TSearchParams p, int threads, const std::atomic<bool> *stop = nullptr,
+               int stopAfter = -1, std::atomic<bool> *stopFlag = nullptr)
+{
+    p.threads = threads;
+    TRun run;
+    TSearchEngine engine(p, stop);
+    engine.setResultHandler([&](const TSearchHit &h) {
+        run.paths << h.path;
+        run.snippets << h.snippet;
+        if (stopFlag && run.paths.size() == stopAfter)
+            stopFlag->store(true);
+    });
+    run.count = engine.RunSearch();
+    return run;
+}
+
+// The reference walk: Qt's unsorted iteration is the platform's listing order.
+void listingOrder(const QString &folder, QStringList &out)
+{
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo fi = it.fileInfo();
+        if (fi.fileName().startsWith('.'))
+            continue;
+        if (fi.isDir() && !fi.isSymLink())
+            listingOrder(folder + fi.fileName() + "/", out);
+        else if (fi.isFile())
+            out << folder + fi.fileName();
+    }
+}
+
+} // namespace
+
+class TSearchThreadsTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void walkOrder_data();
+    void walkOrder();
+    void stopAfterHits_data();
+    void stopAfterHits();
+    void stopWhileThePoolHoldsFiles();
+
+private:
+    QString root() const { return m_dir.path() + "/"; }
+    QTemporaryDir m_dir;
+    int m_files = 0;
+};
+
+void TSearchThreadsTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    // Folders three deep, files of every size among them (some over a read
+    // block, so threads finish out of order), the text at varied places.
+    const qsizetype block = TTextFinder::BlockSize;
+    for (int i = 0; i < 900; ++i) {
+        const QString folder = QString("a%1/b%2/c%3").arg(i % 5).arg(i % 3).arg(i % 4);
+        QByteArray data;
+        switch (i % 9) {
+        case 0: data = "a needle in the middle"; break;
+        case 1: data = "NEEDLE at the start"; break;
+        case 2: data = QByteArray(block + 100, 'x') + " needle"; break;
+        case 3: data = QByteArray(3 * block, ' ') + "needles, no whole word"; break;
+        case 4: data = "<p>the <b>needle</b> &amp; thread</p>"; break;
+        case 5: data = QByteArray("\0\x01needle\xff", 9); break;
+        case 6: data = ""; break;
+        case 7: data = "nothing here"; break;
+        default: data = QByteArray(i * 37 % 5000, 'y') + "\nneedle"; break;
+        }
+        const char *ext = i % 9 == 4 ? ".htm" : i % 2 ? ".txt" : ".c";
+        QVERIFY(testfiles::writeFile(m_dir.filePath(QString("%1/f%2%3").arg(folder).arg(i).arg(ext)),
+                                     data));
+        ++m_files;
+    }
+    QVERIFY(testfiles::writeFile(m_dir.filePath("a1/.hidden/needle.txt"), "needle"));
+    QVERIFY(QFile::link(m_dir.filePath("a1"), m_dir.filePath("a0/loop")));
+}
+
+void TSearchThreadsTest::walkOrder_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("whole");
+    QTest::addColumn<int>("threads");
+    for (int threads : {2, 3, 8, 32}) {
+        const QByteArray n = QByteArray::number(threads);
+        QTest::newRow("whole word, " + n + " threads") << "" << "needle" << true << threads;
+        QTest::newRow("part of words, " + n + " threads") << "*.txt;*.htm" << "NEEDLE" << false << threads;
+    }
+    QTest::newRow("no text: the walk alone") << "*.c" << "" << false << 8;
+}
+
+void TSearchThreadsTest::walkOrder()
+{
+    QFETCH(QString, mask);
+    QFETCH(QString, text);
+    QFETCH(bool, whole);
+    QFETCH(int, threads);
+    TSearchParams p;
+    p.startFolder = m_dir.path();
+    p.maskText = mask;
+    p.text = text;
+    p.wholeWords = whole;
+
+    // The walk alone against the listing order, file by file.
+    QStringList expected;
+    QStringList listed;
+    listingOrder(root(), listed);
+    for (const QString &path : std::as_const(listed)) {
+        const QString name = QFileInfo(path).fileName();
+        const bool named = mask.isEmpty() || MatchesMaskText(name, mask);
+        if (named && (text.isEmpty() || FileContainsText(path, text, whole, false)))
+            expected << path;
+    }
+    const TRun one = runEngine(p, 1);
+    QCOMPARE(one.paths, expected);
+    QVERIFY(expected.size() > 50);
+
+    const TRun many = runEngine(p, threads);
+    QCOMPARE(many.paths, one.paths);
+    QCOMPARE(many.snippets, one.snippets);
+    QCOMPARE(many.count, int(expected.size()));
+    if (!text.isEmpty())
+        QVERIFY(std::all_of(many.snippets.begin(), many.snippets.end(),
+                            [](const TSnippet &s) { return !s.isEmpty(); }));
+}
+
+void TSearchThreadsTest::stopAfterHits_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("after");
+    QTest::newRow("2 threads, first hit") << 2 << 1;
+    QTest::newRow("8 threads, 40 hits") << 8 << 40;
+    QTest::newRow("32 threads, 300 hits") << 32 << 300;
+}
+
+void TSearchThreadsTest::stopAfterHits()
+{
+    QFETCH(int, threads);
+    QFETCH(int, after);
+    TSearchParams p;
+    p.startFolder = m_dir.path();
+    p.text = "needle";
+    p.wholeWords = true;
+    const TRun all = runEngine(p, 1);
+    QVERIFY(all.paths.size() > after);
+
+    // Stopped from the hit handler: not one hit more, and those before it are
+    // the walk's first ones.
+    std::atomic<bool> stop{false};
+    const TRun cut = runEngine(p, threads, &stop, after, &stop);
+    QCOMPARE(cut.count, after);
+    QCOMPARE(cut.paths, all.paths.mid(0, after));
+}
+
+void TSearchThreadsTest::stopWhileThePoolHoldsFiles()
+{
+    // Every worker is held at the start of a read while the walk queues the
+    // other files behind them; then the run is stopped and the workers let go.
+    constexpr int threads = 4;
+    TSearchParams p;
+    p.startFolder = m_dir.path();
+    p.text = "needle";
+    p.threads = threads;
+    std::atomic<bool> stop{false};
+    TSearchEngine engine(p, &stop);
+    QSemaphore held, gate;
+    std::atomic<int> reads{0}, readsAfterStop{0}, hitsAfterStop{0};
+    engine.setReadHook([&](const char *) {
+        if (stop.load())
+            ++readsAfterStop;
+        ++reads;
+        held.release();
+        gate.acquire();
+    });
+    engine.setResultHandler([&](const TSearchHit &) {
+        if (stop.load())
+            ++hitsAfterStop;
+    });
+    int count = -2;
+    std::thread run([&] { count = engine.RunSearch(); });
+    const bool allHeld = held.tryAcquire(threads, 30000);
+    stop.store(true);
+    gate.release(m_files + threads);
+    run.join();
+    QVERIFY(allHeld);
+    QCOMPARE(reads.load(), threads);        // the held files, no other
+    QCOMPARE(readsAfterStop.load(), 0);
+    QCOMPARE(hitsAfterStop.load(), 0);
+    QCOMPARE(count, 0);
+    QCOMPARE(engine.threadCount(), threads);
+}
+
+QTEST_GUILESS_MAIN(TSearchThreadsTest)
+#include "tst_SearchThreads.moc"
