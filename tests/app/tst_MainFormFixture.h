@@ -222,6 +222,13 @@ public:
 
     // The window's focus widget, whether or not the window is active now.
     QWidget *focus() const { return form->focusWidget(); }
+    // The file list has the focus: its shown view stands for it.
+    bool fileListFocus() const
+    {
+        QWidget *w = focus();
+        QWidget *list = form->FileListControl();
+        return w && (w == list || list->isAncestorOf(w));
+    }
     bool browserFocus() const
     {
         QWidget *w = focus();
