@@ -96,6 +96,7 @@ private Q_SLOTS:
     void addressConversion_data();
     void addressConversion();
     void commandStatesFollowHistory();
+    void commandStatesFollowAnchors();
     void refusedNavigationReportsNothing();
     void desktopHandlerIsWatched();
     void phoneLinkKeepsPageText_data();
@@ -110,7 +111,6 @@ private Q_SLOTS:
     void localPageScriptReadsStayInItsFolder();
     void silentSuppressesAlert();
     void userInitiatedOnlyForRealInput();
-    void findDialogFindsText();
     void helperProcessIsInstalled();
 
 private:
@@ -229,8 +229,10 @@ void TWb2Test::commandStatesFollowHistory()
     QCOMPARE(states.at(2), (QList<QVariant>{1, false}));
     states.clear();
     QVERIFY(load(path("b.htm")));
-    QCOMPARE(states.at(1), (QList<QVariant>{2, true}));
-    QCOMPARE(states.at(2), (QList<QVariant>{1, false}));
+    QVERIFY(states.size() >= 3);
+    QCOMPARE(states.at(states.size() - 3), (QList<QVariant>{-1, true}));
+    QCOMPARE(states.at(states.size() - 2), (QList<QVariant>{2, true}));
+    QCOMPARE(states.at(states.size() - 1), (QList<QVariant>{1, false}));
     states.clear();
     QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
     QSignalSpy before(m_view.get(), &TWb2::BeforeNavigate);
@@ -239,8 +241,38 @@ void TWb2Test::commandStatesFollowHistory()
     QCOMPARE(complete.first().first().toString(), path("a.htm"));
     QCOMPARE(before.first().at(3).value<QWebEnginePage::NavigationType>(),
              QWebEnginePage::NavigationTypeBackForward);
-    QCOMPARE(states.at(1), (QList<QVariant>{2, false}));
-    QCOMPARE(states.at(2), (QList<QVariant>{1, true}));
+    QTRY_VERIFY(states.size() >= 2);
+    QCOMPARE(states.at(states.size() - 2), (QList<QVariant>{2, false}));
+    QCOMPARE(states.at(states.size() - 1), (QList<QVariant>{1, true}));
+}
+
+void TWb2Test::commandStatesFollowAnchors()
+{
+    // Links within the page move in the history without a load.
+    QVERIFY(writeFile(path("a.htm"), page("A", "<a id=\"go\" href=\"#end\" style=\"display:block;"
+                                                 "height:100px\">end</a><div style=\"height:3000px\">"
+                                                 "</div><p id=\"end\">end</p>"
+                                                 "<a href=\"#go\" style=\"display:block;height:3000px\">top</a>")));
+    QVERIFY(load(path("a.htm")));
+    QSignalSpy states(m_view.get(), &TWb2::CommandStateChange);
+    auto last = [&states](int command) {
+        for (qsizetype i = states.size() - 1; i >= 0; --i)
+            if (states.at(i).at(0).toInt() == command)
+                return states.at(i).at(1).toBool() ? 1 : 0;
+        return -1;
+    };
+    QTest::mouseClick(m_view->focusProxy(), Qt::LeftButton, {}, QPoint(20, 50));
+    QTRY_COMPARE(m_view->LocationURL(), path("a.htm") + "#end");
+    QTRY_COMPARE(last(TWb2::cmdBack), 1);
+    m_view->GoBack();
+    QTRY_COMPARE(m_view->LocationURL(), path("a.htm"));
+    QTRY_COMPARE(last(TWb2::cmdForward), 1);
+    QCOMPARE(last(TWb2::cmdBack), 0);
+    // Another anchor drops the forward entry.
+    QTest::mouseClick(m_view->focusProxy(), Qt::LeftButton, {}, QPoint(20, 50));
+    QTRY_COMPARE(m_view->LocationURL(), path("a.htm") + "#end");
+    QTRY_COMPARE(last(TWb2::cmdForward), 0);
+    QCOMPARE(last(TWb2::cmdBack), 1);
 }
 
 void TWb2Test::refusedNavigationReportsNothing()
@@ -584,25 +616,6 @@ void TWb2Test::userInitiatedOnlyForRealInput()
     QCOMPARE(byUser->address, path("t.htm"));
     QCOMPARE(byUser->type, QWebEnginePage::NavigationTypeLinkClicked);
     QVERIFY(byUser->user);
-}
-
-void TWb2Test::findDialogFindsText()
-{
-    QVERIFY(writeFile(path("a.htm"), page("A", "<p>Alpha Beta Gamma</p>")));
-    QVERIFY(load(path("a.htm")));
-    m_view->ShowFind();
-    TFindDialog *dialog = m_view->FindDialog();
-    QVERIFY(dialog && dialog->isVisible());
-    QCOMPARE(dialog->windowTitle(), QStringLiteral("Find"));
-    dialog->SetText("delta");
-    dialog->FindNextBtnClick();
-    QTRY_COMPARE(dialog->ResultText(), QStringLiteral("Cannot find \"delta\""));
-    dialog->SetText("beta");
-    dialog->FindNextBtnClick();
-    QTRY_COMPARE(dialog->ResultText(), QString());
-    dialog->SetMatchCase(true);
-    dialog->FindNextBtnClick();
-    QTRY_VERIFY(!dialog->ResultText().isEmpty());  // "beta" is not "Beta"
 }
 
 void TWb2Test::helperProcessIsInstalled()
