@@ -1,3 +1,4 @@
+#include "app/Common.h"
 #include "app/Dde.h"
 #include "app/Main.h"
 #include "app/Wb2.h"
@@ -13,17 +14,22 @@
 
 namespace {
 
-// The path part of a start argument made absolute against the folder the
-// program was started in, before the folder tree moves the process folder;
-// the anchor stays as typed.
-QString absoluteStartArgument(const QString &argument)
+struct TCommandLineOptions
 {
-    const qsizetype hash = argument.indexOf(QLatin1Char('#'));
-    const QString path = hash < 0 ? argument : argument.left(hash);
-    if (path.isEmpty())
-        return argument;
-    return QDir::cleanPath(QDir::current().absoluteFilePath(path))
-           + (hash < 0 ? QString() : argument.mid(hash));
+    QCommandLineOption dde{QStringLiteral("dde"),
+                           QStringLiteral("Hand the file to a running Pagelens, else open it here.")};
+};
+
+void describe(QCommandLineParser &parser, const TCommandLineOptions &options)
+{
+    parser.setApplicationDescription(
+        QStringLiteral("Pagelens: a fast viewer for local web documents with a file browser."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption(options.dde);
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QStringLiteral("The file to show, optionally with #anchor."),
+                                 QStringLiteral("[file[#anchor]]"));
 }
 
 } // namespace
@@ -33,30 +39,38 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Pagelens"));
     QApplication::setApplicationVersion(QStringLiteral(PAGELENS_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("pagelens"));
-    QApplication app(argc, argv);
 
+    const TCommandLineOptions options;
+    {
+        // Help, version and wrong options print and end before any window
+        // system is touched: they work without a display (ssh, help2man, packaging).
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments.append(QString::fromLocal8Bit(argv[i]));
+        QCommandLineParser early;
+        describe(early, options);
+        if (!early.parse(arguments) || early.isSet(QStringLiteral("help"))
+            || early.isSet(QStringLiteral("help-all")) || early.isSet(QStringLiteral("version"))) {
+            QCoreApplication core(argc, argv);
+            early.process(core);   // prints and exits
+            return 1;
+        }
+    }
+
+    QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Pagelens: a fast viewer for local web documents with a file browser."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    QCommandLineOption ddeOption(QStringLiteral("dde"),
-                                 QStringLiteral("Hand the file to a running Pagelens, else open it here."));
-    parser.addOption(ddeOption);
-    parser.addPositionalArgument(QStringLiteral("file"),
-                                 QStringLiteral("The file to show, optionally with #anchor."),
-                                 QStringLiteral("[file[#anchor]]"));
+    describe(parser, options);
     parser.process(app);
-    QString startArgument = absoluteStartArgument(parser.positionalArguments().value(0));
+    const QString startFolder = QDir::currentPath();
+    QString startArgument = LocalAddress(parser.positionalArguments().value(0), startFolder);
 
     // The file manager's role: hand the file to a running instance, newest
     // first. The lock is held until this instance listens, so files opened
     // together reach one window.
     std::unique_ptr<TDdeStartupLock> lock;
-    if (parser.isSet(ddeOption) && !parser.positionalArguments().isEmpty()) {
+    if (parser.isSet(options.dde) && !parser.positionalArguments().isEmpty()) {
         lock = std::make_unique<TDdeStartupLock>();
-        const QString file =
-            QDir::cleanPath(QDir::current().absoluteFilePath(parser.positionalArguments().first()));
+        const QString file = LocalAddress(parser.positionalArguments().first(), startFolder);
         if (DdeCanCarry(file)
             && TDdeClient::sendExecute(QStringLiteral("Pagelens"), QStringLiteral("Pagelens"),
                                        DdeOpenCommand(file)))
@@ -71,19 +85,21 @@ int main(int argc, char *argv[])
 
     TMainForm mainForm;
     if (startArgument.isEmpty())
-        startArgument = absoluteStartArgument(mainForm.Settings().autoLoad);
+        startArgument = LocalAddress(mainForm.Settings().autoLoad, startFolder);
     mainForm.OpenStartArgument(startArgument);
     mainForm.show();
 
     // The active form is the program's window that was active last; it stays
-    // so while other programs are in front.
+    // so while other programs are in front. The browser's own windows (its
+    // Find dialog) belong to the main window, which stays the active form.
     QPointer<QWidget> activeForm = &mainForm;
-    QObject::connect(&app, &QGuiApplication::focusWindowChanged, &app, [&activeForm](QWindow *window) {
+    QObject::connect(&app, &QGuiApplication::focusWindowChanged, &app,
+                     [&activeForm, &mainForm](QWindow *window) {
         if (!window)
             return;
         for (QWidget *widget : QApplication::topLevelWidgets())
             if (widget->windowHandle() == window)
-                activeForm = widget;
+                activeForm = mainForm.IsPartOfMainWindow(widget) ? &mainForm : widget;
     });
 
     TDdeServer server;

@@ -4,6 +4,7 @@
 #include "bookmarks/BmpListBox.h"
 #include "search/Search.h"
 #include "app/FindDialog.h"
+#include "app/PageFind.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -69,7 +70,7 @@ void TKeyTableTest::start(const QString &settings)
 {
     f->writeSettings(settings);
     QVERIFY(f->create());
-    QCOMPARE(f->focus(), f->form->FileListControl());
+    QVERIFY(f->fileListFocus());
 }
 
 void TKeyTableTest::escape_data()
@@ -118,6 +119,9 @@ void TKeyTableTest::altArrowsPassWithoutHistory()
     QVERIFY(openA());
     QVERIFY(!f->form->backEnabled());
     QVERIFY(!f->form->forwardEnabled());
+    // In the page: an arrow in the file list moves its selection, which opens a file.
+    f->form->focusBrowser();
+    QTRY_VERIFY(f->browserFocus());
     QSignalSpy done(f->form->Browser(), &TBrowserPane::navigateCompleted);
     QVERIFY(MainFormFixture::pressReaches(Qt::Key_Left, Qt::AltModifier));
     QVERIFY(MainFormFixture::pressReaches(Qt::Key_Right, Qt::AltModifier));
@@ -154,7 +158,7 @@ void TKeyTableTest::copy()
     QTest::qWait(200);
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
     // The file list has the focus, yet the page's selection is copied.
-    QCOMPARE(f->focus(), f->form->FileListControl());
+    QVERIFY(f->fileListFocus());
     QVERIFY(!MainFormFixture::pressReaches(key, Qt::ControlModifier));
     QTRY_VERIFY(QApplication::clipboard()->text().contains(QStringLiteral("Page A")));
 }
@@ -209,11 +213,11 @@ void TKeyTableTest::ctrlFShowsFind()
     start();
     QVERIFY(openA());
     QVERIFY(MainFormFixture::pressReaches(Qt::Key_F));
-    QVERIFY(!f->form->Browser()->WebBrowser()->FindDialog());
+    QVERIFY(!f->form->Browser()->PageFind()->Dialog());
     QVERIFY(!MainFormFixture::pressReaches(Qt::Key_F, Qt::ControlModifier));
-    QVERIFY(f->form->Browser()->WebBrowser()->FindDialog());
-    QTRY_VERIFY(f->form->Browser()->WebBrowser()->FindDialog()->isVisible());
-    f->form->Browser()->WebBrowser()->FindDialog()->close();
+    QVERIFY(f->form->Browser()->PageFind()->Dialog());
+    QTRY_VERIFY(f->form->Browser()->PageFind()->Dialog()->isVisible());
+    f->form->Browser()->PageFind()->Dialog()->close();
 }
 
 void TKeyTableTest::ctrlMTogglesBookmarkPanel()
@@ -247,7 +251,7 @@ void TKeyTableTest::ctrlQFocusesFileList()
     QVERIFY(MainFormFixture::pressReaches(Qt::Key_Q));
     QVERIFY(f->browserFocus());
     QVERIFY(!MainFormFixture::pressReaches(Qt::Key_Q, Qt::ControlModifier));
-    QCOMPARE(f->focus(), f->form->FileListControl());
+    QVERIFY(f->fileListFocus());
 }
 
 void TKeyTableTest::ctrlQSwallowedWithPanelHidden()
@@ -372,8 +376,7 @@ void TKeyTableTest::f5RefreshesWhenEnabled()
 void TKeyTableTest::f6MovesToNextControl()
 {
     start();
-    QWidget *first = f->focus();
-    QCOMPARE(first, f->form->FileListControl());
+    QVERIFY(f->fileListFocus());
     QVERIFY(!MainFormFixture::pressReaches(Qt::Key_F6));
     QCOMPARE(f->focus(), static_cast<QWidget *>(f->form->DirList()));
     QVERIFY(!MainFormFixture::pressReaches(Qt::Key_F6));
