@@ -9,6 +9,8 @@
 TLocationBar::TLocationBar(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("LocationBar"));
+    setAutoFillBackground(true);   // the viewer pane behind it is grey
+    setBackgroundRole(QPalette::Window);
     LocationLabel = new QLabel(QStringLiteral("&Location:"), this);
     LocationEdit = new QLineEdit(this);
     LocationEdit->setObjectName(QStringLiteral("LocationEdit"));

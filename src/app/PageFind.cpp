@@ -90,6 +90,10 @@ void TPageFind::Find(const QString &text, bool matchCase, bool backward)
 {
     if (text.isEmpty())
         return;
+    // The engine takes the same text again as "next", in its old session:
+    // with another case rule the search must start afresh.
+    if (text == m_text && matchCase != m_matchCase)
+        m_view->findText(QString());
     m_text = text;
     m_matchCase = matchCase;
     if (m_dialog && m_dialog->Text() != text)
@@ -123,12 +127,13 @@ void TPageFind::showResult(const QWebEngineFindTextResult &result)
     if (m_dialog)
         m_dialog->SetResult(active, count);
     m_matchRect = QRect();
+    QObject::disconnect(m_retry);
     Q_EMIT found(active, count);
     if (count > 0)
-        locateMatch(active, count);
+        locateMatch(active, count, 0);
 }
 
-void TPageFind::locateMatch(int active, int count)
+void TPageFind::locateMatch(int active, int count, int attempt)
 {
     // One arg() call: the searched text may itself hold "%1".
     const QString call = QStringLiteral("%1(%2, %3, %4)")
@@ -138,20 +143,34 @@ void TPageFind::locateMatch(int active, int count)
     const int generation = m_generation;
     QPointer<TPageFind> self(this);
     m_view->page()->runJavaScript(
-        call, QWebEngineScript::ApplicationWorld, [self, generation, count](const QVariant &answer) {
+        call, QWebEngineScript::ApplicationWorld,
+        [self, generation, active, count, attempt](const QVariant &answer) {
             if (!self || generation != self->m_generation)
                 return;
             const QVariantList box = answer.toList();
-            QRect match;
+            QRect local;
             if (box.size() == 5 && box.at(4).toInt() == count) {
                 // CSS pixels of the viewport, scaled by the page's zoom.
                 const double zoom = self->m_view->page()->zoomFactor();
                 const QRectF css(box.at(0).toDouble(), box.at(1).toDouble(), box.at(2).toDouble(),
                                  box.at(3).toDouble());
-                const QRect local = QRectF(css.topLeft() * zoom, css.size() * zoom).toAlignedRect();
-                if (!local.isEmpty())
-                    match = QRect(self->m_view->mapToGlobal(local.topLeft()), local.size());
+                local = QRectF(css.topLeft() * zoom, css.size() * zoom).toAlignedRect();
             }
+            // The engine may answer before it has scrolled to the match:
+            // measured outside the view, it is measured again once the page
+            // has moved.
+            if (!local.isEmpty() && !self->m_view->rect().intersects(local) && attempt < 3) {
+                self->m_retry = QObject::connect(
+                    self->m_view->page(), &QWebEnginePage::scrollPositionChanged, self,
+                    [self, active, count, attempt] {
+                        QObject::disconnect(self->m_retry);
+                        self->locateMatch(active, count, attempt + 1);
+                    });
+                return;
+            }
+            QRect match;
+            if (!local.isEmpty())
+                match = QRect(self->m_view->mapToGlobal(local.topLeft()), local.size());
             self->m_matchRect = match;
             self->keepDialogClearOf(match);
             Q_EMIT self->placed();

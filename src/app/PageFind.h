@@ -41,7 +41,7 @@ Q_SIGNALS:
 
 private:
     void showResult(const QWebEngineFindTextResult &result);
-    void locateMatch(int active, int count);
+    void locateMatch(int active, int count, int attempt);
     void keepDialogClearOf(const QRect &match);
 
     QWebEngineView *m_view;
@@ -50,4 +50,5 @@ private:
     bool m_matchCase = false;
     QRect m_matchRect;
     int m_generation = 0;   // answers for an older search are dropped
+    QMetaObject::Connection m_retry;   // waits for the page to scroll to the match
 };

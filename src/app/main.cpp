@@ -32,6 +32,20 @@ void describe(QCommandLineParser &parser, const TCommandLineOptions &options)
                                  QStringLiteral("[file[#anchor]]"));
 }
 
+// Whether the arguments ask for the help or the version text (before "--").
+bool asksForHelpOrVersion(int argc, char **argv)
+{
+    static const char *const names[] = {"-h", "--help", "-?", "--help-all", "-v", "--version"};
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--") == 0)
+            return false;
+        for (const char *name : names)
+            if (qstrcmp(argv[i], name) == 0)
+                return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -41,20 +55,14 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("pagelens"));
 
     const TCommandLineOptions options;
-    {
-        // Help, version and wrong options print and end before any window
-        // system is touched: they work without a display (ssh, help2man, packaging).
-        QStringList arguments;
-        for (int i = 0; i < argc; ++i)
-            arguments.append(QString::fromLocal8Bit(argv[i]));
-        QCommandLineParser early;
-        describe(early, options);
-        if (!early.parse(arguments) || early.isSet(QStringLiteral("help"))
-            || early.isSet(QStringLiteral("help-all")) || early.isSet(QStringLiteral("version"))) {
-            QCoreApplication core(argc, argv);
-            early.process(core);   // prints and exits
-            return 1;
-        }
+    if (asksForHelpOrVersion(argc, argv)) {
+        // Printed before any window system is touched: they work without a
+        // display (ssh, help2man, packaging).
+        QCoreApplication core(argc, argv);
+        QCommandLineParser parser;
+        describe(parser, options);
+        parser.process(core);   // prints and exits
+        return 0;
     }
 
     QApplication app(argc, argv);

@@ -4,10 +4,14 @@
 #include "bookmarks/BmpListBox.h"
 #include "search/Search.h"
 #include "app/FindDialog.h"
+#include "app/LocationBar.h"
 #include "app/PageFind.h"
+#include "controls/zSplit.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
 
@@ -21,6 +25,8 @@ private Q_SLOTS:
     void cleanup();
     void escape_data();
     void escape();
+    void escapeEndsWhatIsOpenFirst_data();
+    void escapeEndsWhatIsOpenFirst();
     void altArrowsFollowHistory();
     void altArrowsPassWithoutHistory();
     void copy_data();
@@ -41,9 +47,13 @@ private Q_SLOTS:
     void altF5TogglesMaximised();
     void f5RefreshesWhenEnabled();
     void f6MovesToNextControl();
+    void f6KeepsReadingPosition();
+    void fileListTakesKeysFromStart();
     void f10DropsDownBookmarks();
     void zoomLimits_data();
     void zoomLimits();
+    void f3FindsAgain();
+    void ctrlLOpensLocation();
     void findFilesWindowKeysPassOn();
     void dialogKeysPassOn();
 
@@ -57,6 +67,11 @@ void TKeyTableTest::init()
 {
     f = std::make_unique<MainFormFixture>();
     QVERIFY(f->tmp.isValid());
+    // A long page with three matches of "needle", far apart.
+    QString body;
+    for (int i = 0; i < 3; ++i)
+        body += QStringLiteral("<div style=\"height:2500px\"></div><p>needle %1</p>").arg(i);
+    QVERIFY(writeFile(f->doc(QStringLiteral("long.htm")), page(QStringLiteral("Long"), body)));
 }
 
 void TKeyTableTest::cleanup()
@@ -92,6 +107,61 @@ void TKeyTableTest::escape()
     QCOMPARE(f->form->isVisible(), !closeOnEscape);
     if (closeOnEscape)   // closing saved the settings
         QVERIFY(QFileInfo(f->iniPath).size() > 0);
+}
+
+// Escape ends what it is pressed in, and only then closes the window.
+void TKeyTableTest::escapeEndsWhatIsOpenFirst_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("drive list dropped down") << "drive list" << false;
+    QTest::newRow("bookmarks menu open") << "menu" << false;
+    QTest::newRow("during a splitter drag") << "drag" << false;
+    QTest::newRow("in the location field") << "location" << false;
+    QTest::newRow("browser focused") << "browser" << true;
+    QTest::newRow("file list focused") << "file list" << true;
+}
+
+void TKeyTableTest::escapeEndsWhatIsOpenFirst()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, closes);
+    start();
+    QVERIFY(openA());
+    auto *splitter = f->child<TzSplitter>("VSplitter");
+    auto *filePanel = f->child<QWidget>("FileLayoutPanel");
+    const int width = filePanel->width();
+    if (state == "drive list") {
+        f->child<QComboBox>("DriveComboBox")->showPopup();
+        QTRY_VERIFY(QApplication::activePopupWidget());
+    } else if (state == "menu") {
+        f->child<QMenu>("BmMenu")->popup(f->form->mapToGlobal(QPoint(50, 50)));
+        QTRY_VERIFY(QApplication::activePopupWidget());
+    } else if (state == "drag") {
+        const QPoint middle = splitter->rect().center();
+        QTest::mousePress(splitter, Qt::LeftButton, {}, middle);
+        QTest::mouseMove(splitter, middle + QPoint(120, 0));
+        QVERIFY(splitter->Dragging());
+    } else if (state == "location") {
+        f->form->ShowLocation();
+        QTRY_VERIFY(f->form->editingText());
+    } else if (state == "browser") {
+        f->form->focusBrowser();
+        QTRY_VERIFY(f->browserFocus());
+    }
+    MainFormFixture::press(Qt::Key_Escape);
+    if (closes) {
+        QTRY_VERIFY(!f->form->isVisible());
+        return;
+    }
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QVERIFY(!splitter->Dragging());
+    if (state == "drag")
+        QTest::mouseRelease(splitter, Qt::LeftButton, {}, splitter->rect().center() + QPoint(120, 0));
+    QVERIFY(!f->form->LocationBar()->isVisible());
+    QCOMPARE(filePanel->width(), width);   // the drag ended with no change
+    QTest::qWait(100);   // UNAVOIDABLE: a close would come from a posted event; none may come
+    QVERIFY(f->form->isVisible());
 }
 
 void TKeyTableTest::altArrowsFollowHistory()
@@ -383,6 +453,57 @@ void TKeyTableTest::f6MovesToNextControl()
     QCOMPARE(f->focus()->objectName(), QStringLiteral("DriveComboBox"));
 }
 
+void TKeyTableTest::f6KeepsReadingPosition()
+{
+    start();
+    QVERIFY(f->open(f->doc(QStringLiteral("long.htm"))));
+    TWb2 *view = f->form->Browser()->WebBrowser();
+    auto scrollY = [view] {
+        QVariant y;
+        bool done = false;
+        view->page()->runJavaScript(QStringLiteral("window.scrollY"), [&](const QVariant &v) {
+            y = v;
+            done = true;
+        });
+        return QTest::qWaitFor([&] { return done; }, 5000) ? y.toInt() : -1;
+    };
+    view->page()->runJavaScript(QStringLiteral("window.scrollTo(0, 3000)"));
+    QTRY_COMPARE(scrollY(), 3000);
+    f->form->FileListControl()->setFocus();
+    QTRY_VERIFY(f->fileListFocus());
+    for (int i = 0; i < 6 && !f->browserFocus(); ++i)
+        MainFormFixture::press(Qt::Key_F6);
+    QTRY_VERIFY(f->browserFocus());
+    // A Tab into the page would start at its first link, at the top.
+    QTest::qWait(200);   // UNAVOIDABLE: the page moves (or not) after the focus arrives
+    QCOMPARE(scrollY(), 3000);
+}
+
+void TKeyTableTest::fileListTakesKeysFromStart()
+{
+    // Right after start-up, without a click: the arrows and Enter are the list's.
+    start();
+    QSignalSpy done(f->form->Browser(), &TBrowserPane::navigateCompleted);
+    MainFormFixture::press(Qt::Key_Down);
+    QVERIFY(done.wait(15000));
+    const QString first = f->form->CurrentAddress();
+    QCOMPARE(first, f->doc(QStringLiteral("a.htm")));
+    MainFormFixture::press(Qt::Key_Down);
+    QVERIFY(done.wait(15000));
+    QCOMPARE(f->form->CurrentAddress(), f->doc(QStringLiteral("b.htm")));
+    MainFormFixture::press(Qt::Key_Return);   // Enter opens it again
+    QVERIFY(done.wait(15000));
+    QCOMPARE(f->form->CurrentAddress(), f->doc(QStringLiteral("b.htm")));
+    // Ctrl+Q and F6 come back to it with the keys working.
+    f->form->focusBrowser();
+    QTRY_VERIFY(f->browserFocus());
+    MainFormFixture::press(Qt::Key_Q, Qt::ControlModifier);
+    QTRY_VERIFY(f->fileListFocus());
+    MainFormFixture::press(Qt::Key_Up);
+    QVERIFY(done.wait(15000));
+    QCOMPARE(f->form->CurrentAddress(), f->doc(QStringLiteral("a.htm")));
+}
+
 void TKeyTableTest::f10DropsDownBookmarks()
 {
     start();
@@ -407,6 +528,12 @@ void TKeyTableTest::zoomLimits_data()
     QTest::newRow("Ctrl+[ steps down") << int(Qt::Key_BracketLeft) << 2 << 1;
     QTest::newRow("Ctrl+] at 4") << int(Qt::Key_BracketRight) << 4 << 4;
     QTest::newRow("Ctrl+[ at 0") << int(Qt::Key_BracketLeft) << 0 << 0;
+    QTest::newRow("Ctrl+plus steps up") << int(Qt::Key_Plus) << 2 << 3;
+    QTest::newRow("Ctrl+= steps up") << int(Qt::Key_Equal) << 3 << 4;
+    QTest::newRow("Ctrl+plus at 4") << int(Qt::Key_Plus) << 4 << 4;
+    QTest::newRow("Ctrl+minus steps down") << int(Qt::Key_Minus) << 1 << 0;
+    QTest::newRow("Ctrl+minus at 0") << int(Qt::Key_Minus) << 0 << 0;
+    QTest::newRow("Ctrl+0 back to 100 %") << int(Qt::Key_0) << 4 << 2;
 }
 
 void TKeyTableTest::zoomLimits()
@@ -422,6 +549,69 @@ void TKeyTableTest::zoomLimits()
     QTRY_COMPARE(f->form->GetZoom(), to);
     QTest::qWait(100);
     QCOMPARE(f->form->GetZoom(), to);
+}
+
+void TKeyTableTest::f3FindsAgain()
+{
+    start();
+    QVERIFY(f->open(f->doc(QStringLiteral("long.htm"))));
+    f->form->focusBrowser();
+    QTRY_VERIFY(f->browserFocus());
+    TPageFind *find = f->form->Browser()->PageFind();
+    // Nothing searched yet: F3 opens the dialog.
+    QVERIFY(!MainFormFixture::pressReaches(Qt::Key_F3));
+    QTRY_VERIFY(find->Dialog() && find->Dialog()->isVisible());
+    find->Dialog()->close();
+    QVERIFY(f->reactivate());
+
+    QSignalSpy found(find, &TPageFind::found);
+    f->form->Browser()->FindText(QStringLiteral("needle"));
+    QVERIFY(found.wait(10000));
+    QCOMPARE(found.last(), (QList<QVariant>{1, 3}));
+    MainFormFixture::press(Qt::Key_F3);
+    QVERIFY(found.wait(10000));
+    QCOMPARE(found.last(), (QList<QVariant>{2, 3}));
+    MainFormFixture::press(Qt::Key_F3, Qt::ShiftModifier);
+    QVERIFY(found.wait(10000));
+    QCOMPARE(found.last(), (QList<QVariant>{1, 3}));
+}
+
+void TKeyTableTest::ctrlLOpensLocation()
+{
+    start();
+    QVERIFY(openA());
+    QVERIFY(!MainFormFixture::pressReaches(Qt::Key_L, Qt::ControlModifier));
+    TLocationBar *bar = f->form->LocationBar();
+    QTRY_VERIFY(bar->isVisible() && bar->Edit()->hasFocus());
+    QCOMPARE(bar->Text(), f->doc(QStringLiteral("a.htm")));
+    QCOMPARE(bar->Edit()->selectedText(), bar->Text());
+    // Ctrl+C copies the field, not the page.
+    QApplication::clipboard()->clear();
+    QVERIFY(MainFormFixture::pressReaches(Qt::Key_C, Qt::ControlModifier));
+    QTRY_COMPARE(QApplication::clipboard()->text(), f->doc(QStringLiteral("a.htm")));
+
+    // A name that is not there: a message, and the field stays for a correction.
+    bar->Edit()->setText(QStringLiteral("missing.htm"));
+    MainFormFixture::press(Qt::Key_Return);
+    QVERIFY(bar->isVisible());
+    QCOMPARE(f->form->Browser()->StatusText(), QStringLiteral("Cannot find the file \"missing.htm\""));
+
+    // Relative to the folder shown, with an anchor, as a start argument.
+    QSignalSpy done(f->form->Browser(), &TBrowserPane::navigateCompleted);
+    bar->Edit()->setText(QStringLiteral("b.htm#part"));
+    MainFormFixture::press(Qt::Key_Return);
+    QVERIFY(done.wait(15000));
+    QCOMPARE(f->form->CurrentAddress(), f->doc(QStringLiteral("b.htm")) + QStringLiteral("#part"));
+    QTRY_VERIFY(!bar->isVisible());
+    QTRY_VERIFY(f->browserFocus());
+
+    // A file: address, decoded.
+    MainFormFixture::press(Qt::Key_L, Qt::ControlModifier);
+    QTRY_VERIFY(bar->Edit()->hasFocus());
+    bar->Edit()->setText(QUrl::fromLocalFile(f->other + QStringLiteral("/c.htm")).toString());
+    MainFormFixture::press(Qt::Key_Return);
+    QVERIFY(done.wait(15000));
+    QCOMPARE(f->form->CurrentAddress(), f->other + QStringLiteral("/c.htm"));
 }
 
 void TKeyTableTest::findFilesWindowKeysPassOn()

@@ -205,6 +205,12 @@ public:
     // focus widget, as the windowing system would deliver it.
     static void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
+        // An open popup has the keyboard; activating a window would close it.
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            if (popup->windowHandle())
+                QTest::keyClick(popup->windowHandle(), Qt::Key(key), mods);
+            return;
+        }
         ensureActive();
         QWidget *active = QApplication::activeWindow();
         if (active && active->windowHandle())

@@ -1,5 +1,4 @@
 // The browser control on the real web engine (needs-display: runs under Xvfb).
-#include "app/FindDialog.h"
 #include "app/Wb2.h"
 
 #include "TestFiles.h"
@@ -18,6 +17,7 @@
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
+#include <QWheelEvent>
 
 #include <memory>
 #include <optional>
@@ -107,6 +107,7 @@ private Q_SLOTS:
     void newWindowOpensHere();
     void scriptPopupIsRefused();
     void zoomSteps();
+    void ctrlWheelStepsTextSize();
     void offlineLetsNoRequestOut();
     void localPageScriptReadsStayInItsFolder();
     void silentSuppressesAlert();
@@ -474,6 +475,36 @@ void TWb2Test::zoomSteps()
     QCOMPARE(m_view->GetZoom(), 3);
     m_view->setZoomFactor(0.3);
     QCOMPARE(m_view->GetZoom(), 0);
+}
+
+void TWb2Test::ctrlWheelStepsTextSize()
+{
+    // Ctrl+wheel moves by the text size steps, so one notch is one step and
+    // the page never shows a size between them.
+    QVERIFY(writeFile(path("a.htm"), page("A", "<div style=\"height:5000px\"></div>")));
+    QVERIFY(load(path("a.htm")));
+    QWidget *page = m_view->focusProxy();
+    QVERIFY(page);
+    auto wheel = [page](int delta, Qt::KeyboardModifiers mods) {
+        const QPointF at(50, 50);
+        QWheelEvent event(at, page->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, mods,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(page, &event);
+    };
+    wheel(120, Qt::ControlModifier);
+    QTRY_COMPARE(m_view->zoomFactor(), TWb2::ZoomFactors[3]);
+    wheel(60, Qt::ControlModifier);            // half a notch: not yet a step
+    QCOMPARE(m_view->zoomFactor(), TWb2::ZoomFactors[3]);
+    wheel(60, Qt::ControlModifier);
+    QTRY_COMPARE(m_view->zoomFactor(), TWb2::ZoomFactors[4]);
+    wheel(120, Qt::ControlModifier);           // no step beyond the last
+    QCOMPARE(m_view->zoomFactor(), TWb2::ZoomFactors[4]);
+    for (int i = 0; i < 6; ++i)
+        wheel(-120, Qt::ControlModifier);
+    QTRY_COMPARE(m_view->zoomFactor(), TWb2::ZoomFactors[0]);
+    wheel(-120, Qt::NoModifier);               // a plain wheel scrolls, as ever
+    QTest::qWait(200);   // UNAVOIDABLE: the engine would zoom (or not) after the event
+    QCOMPARE(m_view->zoomFactor(), TWb2::ZoomFactors[0]);
 }
 
 void TWb2Test::offlineLetsNoRequestOut()
