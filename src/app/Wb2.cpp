@@ -411,7 +411,10 @@ void TWb2::Copy() { m_page->triggerAction(QWebEnginePage::Copy); }
 
 void TWb2::OpenLink(const QUrl &url)
 {
-    if (!url.isValid() || url.isEmpty()
+    // What a new window may not open here (see pageRequestsWindow) this may not either.
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.isEmpty() || scheme == QLatin1String("about")
+        || scheme == QLatin1String("javascript") || scheme == QLatin1String("data")
         || !navigationAllowed(url, QWebEnginePage::NavigationTypeLinkClicked, true, true))
         return;
     m_windowLoad = url;

@@ -9,13 +9,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <memory>
 
@@ -24,22 +27,41 @@ namespace {
 using testfiles::readFile;
 using testfiles::writeFile;
 
-// Answers the next file dialog with a path (or cancels it with an empty one).
+// Answers the next file dialog with a path (or cancels it with an empty one),
+// once it is on the screen.
 void answerFileDialog(const QString &path)
 {
     auto *timer = new QTimer;
     timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, path] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, path, since] {
+        if (since->elapsed() > 30000) {   // no dialog came: the test fails on its own wait
+            timer->stop();
+            timer->deleteLater();
             return;
-        timer->stop();
-        timer->deleteLater();
+        }
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || !dialog->windowHandle()
+            || !dialog->windowHandle()->isExposed())
+            return;
         if (path.isEmpty()) {
+            timer->stop();
+            timer->deleteLater();
             dialog->reject();
             return;
         }
-        dialog->selectFile(path);
+        // As the user types it: a visible dialog keeps the name in its focused
+        // field against selectFile().
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!name)
+            return;
+        dialog->setDirectory(QFileInfo(path).absolutePath());
+        name->setText(QFileInfo(path).fileName());
+        if (dialog->selectedFiles().value(0) != path)
+            return;   // not taken yet: again on the next tick
+        timer->stop();
+        timer->deleteLater();
         QMetaObject::invokeMethod(dialog, "accept");
     });
     timer->start();
