@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QToolButton>
 
 using namespace fixture;
@@ -502,6 +503,17 @@ void TKeyTableTest::fileListTakesKeysFromStart()
     MainFormFixture::press(Qt::Key_Up);
     QVERIFY(done.wait(15000));
     QCOMPARE(f->form->CurrentAddress(), f->doc(QStringLiteral("a.htm")));
+    // Shift+Delete asks before deleting for good; declined, the file stays.
+    ModalWatch watch;
+    QString question;
+    watch.arm([&question](QWidget *box) {
+        if (auto *message = qobject_cast<QMessageBox *>(box))
+            question = message->text();
+    });
+    MainFormFixture::press(Qt::Key_Delete, Qt::ShiftModifier);
+    QTRY_COMPARE(question, QStringLiteral("Are you sure you want to delete '%1' permanently?")
+                               .arg(f->doc(QStringLiteral("a.htm"))));
+    QVERIFY(QFileInfo::exists(f->doc(QStringLiteral("a.htm"))));
 }
 
 void TKeyTableTest::f10DropsDownBookmarks()
