@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QKeyEvent>
-#include <QWheelEvent>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -26,6 +25,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
+#include <QWheelEvent>
 #include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
 #include <cmath>

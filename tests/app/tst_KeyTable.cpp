@@ -536,16 +536,20 @@ void TKeyTableTest::zoomLimits_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("to");
-    QTest::newRow("Ctrl+] steps up") << int(Qt::Key_BracketRight) << 2 << 3;
-    QTest::newRow("Ctrl+[ steps down") << int(Qt::Key_BracketLeft) << 2 << 1;
-    QTest::newRow("Ctrl+] at 4") << int(Qt::Key_BracketRight) << 4 << 4;
-    QTest::newRow("Ctrl+[ at 0") << int(Qt::Key_BracketLeft) << 0 << 0;
-    QTest::newRow("Ctrl+plus steps up") << int(Qt::Key_Plus) << 2 << 3;
-    QTest::newRow("Ctrl+= steps up") << int(Qt::Key_Equal) << 3 << 4;
-    QTest::newRow("Ctrl+plus at 4") << int(Qt::Key_Plus) << 4 << 4;
-    QTest::newRow("Ctrl+minus steps down") << int(Qt::Key_Minus) << 1 << 0;
-    QTest::newRow("Ctrl+minus at 0") << int(Qt::Key_Minus) << 0 << 0;
-    QTest::newRow("Ctrl+0 back to 100 %") << int(Qt::Key_0) << 4 << 2;
+    QTest::addColumn<bool>("inBrowser");   // the page has the focus, else the file list
+    QTest::newRow("Ctrl+] steps up") << int(Qt::Key_BracketRight) << 2 << 3 << false;
+    QTest::newRow("Ctrl+[ steps down") << int(Qt::Key_BracketLeft) << 2 << 1 << false;
+    QTest::newRow("Ctrl+] at 4") << int(Qt::Key_BracketRight) << 4 << 4 << false;
+    QTest::newRow("Ctrl+[ at 0") << int(Qt::Key_BracketLeft) << 0 << 0 << false;
+    QTest::newRow("Ctrl+plus steps up") << int(Qt::Key_Plus) << 2 << 3 << false;
+    QTest::newRow("Ctrl+plus in the page") << int(Qt::Key_Plus) << 2 << 3 << true;
+    QTest::newRow("Ctrl+= steps up") << int(Qt::Key_Equal) << 3 << 4 << true;
+    QTest::newRow("Ctrl+plus at 4") << int(Qt::Key_Plus) << 4 << 4 << true;
+    QTest::newRow("Ctrl+minus steps down") << int(Qt::Key_Minus) << 1 << 0 << false;
+    QTest::newRow("Ctrl+minus in the page") << int(Qt::Key_Minus) << 2 << 1 << true;
+    QTest::newRow("Ctrl+minus at 0") << int(Qt::Key_Minus) << 0 << 0 << true;
+    QTest::newRow("Ctrl+0 back to 100 %") << int(Qt::Key_0) << 4 << 2 << false;
+    QTest::newRow("Ctrl+0 in the page") << int(Qt::Key_0) << 0 << 2 << true;
 }
 
 void TKeyTableTest::zoomLimits()
@@ -553,13 +557,18 @@ void TKeyTableTest::zoomLimits()
     QFETCH(int, key);
     QFETCH(int, from);
     QFETCH(int, to);
+    QFETCH(bool, inBrowser);
     start();
     QVERIFY(openA());
+    if (inBrowser) {
+        f->form->focusBrowser();
+        QTRY_VERIFY(f->browserFocus());
+    }
     f->form->SetZoom(from);
     QTRY_COMPARE(f->form->GetZoom(), from);
     QVERIFY(!MainFormFixture::pressReaches(key, Qt::ControlModifier));
     QTRY_COMPARE(f->form->GetZoom(), to);
-    QTest::qWait(100);
+    QTest::qWait(100);   // UNAVOIDABLE: no further step may follow; nothing signals its absence
     QCOMPARE(f->form->GetZoom(), to);
 }
 
