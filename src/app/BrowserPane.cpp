@@ -1,6 +1,9 @@
 #include "app/BrowserPane.h"
 
 #include "app/Common.h"
+#include "app/PageDownloads.h"
+#include "app/PageFind.h"
+#include "app/PageMenu.h"
 
 #include <QAction>
 #include <QDir>
@@ -8,44 +11,10 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QStackedLayout>
+#include <QUrl>
 #include <QWidget>
 
 namespace {
-
-// The document and anchor of an address. The usual cut is at the first "#";
-// a name that itself holds "#" would never open that way, so when the cut names
-// no file, the whole address, then each longer prefix ending before a "#", is
-// tried as the file and what follows as the anchor.
-bool splitDocumentAddress(const QString &address, QString *path, QString *anchor)
-{
-    const QString file = AddressFile(address);
-    if (!file.isEmpty() && IsExistingFile(file)) {
-        *path = file;
-        *anchor = AddressAnchor(address);
-        return true;
-    }
-    if (IsExistingFile(address)) {
-        *path = address;
-        anchor->clear();
-        return true;
-    }
-    for (qsizetype cut = address.lastIndexOf(QLatin1Char('#')); cut > 0;
-         cut = address.lastIndexOf(QLatin1Char('#'), cut - 1)) {
-        qsizetype end = cut;
-        while (end > 0 && address.at(end - 1) == QLatin1Char('#'))
-            --end;             // a run of "#" is one cut
-        const QString candidate = address.left(end);
-        if (!candidate.isEmpty() && IsExistingFile(candidate)) {
-            *path = candidate;
-            *anchor = AddressFile(address.mid(end)); // first field after the "#" run
-            return true;
-        }
-        if (end == 0)
-            break;
-        cut = end;
-    }
-    return false;
-}
 
 QAction *makeAction(QObject *parent, const char *name, const QString &text, const char *icon)
 {
@@ -85,7 +54,13 @@ TBrowserPane::TBrowserPane(QWidget *parentWidget, QObject *parent) : QObject(par
     connect(m_fontSizeAction, &QAction::triggered, this, &TBrowserPane::FontSizeBtnClick);
     connect(m_findAction, &QAction::triggered, this, &TBrowserPane::FindBtnClick);
 
-    connect(m_webBrowser, &TWb2::BeforeNavigate, this, &TBrowserPane::beforeNavigate);
+    m_find = new TPageFind(m_webBrowser, this);
+    m_downloads = new TPageDownloads(m_webBrowser, this);
+    m_menu = new TPageMenu(m_webBrowser, m_downloads, this);
+    connect(m_downloads, &TPageDownloads::message, this, &TBrowserPane::ShowStatusMessage);
+    connect(m_menu, &TPageMenu::message, this, &TBrowserPane::ShowStatusMessage);
+
+    connect(m_webBrowser, &TWb2::BeforeNavigate, this, &TBrowserPane::WebBrowserBeforeNavigate);
     connect(m_webBrowser, &TWb2::NavigateComplete, this,
             &TBrowserPane::WebBrowserNavigateComplete);
     connect(m_webBrowser, &TWb2::TitleChange, this, &TBrowserPane::WebBrowserTitleChange);
@@ -126,9 +101,12 @@ bool TBrowserPane::OpenDocument(const QString &address)
 {
     QString path;
     QString anchor;
-    if (!splitDocumentAddress(address, &path, &anchor))
+    if (!SplitDocumentAddress(address, &path, &anchor))
         return false;
-    m_webBrowser->NavigateFile(QFileInfo(path).absoluteFilePath(), anchor);
+    path = QFileInfo(path).absoluteFilePath();
+    // Should the engine not show it (a PDF), the desktop will.
+    m_downloads->ExpectDocument(path);
+    m_webBrowser->NavigateFile(path, anchor);
     m_documentOpened = true;
     bringToFront(m_webBrowser);
     return true;
@@ -192,7 +170,38 @@ void TBrowserPane::StepFontSize(bool down)
 void TBrowserPane::ShowFindDialog()
 {
     if (m_webBrowser->HasDocument())
-        m_webBrowser->ShowFind();
+        m_find->ShowDialog();
+}
+
+void TBrowserPane::FindAgain(bool backward)
+{
+    if (m_webBrowser->HasDocument())
+        m_find->FindAgain(backward);
+}
+
+void TBrowserPane::FindText(const QString &text)
+{
+    m_find->Find(text, false, false);
+}
+
+bool TBrowserPane::OwnsWindow(const QWidget *window) const
+{
+    return m_find->IsDialog(window);
+}
+
+void TBrowserPane::ShowStatusMessage(const QString &text)
+{
+    WebBrowserStatusTextChange(text);
+}
+
+void TBrowserPane::WebBrowserBeforeNavigate(const QString &address, bool *cancel, bool isMainFrame,
+                                            QWebEnginePage::NavigationType navigationType,
+                                            bool userInitiated)
+{
+    Q_EMIT beforeNavigate(address, cancel, isMainFrame, navigationType, userInitiated);
+    // A document the user chose by a link, that the engine may not show.
+    if (!*cancel && isMainFrame && userInitiated)
+        m_downloads->ExpectDocument(address);
 }
 
 void TBrowserPane::CopySelection()
@@ -204,12 +213,39 @@ void TBrowserPane::CopySelection()
 void TBrowserPane::WebBrowserNavigateComplete(const QString &address)
 {
     m_lastAddress = address;
+    // A title made of the address may have come before the address was known.
+    if (!m_engineTitle.isEmpty())
+        UpdateCaption(shownTitle(m_engineTitle));
     Q_EMIT navigateCompleted(address);
 }
 
 void TBrowserPane::WebBrowserTitleChange(const QString &title)
 {
-    UpdateCaption(title);
+    m_engineTitle = title;
+    UpdateCaption(shownTitle(title));
+}
+
+// A page without a title gets one the engine makes of its address: the file
+// name percent-encoded ('a=b%2523c.htm' for 'a=b%23c.htm'), the anchor after
+// it, or the whole address. The caption shows the name as it is on disk.
+QString TBrowserPane::shownTitle(const QString &title) const
+{
+    const QString address = m_webBrowser->LocationURL();
+    if (title.isEmpty() || !address.startsWith(QLatin1Char('/')))
+        return title;
+    const QString document = DocumentOf(address);
+    const QString name = FileNameOfPath(document);
+    const QString anchor = address.mid(document.size());   // "#..." or empty
+    const QString decoded = QUrl::fromPercentEncoding(title.toUtf8());
+    for (const QString &form : {name, document}) {
+        for (const QString &shown : {form, form + anchor}) {
+            if (decoded == shown
+                || (form == document && decoded.endsWith(shown)
+                    && decoded.left(decoded.size() - shown.size()).contains(QLatin1String("://"))))
+                return name;
+        }
+    }
+    return title;
 }
 
 void TBrowserPane::WebBrowserStatusTextChange(const QString &text)

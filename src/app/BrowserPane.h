@@ -13,6 +13,9 @@
 class QAction;
 class QStackedLayout;
 class QWidget;
+class TPageDownloads;
+class TPageFind;
+class TPageMenu;
 
 class TBrowserPane : public QObject
 {
@@ -54,7 +57,17 @@ public:
     void StepFontSize(bool down);
 
     void ShowFindDialog();
+    // F3 and Shift+F3: the last search again; the dialog when there was none.
+    void FindAgain(bool backward);
+    // Finds text on the page (as typed in the dialog, which shows it next time).
+    void FindText(const QString &text);
+    TPageFind *PageFind() const { return m_find; }
+    // Windows of the browser's own, which belong to the main window (the Find dialog).
+    bool OwnsWindow(const QWidget *window) const;
     void CopySelection();
+
+    // A message in the status bar, until the next status text.
+    void ShowStatusMessage(const QString &text);
 
     QString LastAddress() const { return m_lastAddress; }
     QString DocumentTitle() const { return m_documentTitle; }
@@ -89,6 +102,9 @@ Q_SIGNALS:
 
 private:
     void bringToFront(QWidget *widget);
+    void WebBrowserBeforeNavigate(const QString &address, bool *cancel, bool isMainFrame,
+                                  QWebEnginePage::NavigationType navigationType, bool userInitiated);
+    QString shownTitle(const QString &title) const;
 
     QWidget *m_viewerPane;
     QStackedLayout *m_stack;
@@ -99,8 +115,12 @@ private:
     QAction *m_refreshAction;
     QAction *m_fontSizeAction;
     QAction *m_findAction;
+    TPageFind *m_find;
+    TPageDownloads *m_downloads;
+    TPageMenu *m_menu;
     QString m_lastAddress;
     QString m_documentTitle;
+    QString m_engineTitle;      // the title as the engine reported it
     QString m_statusText;
     bool m_applyingSettings = false;
     bool m_offline = false;

@@ -113,11 +113,41 @@ QString AddressAnchor(const QString &address)
     return addressFields(address).value(1);
 }
 
+bool SplitDocumentAddress(const QString &address, QString *path, QString *anchor)
+{
+    if (IsExistingFile(address)) {
+        *path = address;
+        anchor->clear();
+        return true;
+    }
+    // Each run of "#" is one cut, tried from the end: the longest name wins.
+    for (qsizetype cut = address.lastIndexOf(QLatin1Char('#')); cut > 0;) {
+        qsizetype end = cut;
+        while (end > 0 && address.at(end - 1) == QLatin1Char('#'))
+            --end;
+        if (end == 0)
+            break;
+        const QString candidate = address.left(end);
+        if (IsExistingFile(candidate)) {
+            *path = candidate;
+            *anchor = AddressFile(address.mid(end));
+            return true;
+        }
+        cut = address.lastIndexOf(QLatin1Char('#'), end - 1);
+    }
+    return false;
+}
+
 QString DocumentOf(const QString &address, const TPathStyle &style)
 {
     const qsizetype start = lastComponentEnd(address, style) + 1;
     const qsizetype hash = address.indexOf(QLatin1Char('#'), start);
-    return hash < 0 ? address : address.left(hash);
+    if (hash < 0)
+        return address;
+    QString path, anchor;
+    if (SplitDocumentAddress(address, &path, &anchor))
+        return path;
+    return address.left(hash);
 }
 
 QString FolderOfPath(const QString &path, const TPathStyle &style)
@@ -156,6 +186,27 @@ QString FileNameOf(const QString &address, const TPathStyle &style)
 QString LongPathName(const QString &path)
 {
     return path;
+}
+
+QString LocalAddress(const QString &text, const QString &folder)
+{
+    QString address = text;
+    if (address.startsWith(QLatin1String("file:/"), Qt::CaseInsensitive)) {
+        const QUrl url(address);
+        if (url.isValid() && url.isLocalFile()) {
+            address = url.toLocalFile();
+            if (url.hasFragment())
+                address += QLatin1Char('#') + url.fragment(QUrl::FullyDecoded);
+        }
+    }
+    if (address.isEmpty() || address.startsWith(QLatin1Char('/')))
+        return address;
+    const qsizetype hash = address.indexOf(QLatin1Char('#'));
+    const QString path = hash < 0 ? address : address.left(hash);
+    if (path.isEmpty())
+        return address;
+    return QDir::cleanPath(QDir(folder).absoluteFilePath(path))
+           + (hash < 0 ? QString() : address.mid(hash));
 }
 
 bool RunFile(const QString &path)
@@ -250,21 +301,53 @@ bool IsWritableFolder(const QString &folder)
 
 namespace {
 
+// A regular file this process may write. Non-blocking: opening a FIFO for
+// writing would wait for a reader, before any window is shown.
 bool isWritableFile(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return false;
+    struct stat st;
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     ::close(fd);
-    return true;
+    return regular;
+}
+
+QString canonicalOrClean(const QString &path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
 }
 
 } // namespace
 
+bool IsSystemFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    QStringList roots{QStringLiteral("/usr"), QStringLiteral("/opt")};
+#ifdef PAGELENS_INSTALL_PREFIX
+    // A prefix of "/" would make every folder a system one.
+    const QString prefix = QDir::cleanPath(QStringLiteral(PAGELENS_INSTALL_PREFIX));
+    if (prefix.startsWith(QLatin1Char('/')) && prefix != QLatin1String("/"))
+        roots.append(prefix);
+#endif
+    const QString path = canonicalOrClean(folder);
+    for (const QString &root : std::as_const(roots)) {
+        for (const QString &form : {root, canonicalOrClean(root)}) {
+            if (path == form || path.startsWith(form + QLatin1Char('/')))
+                return true;
+        }
+    }
+    return false;
+}
+
 QString SettingsPathFor(const QString &programFolder, const QString &userConfigFolder)
 {
     const QString beside = QDir(programFolder).filePath(QStringLiteral("Pagelens.ini"));
-    const bool writable = IsWritableFolder(programFolder)
+    const bool writable = !IsSystemFolder(programFolder) && IsWritableFolder(programFolder)
                           && (!QFileInfo::exists(beside) || isWritableFile(beside));
     return SettingsPathFor(programFolder, userConfigFolder, writable);
 }

@@ -25,8 +25,9 @@ QString AddBackslash(const QString &path, const TPathStyle &style = TPathStyle::
 QString AddressToPath(const QString &address, const TPathStyle &style = TPathStyle::Native());
 QString AddressFile(const QString &address);
 QString AddressAnchor(const QString &address);
-// These three never keep an anchor: a "#" in the last component ends the
-// document name there.
+// These three never keep an anchor. A file name may itself hold "#": where the
+// whole address, or its text before a "#", is an existing file, that file is
+// the document; otherwise a "#" in the last component ends the name there.
 QString DocumentOf(const QString &address, const TPathStyle &style = TPathStyle::Native());
 QString FolderOf(const QString &address, const TPathStyle &style = TPathStyle::Native());
 QString FileNameOf(const QString &address, const TPathStyle &style = TPathStyle::Native());
@@ -35,6 +36,16 @@ QString FolderOfPath(const QString &path, const TPathStyle &style = TPathStyle::
 QString FileNameOfPath(const QString &path, const TPathStyle &style = TPathStyle::Native());
 // This system keeps no short alternate names: the path comes back unchanged.
 QString LongPathName(const QString &path);
+
+// The existing file an address names and its anchor: the whole address when it
+// is an existing file, else the longest text before a "#" that is one, the
+// anchor being the field after that "#" (names may hold "#"). False when the
+// address names no existing file.
+bool SplitDocumentAddress(const QString &address, QString *path, QString *anchor);
+// A start argument or a typed location as a local address: a "file:" URL
+// becomes its decoded path (and anchor), and a relative path is made absolute
+// against folder without resolving links; the anchor stays as typed.
+QString LocalAddress(const QString &text, const QString &folder);
 
 // --- Starting files and programs (never through a shell, never blocking) ---
 
@@ -60,14 +71,20 @@ bool RunCommandLine(const QString &commandLine, const QString &argument);
 QString ProgramFolder();
 // The settings file path, decided once per process (see SettingsPathFor).
 QString SettingsPath();
-// Pagelens.ini beside the program when that folder (and the file, if it exists)
-// can be written; otherwise userConfigFolder + "/Pagelens/Pagelens.ini", copied
-// from the program folder's file the first time.
+// Pagelens.ini beside the program when that folder (and the file, if it exists,
+// a regular one) can be written and is no system folder; otherwise
+// userConfigFolder + "/Pagelens/Pagelens.ini", copied from the program
+// folder's file the first time.
 QString SettingsPathFor(const QString &programFolder, const QString &userConfigFolder);
 QString SettingsPathFor(const QString &programFolder, const QString &userConfigFolder,
                         bool programFolderWritable);
 // True when a file can be created in folder (tried, not guessed from modes).
 bool IsWritableFolder(const QString &folder);
+// A folder of installed programs (the install prefix, /usr, /usr/local, /opt
+// and what lies below them): a program there never writes beside itself,
+// whoever runs it, or every user would share the file and removing the
+// package would leave it behind.
+bool IsSystemFolder(const QString &folder);
 
 // --- Entries on disk ---
 

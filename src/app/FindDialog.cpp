@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -80,13 +81,27 @@ void TFindDialog::SetBackward(bool on)
     (on ? UpRadio : DownRadio)->setChecked(true);
 }
 
-void TFindDialog::SetResult(bool found)
+void TFindDialog::SetResult(int active, int count)
 {
-    ResultLabel->setText(found ? QString()
-                               : QStringLiteral("Cannot find \"%1\"").arg(FindEdit->text()));
+    if (count <= 0)
+        ResultLabel->setText(QStringLiteral("Cannot find \"%1\"").arg(FindEdit->text()));
+    else if (count == 1)
+        ResultLabel->setText(QStringLiteral("1 match"));
+    else
+        ResultLabel->setText(QStringLiteral("Match %1 of %2").arg(active).arg(count));
 }
 
 QString TFindDialog::ResultText() const { return ResultLabel->text(); }
+
+void TFindDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F3 && !FindEdit->text().isEmpty()) {
+        const bool up = event->modifiers() & Qt::ShiftModifier;
+        Q_EMIT findNext(FindEdit->text(), MatchCaseCheck->isChecked(), up);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
 
 void TFindDialog::FindNextBtnClick()
 {

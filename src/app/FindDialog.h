@@ -1,5 +1,6 @@
 // FindDialog.h: the browser's find-in-page dialog, modeless, so the user can
-// keep reading the page between searches.
+// keep reading the page between searches. F3 finds the next match, Shift+F3
+// the one before.
 #pragma once
 
 #include <QDialog>
@@ -23,8 +24,9 @@ public:
     bool Backward() const;        // direction "Up"
     void SetBackward(bool on);
 
-    // Shows the outcome of the last search ("" when found).
-    void SetResult(bool found);
+    // Shows the outcome of the last search: which match of how many, or that
+    // there is none.
+    void SetResult(int active, int count);
     QString ResultText() const;
 
 public Q_SLOTS:
@@ -32,6 +34,9 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void findNext(const QString &text, bool matchCase, bool backward);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QLineEdit *FindEdit;

@@ -88,5 +88,12 @@ QList<QPair<QString, QString>> THelpForm::Shortcuts()
         {QStringLiteral("Ctrl - F1"), QStringLiteral("Show About box")},
         {QStringLiteral("Alt  - F5"), QStringLiteral("Maximize")},
         {QStringLiteral("Ctrl - Shift - S"), QStringLiteral("Synchronize panels on/off")},
+        // The browser habits, after the original rows.
+        {QStringLiteral("Ctrl - +"), QStringLiteral("Increase font")},
+        {QStringLiteral("Ctrl - -"), QStringLiteral("Decrease font")},
+        {QStringLiteral("Ctrl - 0"), QStringLiteral("Normal font size")},
+        {QStringLiteral("F3"), QStringLiteral("Find next")},
+        {QStringLiteral("Shift - F3"), QStringLiteral("Find previous")},
+        {QStringLiteral("Ctrl - L"), QStringLiteral("Location of the document")},
     };
 }

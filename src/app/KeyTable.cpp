@@ -1,6 +1,7 @@
 #include "app/KeyTable.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -16,6 +17,10 @@ bool TKeyTable::eventFilter(QObject *watched, QEvent *event)
     // A key event reaches the filter once per widget it is sent to (a widget's
     // parent may get it again when it is ignored); act on the first delivery only.
     if (!watched->isWidgetType() || QApplication::activeWindow() != m_host->hostWindow())
+        return false;
+    // An open menu or drop-down list keeps the window active but takes the
+    // keys: Escape closes it, arrows walk it.
+    if (QApplication::activePopupWidget())
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
     if (event->type() == QEvent::ShortcutOverride) {
@@ -40,15 +45,23 @@ bool TKeyTable::handles(const QKeyEvent *event) const
     const bool shift = mods & Qt::ShiftModifier;
     switch (event->key()) {
     case Qt::Key_Escape:
-        return m_host->closeOnEscape();
+        // A held button is a drag under way (a splitter, the toolbar):
+        // Escape ends that, with no change.
+        return m_host->closeOnEscape() && QGuiApplication::mouseButtons() == Qt::NoButton
+               && !m_host->editingText();
     case Qt::Key_Left:
         return alt && m_host->backEnabled();
     case Qt::Key_Right:
         return alt && m_host->forwardEnabled();
-    case Qt::Key_C: case Qt::Key_Insert: case Qt::Key_A: case Qt::Key_B: case Qt::Key_D:
+    case Qt::Key_C: case Qt::Key_Insert: case Qt::Key_A:
+        return ctrl && !m_host->editingText();
+    case Qt::Key_B: case Qt::Key_D:
     case Qt::Key_F: case Qt::Key_M: case Qt::Key_O: case Qt::Key_Q: case Qt::Key_W:
     case Qt::Key_BracketLeft: case Qt::Key_BracketRight:
+    case Qt::Key_Plus: case Qt::Key_Equal: case Qt::Key_Minus: case Qt::Key_0: case Qt::Key_L:
         return ctrl;
+    case Qt::Key_F3:
+        return !ctrl && !alt;
     case Qt::Key_S:
         return ctrl && shift;
     case Qt::Key_F1:
@@ -68,6 +81,7 @@ bool TKeyTable::AppEventsMessage(const QKeyEvent *event)
         return false;
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     const bool alt = event->modifiers() & Qt::AltModifier;
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
     QWidget *window = m_host->hostWindow();
     switch (event->key()) {
     case Qt::Key_Escape: window->close(); break;
@@ -98,13 +112,16 @@ bool TKeyTable::AppEventsMessage(const QKeyEvent *event)
     case Qt::Key_F6: {
         QWidget *focus = QApplication::focusWidget();
         QWidget *next = focus ? focus->nextInFocusChain() : window;
-        // Tab stops only, and only within this window.
+        // Tab stops only, and only within this window; a control that hands
+        // its focus to a child (the file list to its view) is that child.
         while (next && next != focus
-               && (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisible()
+               && (!(next->focusPolicy() & Qt::TabFocus) || next->focusProxy() || !next->isVisible()
                    || !next->isEnabled() || next->window() != window))
             next = next->nextInFocusChain();
+        // The page takes a Tab into it as a start from the top (its first
+        // link): moving the panel focus keeps the reading position.
         if (next)
-            next->setFocus(Qt::TabFocusReason);
+            next->setFocus(m_host->isBrowser(next) ? Qt::OtherFocusReason : Qt::TabFocusReason);
         break;
     }
     case Qt::Key_F10: m_host->dropDownBookmarks(); break;
@@ -113,9 +130,17 @@ bool TKeyTable::AppEventsMessage(const QKeyEvent *event)
             m_host->SetZoom(m_host->GetZoom() - 1);
         break;
     case Qt::Key_BracketRight:
+    case Qt::Key_Plus: case Qt::Key_Equal:   // Ctrl+= is Ctrl+plus without Shift
         if (m_host->GetZoom() < 4)
             m_host->SetZoom(m_host->GetZoom() + 1);
         break;
+    case Qt::Key_Minus:
+        if (m_host->GetZoom() > 0)
+            m_host->SetZoom(m_host->GetZoom() - 1);
+        break;
+    case Qt::Key_0: m_host->SetZoom(2); break;   // 100 %
+    case Qt::Key_F3: m_host->FindAgain(shift); break;
+    case Qt::Key_L: m_host->ShowLocation(); break;
     default: return false;
     }
     return true;

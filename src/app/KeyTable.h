@@ -21,6 +21,10 @@ public:
     virtual void CopySelection() = 0;
     virtual void focusBrowser() = 0;
     virtual bool browserFocused() const = 0;
+    virtual bool isBrowser(const QWidget *widget) const = 0;   // the view or inside it
+    // The focus is in a text field of the window (the location field): its
+    // own editing keys (Escape, Ctrl+C, Ctrl+Insert, Ctrl+A) stay its own.
+    virtual bool editingText() const = 0;
     virtual void ConfigureBookmarks() = 0;
     virtual void ShowFindFiles() = 0;
     virtual void ShowFindDialog() = 0;
@@ -34,11 +38,16 @@ public:
     virtual void dropDownBookmarks() = 0;
     virtual int GetZoom() = 0;
     virtual void SetZoom(int step) = 0;
+    // Browser habits beyond the table's original keys.
+    virtual void FindAgain(bool backward) = 0;
+    virtual void ShowLocation() = 0;
 };
 
 // The window-wide key table: an application event filter that sees every key
 // press before the focused widget (the web view would take Ctrl+C, Ctrl+A and
-// Insert first), acting only while the host window is the active window.
+// Insert first), acting only while the host window is the active window and
+// no popup (a menu, a drop-down list) has the keyboard. Escape means "close"
+// only when nothing else ends with it: a mouse drag or a text field.
 class TKeyTable : public QObject
 {
     Q_OBJECT

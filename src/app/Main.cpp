@@ -5,6 +5,7 @@
 #include "app/Common.h"
 #include "app/Dde.h"
 #include "app/Help.h"
+#include "app/LocationBar.h"
 #include "app/PanelSync.h"
 #include "bookmarks/BmpListBox.h"
 #include "bookmarks/BookmarkCommands.h"
@@ -34,6 +35,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
@@ -93,6 +95,12 @@ TMainForm::TMainForm(const QString &settingsPath, QWidget *parent)
     connect(m_browser, &TBrowserPane::captionChanged, this, &QWidget::setWindowTitle);
     connect(m_browser, &TBrowserPane::statusTextChanged, StatusPanel, &QLabel::setText);
     connect(m_browser, &TBrowserPane::navigateCompleted, this, &TMainForm::WebBrowserNavigateComplete);
+    connect(m_location, &TLocationBar::openRequested, this, &TMainForm::LocationEditEnter);
+    connect(m_location, &TLocationBar::closed, this, [this] {
+        BrowserPanel->alignLayout()->invalidate();
+        if (!focusWidget() || focusWidget()->isHidden() || m_location->isAncestorOf(focusWidget()))
+            focusBrowser();
+    });
     connect(m_browser, &TBrowserPane::beforeNavigate, this,
             [this](const QString &address, bool *cancel, bool isMainFrame,
                    QWebEnginePage::NavigationType type, bool userInitiated) {
@@ -249,6 +257,9 @@ void TMainForm::createLayout()
     DirPanel->installEventFilter(this);
 
     // The viewer pane: the image panel is its face until the first document.
+    // The location field (Ctrl+L) stands above it while it is open.
+    m_location = new TLocationBar(BrowserPanel);
+    BrowserPanel->alignLayout()->addWidget(m_location, alTop, m_location->sizeHint().height());
     m_browser->ViewerPane()->setParent(BrowserPanel);
     BrowserPanel->alignLayout()->addWidget(m_browser->ViewerPane(), alClient);
     ImgPanel = new TSpecImagePanel;
@@ -266,13 +277,11 @@ void TMainForm::createLayout()
     VSplitter->setAccessibleName(QStringLiteral("File browser width"));
     HSplitter->setAccessibleName(QStringLiteral("Folder panel height"));
     ImgPanel->setAccessibleName(QStringLiteral("Viewer"));
-    // The list's views belong to the one control: a click focuses them, but
-    // they are no tab stops of their own beside the list.
+    // The list's shown view stands for the list: it takes the list's focus
+    // (its keys are the list's) and is its tab stop.
     for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(FileList->ReportView()),
-                                    static_cast<QAbstractItemView *>(FileList->IconView())}) {
+                                    static_cast<QAbstractItemView *>(FileList->IconView())})
         view->setAccessibleName(QStringLiteral("File list"));
-        view->setFocusPolicy(Qt::ClickFocus);
-    }
     setTabOrder(FileList, DirListBox);
     setTabOrder(DirListBox, DriveComboBox);
     setTabOrder(DriveComboBox, BmListBox);
@@ -538,23 +547,46 @@ bool TMainForm::event(QEvent *event)
 
 void TMainForm::OpenStartArgument(const QString &argument)
 {
-    if (argument.isEmpty())
-        return;
-    QString path = AddressFile(argument);
-    QString anchor = AddressAnchor(argument);
-    // Names may hold "#" here: a whole argument that names a file is that file.
-    if (!IsExistingFile(path) && IsExistingFile(argument)) {
-        path = argument;
-        anchor.clear();
-    }
-    if (!IsExistingFile(path))
+    QString path, anchor;
+    if (argument.isEmpty() || !SplitDocumentAddress(argument, &path, &anchor))
         return;
     SetFilePanel(false);
-    QString address = LongPathName(path);
+    openLocalAddress(argument);
+}
+
+bool TMainForm::openLocalAddress(const QString &address)
+{
+    QString path, anchor;
+    if (!SplitDocumentAddress(address, &path, &anchor))
+        return false;
+    QString shown = LongPathName(path);
     if (!anchor.isEmpty())
-        address += QLatin1Char('#') + anchor;
-    OpenDocument(address);
+        shown += QLatin1Char('#') + anchor;
+    if (!OpenDocument(shown))
+        return false;
     moveTreeTo(FolderOfPath(path));
+    return true;
+}
+
+void TMainForm::ShowLocation()
+{
+    m_location->Open(CurrentAddress());
+    BrowserPanel->alignLayout()->invalidate();
+}
+
+void TMainForm::LocationEditEnter(const QString &text)
+{
+    // The rules of the start argument, relative to the folder shown.
+    const QString typed = text.trimmed();
+    if (typed.isEmpty())
+        return;
+    if (!openLocalAddress(LocalAddress(typed, DirListBox->Directory()))) {
+        m_browser->ShowStatusMessage(QStringLiteral("Cannot find the file \"%1\"").arg(typed));
+        m_location->Edit()->selectAll();
+        return;
+    }
+    m_location->Close();
+    focusBrowser();
 }
 
 void TMainForm::HandleDdeCommand(const QStringList &lines)
@@ -597,7 +629,7 @@ void TMainForm::WebBrowserNavigateComplete(const QString &address)
     }
     m_sync->WebBrowserNavigateComplete(address);
     if (!m_pendingFind.isEmpty()) {
-        m_browser->WebBrowser()->findText(m_pendingFind);
+        m_browser->FindText(m_pendingFind);   // F3 goes on with it
         m_pendingFind.clear();
     }
 }
@@ -612,6 +644,12 @@ void TMainForm::CopySelection() { m_browser->CopySelection(); }
 void TMainForm::ShowFindDialog() { m_browser->ShowFindDialog(); }
 int TMainForm::GetZoom() { return m_browser->GetZoom(); }
 void TMainForm::SetZoom(int step) { m_browser->SetZoom(step); }
+void TMainForm::FindAgain(bool backward) { m_browser->FindAgain(backward); }
+
+bool TMainForm::IsPartOfMainWindow(const QWidget *window) const
+{
+    return window == this || m_browser->OwnsWindow(window);
+}
 
 void TMainForm::focusBrowser()
 {
@@ -620,8 +658,19 @@ void TMainForm::focusBrowser()
 
 bool TMainForm::browserFocused() const
 {
+    return isBrowser(QApplication::focusWidget());
+}
+
+bool TMainForm::isBrowser(const QWidget *widget) const
+{
+    const QWidget *view = m_browser->WebBrowser();
+    return widget && (widget == view || view->isAncestorOf(widget));
+}
+
+bool TMainForm::editingText() const
+{
     const QWidget *focus = QApplication::focusWidget();
-    return focus && m_browser->WebBrowser()->isAncestorOf(focus);
+    return focus && qobject_cast<const QLineEdit *>(focus) && focus->window() == this;
 }
 
 // --- File browser ----------------------------------------------------------

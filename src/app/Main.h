@@ -19,6 +19,7 @@ class TBookmarkCommands;
 class TBrowserPane;
 class TFileActions;
 class TIniFile;
+class TLocationBar;
 class TnfPanel;
 class TRunWithMenu;
 class TPanelSync;
@@ -51,6 +52,9 @@ public:
 
     bool OpenDocument(const QString &address);
     QString CurrentAddress() const;
+    // Whether a window of the program counts as this one for the hand-over:
+    // this window, and the browser's own windows (its Find dialog).
+    bool IsPartOfMainWindow(const QWidget *window) const;
 
     bool ApplyingSettings() const { return m_applyingSettings; }
     void SetFilePanel(bool on);
@@ -83,6 +87,8 @@ public:
     void CopySelection() override;
     void focusBrowser() override;
     bool browserFocused() const override;
+    bool isBrowser(const QWidget *widget) const override;
+    bool editingText() const override;
     void ConfigureBookmarks() override;   // also TFileActionsHost
     void ShowFindFiles() override;
     void ShowFindDialog() override;
@@ -96,6 +102,9 @@ public:
     void dropDownBookmarks() override;
     int GetZoom() override;
     void SetZoom(int step) override;
+    void FindAgain(bool backward) override;
+    void ShowLocation() override;
+    TLocationBar *LocationBar() const { return m_location; }
 
     // TFileActionsHost
     QString SelectedFile() const override;
@@ -125,6 +134,7 @@ public Q_SLOTS:
     void FileListMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pos);
     void BmManagerOpen(const QString &path, bool isFolder);
     void WebBrowserNavigateComplete(const QString &address);
+    void LocationEditEnter(const QString &text);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -141,6 +151,9 @@ private:
     void saveStep(const std::function<void(TIniFile &)> &write);
     void FormDestroy();
     void moveTreeTo(const QString &path);
+    // Opens a local address by the rules of the start argument (names may
+    // hold "#"); false when it names no existing file.
+    bool openLocalAddress(const QString &address);
     QAction *addButton(const QString &name, const QString &hint, const QString &icon,
                        const QString &fallback, bool checkable = false);
     QWidget *addGap(const QString &name, bool line);
@@ -182,6 +195,7 @@ private:
     TRunWithMenu *m_runWith = nullptr;
     TKeyTable *m_keys = nullptr;
     TSearchForm *m_searchForm = nullptr;
+    TLocationBar *m_location = nullptr;
 
     QString m_settingsPath;
     TMainSettings m_settings;
@@ -191,7 +205,7 @@ private:
     bool m_focusSet = false;
     bool m_wasActive = false;   // the program's last active window was this one
     bool m_reactivate = false;
-    QPointer<QWidget> m_tabbedProxy;   // the web view's focus proxy in the tab order  // the native window was replaced while active
+    QPointer<QWidget> m_tabbedProxy;   // the web view's focus proxy in the tab order
     bool m_saved = false;
     QString m_pendingFind;       // search text to find on the page being opened
     QString m_stallMessage;      // in the status bar while the list waits for a volume

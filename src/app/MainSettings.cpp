@@ -3,6 +3,8 @@
 #include "framework/IniFile.h"
 #include "framework/NumberedList.h"
 
+#include <QtGlobal>
+
 namespace {
 
 const QString Common = QStringLiteral("Common");
@@ -16,8 +18,10 @@ void TMainSettings::load(const TIniFile &ini)
     const TMainSettings d;
     closeOnEscape = ini.ReadBool(Common, QStringLiteral("CloseOnEscape"), d.closeOnEscape);
     flatButtons = ini.ReadBool(Common, QStringLiteral("FlatButtons"), d.flatButtons);
-    wDiv = ini.ReadInteger(Common, QStringLiteral("WDiv"), d.wDiv);
-    hDiv = ini.ReadInteger(Common, QStringLiteral("HDiv"), d.hDiv);
+    // Pixel sizes: a hand-edited or damaged value (-2147483648) would overflow
+    // the layout's sums and be saved back.
+    wDiv = qBound(0, ini.ReadInteger(Common, QStringLiteral("WDiv"), d.wDiv), MaxPanelExtent);
+    hDiv = qBound(0, ini.ReadInteger(Common, QStringLiteral("HDiv"), d.hDiv), MaxPanelExtent);
     offlineMode = ini.ReadBool(Common, QStringLiteral("OfflineMode"), d.offlineMode);
     silentMode = ini.ReadBool(Common, QStringLiteral("SilentMode"), d.silentMode);
     lastDir = ini.ReadString(File, QStringLiteral("LastDir"), d.lastDir);

@@ -9,6 +9,8 @@ class TIniFile;
 // its toolbar is DockToolbar's). A plain value: the main window copies it in and out.
 struct TMainSettings
 {
+    // "WDiv" and "HDiv" are read into 0 .. this (more than any screen holds).
+    static constexpr int MaxPanelExtent = 16384;
     static inline const QString DefaultMask = QStringLiteral("*.htm;*.html;*.jpg;*.jpeg;*.jpe;*.gif;");
 
     // "Common"

@@ -1,7 +1,5 @@
 #include "app/Wb2.h"
 
-#include "app/FindDialog.h"
-
 #include <QAuthenticator>
 #include <QCoreApplication>
 #include <QDialog>
@@ -18,7 +16,6 @@
 #include <QMutexLocker>
 #include <QTimer>
 #include <QWebEngineCertificateError>
-#include <QWebEngineFindTextResult>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
@@ -28,6 +25,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
+#include <QWheelEvent>
 #include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
 #include <cmath>
@@ -252,8 +250,13 @@ TWb2::TWb2(QWidget *parent) : QWebEngineView(parent)
 
     connect(m_page, &QWebEnginePage::loadingChanged, this, &TWb2::pageLoadingChanged);
     connect(m_page, &QWebEnginePage::newWindowRequested, this, &TWb2::pageRequestsWindow);
-    connect(m_page, &QWebEnginePage::urlChanged, this,
-            [this](const QUrl &url) { m_interceptor->setPageUrl(url); });
+    connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
+        m_interceptor->setPageUrl(url);
+        // An anchor moves within the document without a load: the history
+        // has changed all the same.
+        if (m_hasDocument)
+            reportHistory();
+    });
     connect(m_page, &QWebEnginePage::titleChanged, this, &TWb2::TitleChange);
     connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QString &link) {
         Q_EMIT StatusTextChange(link.isEmpty() ? QString() : AddressOfUrl(QUrl(link)));
@@ -303,8 +306,6 @@ TWb2::~TWb2()
 {
     m_closing = true;
     // The page must go before its profile, or the engine is left with a dangling page.
-    if (m_findDialog)
-        delete m_findDialog;
     delete m_page;
     m_page = nullptr;
     delete m_profile;
@@ -406,36 +407,19 @@ void TWb2::SetZoom(int step)
     m_page->setZoomFactor(ZoomFactors[qBound(0, step, 4)]);
 }
 
-void TWb2::ShowFind()
-{
-    if (!m_findDialog) {
-        m_findDialog = new TFindDialog(this);
-        connect(m_findDialog, &TFindDialog::findNext, this, &TWb2::findNext);
-        connect(m_findDialog, &QDialog::finished, this,
-                [this] { m_page->findText(QString()); });   // clears the highlight
-    }
-    m_findDialog->show();
-    m_findDialog->raise();
-    m_findDialog->activateWindow();
-}
-
-void TWb2::findNext(const QString &text, bool matchCase, bool backward)
-{
-    QWebEnginePage::FindFlags flags;
-    if (matchCase)
-        flags |= QWebEnginePage::FindCaseSensitively;
-    if (backward)
-        flags |= QWebEnginePage::FindBackward;
-    QPointer<TFindDialog> dialog = m_findDialog;
-    m_page->findText(text, flags, [dialog](const QWebEngineFindTextResult &result) {
-        if (dialog)
-            dialog->SetResult(result.numberOfMatches() > 0);
-    });
-}
-
-TFindDialog *TWb2::FindDialog() const { return m_findDialog.data(); }
-
 void TWb2::Copy() { m_page->triggerAction(QWebEnginePage::Copy); }
+
+void TWb2::OpenLink(const QUrl &url)
+{
+    // What a new window may not open here (see pageRequestsWindow) this may not either.
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.isEmpty() || scheme == QLatin1String("about")
+        || scheme == QLatin1String("javascript") || scheme == QLatin1String("data")
+        || !navigationAllowed(url, QWebEnginePage::NavigationTypeLinkClicked, true, true))
+        return;
+    m_windowLoad = url;
+    m_page->load(url);
+}
 
 void TWb2::SetOffline(bool on)
 {
@@ -597,6 +581,11 @@ void TWb2::pageLoadingChanged(const QWebEngineLoadingInfo &info)
     m_hasDocument = true;
     Q_EMIT NavigateComplete(AddressOfUrl(m_page->url()));
     Q_EMIT CommandStateChange(cmdAll, true);
+    reportHistory();
+}
+
+void TWb2::reportHistory()
+{
     Q_EMIT CommandStateChange(cmdBack, m_page->history()->canGoBack());
     Q_EMIT CommandStateChange(cmdForward, m_page->history()->canGoForward());
 }
@@ -626,6 +615,19 @@ bool TWb2::eventFilter(QObject *watched, QEvent *event)
     case QEvent::TouchBegin:
         m_lastUserInput.start();
         break;
+    case QEvent::Wheel: {
+        // Ctrl+wheel steps through the text sizes, as the keys do, instead
+        // of the engine's own finer zoom levels.
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        if (!(wheel->modifiers() & Qt::ControlModifier))
+            break;
+        m_wheelZoom += wheel->angleDelta().y();
+        for (; m_wheelZoom >= QWheelEvent::DefaultDeltasPerStep; m_wheelZoom -= QWheelEvent::DefaultDeltasPerStep)
+            SetZoom(GetZoom() + 1);
+        for (; m_wheelZoom <= -QWheelEvent::DefaultDeltasPerStep; m_wheelZoom += QWheelEvent::DefaultDeltasPerStep)
+            SetZoom(GetZoom() - 1);
+        return true;
+    }
     default:
         break;
     }

@@ -14,7 +14,6 @@
 
 class QWebEngineNewWindowRequest;
 class QWebEngineProfile;
-class TFindDialog;
 class TWb2Interceptor;
 class TWb2Page;
 
@@ -61,9 +60,11 @@ public:
     int GetZoom() const;          // 0..4, the nearest step; 2 without a document
     void SetZoom(int step);       // clamped to 0..4; nothing without a document
 
-    void ShowFind();
-    TFindDialog *FindDialog() const;   // null until first shown
     void Copy();
+
+    // Opens a link of the page here, as the user's own click on it (the page's
+    // menu: "Open link in new tab/window"); link handling sees it first.
+    void OpenLink(const QUrl &url);
 
     bool Offline() const { return m_offline; }
     void SetOffline(bool on);
@@ -112,14 +113,14 @@ private:
     void pageRequestsWindow(QWebEngineNewWindowRequest &request);
     void pageLoadingChanged(const QWebEngineLoadingInfo &info);
     void watchInputOf(QObject *child);
-    void findNext(const QString &text, bool matchCase, bool backward);
+    void reportHistory();
 
     QWebEngineProfile *m_profile = nullptr;
     TWb2Page *m_page = nullptr;
     TWb2Interceptor *m_interceptor = nullptr;
-    QPointer<TFindDialog> m_findDialog;
     QElapsedTimer m_lastUserInput;
     QUrl m_windowLoad;        // a new window's document, loaded here after its link passed
+    int m_wheelZoom = 0;      // Ctrl+wheel turns not yet a whole step
     bool m_hasDocument = false;
     bool m_offline = false;
     bool m_silent = false;

@@ -1,3 +1,4 @@
+#include "app/Common.h"
 #include "app/Dde.h"
 #include "app/Main.h"
 #include "app/Wb2.h"
@@ -13,17 +14,36 @@
 
 namespace {
 
-// The path part of a start argument made absolute against the folder the
-// program was started in, before the folder tree moves the process folder;
-// the anchor stays as typed.
-QString absoluteStartArgument(const QString &argument)
+struct TCommandLineOptions
 {
-    const qsizetype hash = argument.indexOf(QLatin1Char('#'));
-    const QString path = hash < 0 ? argument : argument.left(hash);
-    if (path.isEmpty())
-        return argument;
-    return QDir::cleanPath(QDir::current().absoluteFilePath(path))
-           + (hash < 0 ? QString() : argument.mid(hash));
+    QCommandLineOption dde{QStringLiteral("dde"),
+                           QStringLiteral("Hand the file to a running Pagelens, else open it here.")};
+};
+
+void describe(QCommandLineParser &parser, const TCommandLineOptions &options)
+{
+    parser.setApplicationDescription(
+        QStringLiteral("Pagelens: a fast viewer for local web documents with a file browser."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption(options.dde);
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QStringLiteral("The file to show, optionally with #anchor."),
+                                 QStringLiteral("[file[#anchor]]"));
+}
+
+// Whether the arguments ask for the help or the version text (before "--").
+bool asksForHelpOrVersion(int argc, char **argv)
+{
+    static const char *const names[] = {"-h", "--help", "-?", "--help-all", "-v", "--version"};
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--") == 0)
+            return false;
+        for (const char *name : names)
+            if (qstrcmp(argv[i], name) == 0)
+                return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -33,30 +53,32 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Pagelens"));
     QApplication::setApplicationVersion(QStringLiteral(PAGELENS_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("pagelens"));
-    QApplication app(argc, argv);
 
+    const TCommandLineOptions options;
+    if (asksForHelpOrVersion(argc, argv)) {
+        // Printed before any window system is touched: they work without a
+        // display (ssh, help2man, packaging).
+        QCoreApplication core(argc, argv);
+        QCommandLineParser parser;
+        describe(parser, options);
+        parser.process(core);   // prints and exits
+        return 0;
+    }
+
+    QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Pagelens: a fast viewer for local web documents with a file browser."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    QCommandLineOption ddeOption(QStringLiteral("dde"),
-                                 QStringLiteral("Hand the file to a running Pagelens, else open it here."));
-    parser.addOption(ddeOption);
-    parser.addPositionalArgument(QStringLiteral("file"),
-                                 QStringLiteral("The file to show, optionally with #anchor."),
-                                 QStringLiteral("[file[#anchor]]"));
+    describe(parser, options);
     parser.process(app);
-    QString startArgument = absoluteStartArgument(parser.positionalArguments().value(0));
+    const QString startFolder = QDir::currentPath();
+    QString startArgument = LocalAddress(parser.positionalArguments().value(0), startFolder);
 
     // The file manager's role: hand the file to a running instance, newest
     // first. The lock is held until this instance listens, so files opened
     // together reach one window.
     std::unique_ptr<TDdeStartupLock> lock;
-    if (parser.isSet(ddeOption) && !parser.positionalArguments().isEmpty()) {
+    if (parser.isSet(options.dde) && !parser.positionalArguments().isEmpty()) {
         lock = std::make_unique<TDdeStartupLock>();
-        const QString file =
-            QDir::cleanPath(QDir::current().absoluteFilePath(parser.positionalArguments().first()));
+        const QString file = LocalAddress(parser.positionalArguments().first(), startFolder);
         if (DdeCanCarry(file)
             && TDdeClient::sendExecute(QStringLiteral("Pagelens"), QStringLiteral("Pagelens"),
                                        DdeOpenCommand(file)))
@@ -71,19 +93,21 @@ int main(int argc, char *argv[])
 
     TMainForm mainForm;
     if (startArgument.isEmpty())
-        startArgument = absoluteStartArgument(mainForm.Settings().autoLoad);
+        startArgument = LocalAddress(mainForm.Settings().autoLoad, startFolder);
     mainForm.OpenStartArgument(startArgument);
     mainForm.show();
 
     // The active form is the program's window that was active last; it stays
-    // so while other programs are in front.
+    // so while other programs are in front. The browser's own windows (its
+    // Find dialog) belong to the main window, which stays the active form.
     QPointer<QWidget> activeForm = &mainForm;
-    QObject::connect(&app, &QGuiApplication::focusWindowChanged, &app, [&activeForm](QWindow *window) {
+    QObject::connect(&app, &QGuiApplication::focusWindowChanged, &app,
+                     [&activeForm, &mainForm](QWindow *window) {
         if (!window)
             return;
         for (QWidget *widget : QApplication::topLevelWidgets())
             if (widget->windowHandle() == window)
-                activeForm = widget;
+                activeForm = mainForm.IsPartOfMainWindow(widget) ? &mainForm : widget;
     });
 
     TDdeServer server;

@@ -226,6 +226,9 @@ void TCustomQuickListView::applyViewStyle()
         applyIconOptions();
         m_stack->setCurrentWidget(m_icons);
     }
+    // The shown view takes the control's focus, so that the keys (arrows,
+    // Enter, Delete) reach it from the first focus on, whoever gives it.
+    setFocusProxy(CurrentView());
     if (hadFocus)
         CurrentView()->setFocus();
     ViewStyleChanged();
@@ -458,8 +461,17 @@ bool TCustomQuickListView::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     case QEvent::FocusIn:
-        if (!onViewport)
+        if (!onViewport) {
+            // A view that gets the focus without a current item makes the
+            // first one current, which would report an item-index change and
+            // open that file. Focus alone selects nothing: an invalid current
+            // index, set on purpose, keeps it from doing so (the selection is
+            // empty whenever there is no current item).
+            auto *view = static_cast<QAbstractItemView *>(watched);
+            if (!view->currentIndex().isValid())
+                view->setCurrentIndex(QModelIndex());
             emit OnEnter();
+        }
         break;
     case QEvent::FocusOut:
         if (!onViewport)

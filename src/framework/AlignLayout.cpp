@@ -4,6 +4,16 @@
 
 #include <algorithm>
 
+namespace {
+
+// Extents no widget can have would overflow the sums below.
+int boundedExtent(int extent)
+{
+    return std::clamp(extent, 0, QWIDGETSIZE_MAX);
+}
+
+} // namespace
+
 TAlignLayout::TAlignLayout(QWidget *parent) : QLayout(parent)
 {
     setContentsMargins(0, 0, 0, 0);
@@ -26,7 +36,7 @@ void TAlignLayout::addWidget(QWidget *widget, TAlign align, int extent)
     entry.align = align;
     if (extent < 0)
         extent = (align == alLeft || align == alRight) ? widget->width() : widget->height();
-    entry.extent = std::max(0, extent);
+    entry.extent = boundedExtent(extent);
     m_items.append(entry);
     invalidate();
 }
@@ -90,7 +100,7 @@ int TAlignLayout::extent(const QWidget *widget) const
 void TAlignLayout::setExtent(QWidget *widget, int extent)
 {
     const int i = indexOfWidget(widget);
-    extent = std::max(0, extent);
+    extent = boundedExtent(extent);
     if (i < 0 || m_items.at(i).extent == extent)
         return;
     m_items[i].extent = extent;
@@ -131,22 +141,23 @@ QList<QRect> TAlignLayout::Arrange(const QRect &rect, const QList<Entry> &entrie
                 continue;
             const int width = std::max(0, right - left);
             const int height = std::max(0, bottom - top);
+            const int extent = boundedExtent(e.extent);
             switch (pass) {
             case alTop:
-                result[i] = QRect(left, top, width, e.extent);
-                top += e.extent;
+                result[i] = QRect(left, top, width, extent);
+                top += extent;
                 break;
             case alBottom:
-                result[i] = QRect(left, bottom - e.extent, width, e.extent);
-                bottom -= e.extent;
+                result[i] = QRect(left, bottom - extent, width, extent);
+                bottom -= extent;
                 break;
             case alLeft:
-                result[i] = QRect(left, top, e.extent, height);
-                left += e.extent;
+                result[i] = QRect(left, top, extent, height);
+                left += extent;
                 break;
             case alRight:
-                result[i] = QRect(right - e.extent, top, e.extent, height);
-                right -= e.extent;
+                result[i] = QRect(right - extent, top, extent, height);
+                right -= extent;
                 break;
             default:
                 result[i] = QRect(left, top, width, height);
@@ -193,10 +204,11 @@ QSize TAlignLayout::sizeHint() const
         QWidget *w = item.item->widget();
         if (w && w->isHidden())
             continue;
+        // Extents are bounded, so the sums stay well inside an int.
         if (item.align == alTop || item.align == alBottom)
-            height += item.extent;
+            height = std::min(height + item.extent, QWIDGETSIZE_MAX);
         else if (item.align == alLeft || item.align == alRight)
-            width += item.extent;
+            width = std::min(width + item.extent, QWIDGETSIZE_MAX);
     }
     const QMargins m = contentsMargins();
     return QSize(width + m.left() + m.right(), height + m.top() + m.bottom());

@@ -4,7 +4,14 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +37,72 @@ QByteArray trimmedBytes(const QByteArray &b)
 
 } // namespace
 
+namespace {
+
+constexpr char Bom[] = "\xEF\xBB\xBF";
+
+// The bytes of a regular file, read without blocking and up to the size cap.
+// A FIFO, device or socket fails at once: reading one could wait for ever or
+// never end (a link to /dev/zero).
+bool readSettingsBytes(const QString &path, QByteArray *data, QString *error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = QStringLiteral("Cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0;
+    if (!ok) {
+        *error = QStringLiteral("Cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    } else if (S_ISDIR(st.st_mode)) {
+        *error = QStringLiteral("%1 is a folder, not a settings file").arg(path);
+        ok = false;
+    } else if (!S_ISREG(st.st_mode)) {
+        *error = QStringLiteral("%1 is not a regular file").arg(path);
+        ok = false;
+    }
+    const QString tooLarge = QStringLiteral("%1 is larger than %2 MB: too large for a settings file")
+                                 .arg(path)
+                                 .arg(TIniFile::SizeLimit / (1024 * 1024));
+    if (ok && st.st_size > TIniFile::SizeLimit) {
+        *error = tooLarge;
+        ok = false;
+    }
+    if (ok) {
+        // The file may grow while it is read: the cap holds for what is read.
+        data->resize(qsizetype(st.st_size) + 1);
+        qsizetype used = 0;
+        for (;;) {
+            if (used == data->size()) {
+                if (used > TIniFile::SizeLimit) {
+                    *error = tooLarge;
+                    ok = false;
+                    break;
+                }
+                data->resize(std::min<qsizetype>(used * 2 + 4096, TIniFile::SizeLimit + 1));
+            }
+            const ssize_t n = ::read(fd, data->data() + used, size_t(data->size() - used));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                *error = QStringLiteral("Cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+                ok = false;
+                break;
+            }
+            if (n == 0)
+                break;
+            used += n;
+        }
+        data->truncate(ok ? used : 0);
+    }
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
 TIniFile::TIniFile(const QString &path) : m_path(path)
 {
     QFileInfo info(path);
@@ -37,16 +110,15 @@ TIniFile::TIniFile(const QString &path) : m_path(path)
     m_sections.append(Section{});
     if (!m_exists)
         return;
-    if (info.isDir()) {
-        m_readError = QStringLiteral("%1 is a folder, not a settings file").arg(path);
+    QByteArray data;
+    if (!readSettingsBytes(path, &data, &m_readError))
         return;
+    // A byte-order mark (editors on other systems write one) is kept, but is
+    // no part of the first line: the first section header must be found.
+    if (data.startsWith(Bom)) {
+        m_bom = true;
+        data.remove(0, 3);
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_readError = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
-        return;
-    }
-    const QByteArray data = file.readAll();
     if (data.isEmpty())
         return;
     const qsizetype firstNl = data.indexOf('\n');
@@ -296,7 +368,7 @@ void TIniFile::DeleteKey(const QString &section, const QString &key)
 
 QByteArray TIniFile::Text() const
 {
-    QByteArray out;
+    QByteArray out = m_bom ? QByteArray(Bom) : QByteArray();
     const Line *previous = nullptr;
     auto endOf = [this](const Line &l) -> const QByteArray & { return l.eol.isEmpty() ? m_eol : l.eol; };
     for (const Section &s : m_sections) {

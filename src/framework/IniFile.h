@@ -14,12 +14,14 @@ class TIniFile
 public:
     static constexpr int StringLimit = 1023;    // characters a string read returns
     static constexpr int KeyListLimit = 8191;   // characters of a section's key list
+    static constexpr qsizetype SizeLimit = 128 * 1024 * 1024;   // bytes of a file that is read
 
     explicit TIniFile(const QString &path);
 
     QString FileName() const { return m_path; }
     bool FileExists() const { return m_exists; }
-    // Set when the file exists but could not be read (a folder, no permission).
+    // Set when the file exists but could not be read (a folder, no permission,
+    // no regular file, beyond SizeLimit); its text is then never replaced.
     QString ReadError() const { return m_readError; }
 
     QString ReadString(const QString &section, const QString &key, const QString &def) const;
@@ -76,6 +78,7 @@ private:
     QString m_readError;
     QByteArray m_eol = "\n";
     bool m_endsWithEol = true;
+    bool m_bom = false;
     bool m_modified = false;
     QList<Section> m_sections;
 };

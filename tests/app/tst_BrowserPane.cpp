@@ -1,5 +1,7 @@
 // The browser pane on the real web engine (needs-display: runs under Xvfb).
 #include "app/BrowserPane.h"
+#include "app/FindDialog.h"
+#include "app/PageFind.h"
 
 #include "TestFiles.h"
 
@@ -52,6 +54,10 @@ private Q_SLOTS:
     void statusTextFollowsHover_data();
     void statusTextFollowsHover();
     void copySelectionCopiesText();
+    void untitledCaptionShowsName_data();
+    void untitledCaptionShowsName();
+    void findCountsMatches();
+    void findDialogKeepsClearOfMatch();
 
 private:
     bool open(const QString &address);
@@ -303,6 +309,107 @@ void TBrowserPaneTest::copySelectionCopiesText()
     m_pane->CopySelection();
     QVERIFY(changed.wait(10000));
     QCOMPARE(clipboard->text().trimmed(), QStringLiteral("Copy me, please."));
+}
+
+void TBrowserPaneTest::untitledCaptionShowsName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("anchor");
+    QTest::newRow("plain") << "plain.htm" << "";
+    QTest::newRow("%23") << "a=b%23c.htm" << "";
+    QTest::newRow("%20") << "b%20c.htm" << "";
+    QTest::newRow("%41") << "p%41q.htm" << "";
+    QTest::newRow("# in the name, anchor") << "h#1.htm" << "end";
+    QTest::newRow("blanks") << " two  blanks .htm" << "";
+    QTest::newRow("non-ASCII") << "café ü.htm" << "end";
+}
+
+void TBrowserPaneTest::untitledCaptionShowsName()
+{
+    // A page without a title: the caption shows the name as it is on disk,
+    // not the engine's percent-encoded address.
+    QFETCH(QString, name);
+    QFETCH(QString, anchor);
+    QVERIFY(writeFile(path(name), "<html><body><p id=\"end\">no title</p></body></html>"));
+    QVERIFY(open(path(name) + (anchor.isEmpty() ? QString() : QLatin1Char('#') + anchor)));
+    QTRY_COMPARE(m_pane->Caption(), name + QStringLiteral(" - Pagelens"));
+    QCOMPARE(m_pane->DocumentTitle(), name);
+}
+
+void TBrowserPaneTest::findCountsMatches()
+{
+    QVERIFY(writeFile(path("a.htm"),
+                      "<html><head><title>A</title></head><body><p>Alpha Beta Gamma beta</p></body></html>"));
+    QVERIFY(open(path("a.htm")));
+    m_pane->ShowFindDialog();
+    TFindDialog *dialog = m_pane->PageFind()->Dialog();
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Find"));
+    dialog->SetText("delta");
+    dialog->FindNextBtnClick();
+    QTRY_COMPARE(dialog->ResultText(), QStringLiteral("Cannot find \"delta\""));
+    dialog->SetText("beta");
+    dialog->FindNextBtnClick();
+    QTRY_COMPARE(dialog->ResultText(), QStringLiteral("Match 1 of 2"));
+    // F3 in the dialog goes on, Shift+F3 goes back.
+    QTest::keyClick(dialog, Qt::Key_F3);
+    QTRY_COMPARE(dialog->ResultText(), QStringLiteral("Match 2 of 2"));
+    QTest::keyClick(dialog, Qt::Key_F3, Qt::ShiftModifier);
+    QTRY_COMPARE(dialog->ResultText(), QStringLiteral("Match 1 of 2"));
+    dialog->SetMatchCase(true);
+    dialog->FindNextBtnClick();
+    QTRY_COMPARE(dialog->ResultText(), QStringLiteral("1 match"));   // "beta" is not "Beta"
+    QCOMPARE(m_pane->PageFind()->LastText(), QStringLiteral("beta"));
+}
+
+void TBrowserPaneTest::findDialogKeepsClearOfMatch()
+{
+    // The match lies deep down; the engine scrolls it into the middle of the
+    // view, where the dialog is put on purpose.
+    QVERIFY(writeFile(path("far.htm"), "<html><head><title>Far</title></head><body>"
+                                        "<div style=\"height:4000px\"></div>"
+                                        "<p style=\"margin-left:200px\"><span id=\"m\">zeta</span> here</p>"
+                                        "<div style=\"height:4000px\"></div></body></html>"));
+    QVERIFY(open(path("far.htm")));
+    m_pane->ShowFindDialog();
+    TFindDialog *dialog = m_pane->PageFind()->Dialog();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    TWb2 *view = m_pane->WebBrowser();
+    const QPoint middle = view->mapToGlobal(view->rect().center());
+    dialog->move(middle - QPoint(dialog->width() / 2, dialog->height() / 2));
+    QTRY_VERIFY(dialog->frameGeometry().contains(middle));
+
+    QSignalSpy placed(m_pane->PageFind(), &TPageFind::placed);
+    dialog->SetText("zeta");
+    dialog->FindNextBtnClick();
+    QVERIFY(placed.wait(10000));
+    QTRY_COMPARE(dialog->ResultText(), QStringLiteral("1 match"));
+    // Where the page itself says the match is, on the screen, once it shows.
+    QRect match;
+    const QRect viewArea = view->rect().translated(view->mapToGlobal(QPoint(0, 0)));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QVariant box;
+            bool done = false;
+            view->page()->runJavaScript(
+                QStringLiteral("(function(){var r=document.getElementById('m').getBoundingClientRect();"
+                               "return [r.left,r.top,r.width,r.height];})()"),
+                [&](const QVariant &v) { box = v; done = true; });
+            if (!QTest::qWaitFor([&] { return done; }, 5000) || box.toList().size() != 4)
+                return false;
+            const QVariantList b = box.toList();
+            const double zoom = view->page()->zoomFactor();
+            match = QRect(view->mapToGlobal(QPoint(qRound(b[0].toDouble() * zoom), qRound(b[1].toDouble() * zoom))),
+                          QSize(qRound(b[2].toDouble() * zoom), qRound(b[3].toDouble() * zoom)));
+            return viewArea.intersects(match);
+        }(),
+        10000);
+    QCOMPARE(m_pane->PageFind()->MatchRect(), match);
+    QVERIFY2(!dialog->frameGeometry().intersects(match),
+             qPrintable(QStringLiteral("dialog %1,%2 %3x%4 over the match at %5,%6")
+                            .arg(dialog->frameGeometry().x()).arg(dialog->frameGeometry().y())
+                            .arg(dialog->width()).arg(dialog->height()).arg(match.x()).arg(match.y())));
+    dialog->close();
 }
 
 QTEST_MAIN(TBrowserPaneTest)

@@ -1,7 +1,9 @@
 #include "app/Common.h"
 #include "framework/IniFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,6 +28,10 @@ private slots:
     void addresses_data();
     void addresses();
     void longPathNameKeepsPath();
+    void documentOnDisk_data();
+    void documentOnDisk();
+    void localAddress_data();
+    void localAddress();
     void splitCommandLine_data();
     void splitCommandLine();
     void runCommandLineStartsProgramWithOneArgument();
@@ -33,6 +39,10 @@ private slots:
     void settingsPathBesideWritableProgram();
     void settingsPathFallsBackToUserFolder();
     void settingsFileCopiedOnce();
+    void settingsPathNeverInSystemFolder_data();
+    void settingsPathNeverInSystemFolder();
+    void settingsPathSkipsSpecialFiles_data();
+    void settingsPathSkipsSpecialFiles();
     void existingEntries();
 };
 
@@ -140,6 +150,82 @@ void TCommonTest::longPathNameKeepsPath()
 {
     QCOMPARE(LongPathName("/web/INDEX~1.HTM"), QString("/web/INDEX~1.HTM"));
     QCOMPARE(LongPathName("index.htm"), QString("index.htm"));
+}
+
+// Names as they are on disk: "#" may belong to the name, and "%" escapes and
+// blanks are plain characters of it.
+void TCommonTest::documentOnDisk_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("address");   // relative to the fixture folder
+    QTest::addColumn<QString>("document");  // empty: names no existing file
+    QTest::addColumn<QString>("anchor");
+
+    QTest::newRow("# in the name") << QStringList{"h#1.htm"} << "h#1.htm" << "h#1.htm" << "";
+    QTest::newRow("# in the name, anchor") << QStringList{"h#1.htm"} << "h#1.htm#end" << "h#1.htm" << "end";
+    QTest::newRow("longest name wins") << QStringList{"a", "a#b.htm"} << "a#b.htm" << "a#b.htm" << "";
+    QTest::newRow("plain name, anchor") << QStringList{"a.htm"} << "a.htm#top" << "a.htm" << "top";
+    QTest::newRow("two anchors") << QStringList{"a.htm"} << "a.htm#x#y" << "a.htm" << "x";
+    QTest::newRow("run of # in the name") << QStringList{"a##b.htm"} << "a##b.htm##c" << "a##b.htm" << "c";
+    QTest::newRow("# in a folder") << QStringList{"w#b/a.htm"} << "w#b/a.htm#top" << "w#b/a.htm" << "top";
+    QTest::newRow("%41 stays") << QStringList{"p%41q.htm"} << "p%41q.htm" << "p%41q.htm" << "";
+    QTest::newRow("%20 stays") << QStringList{"b%20c.htm"} << "b%20c.htm#x" << "b%20c.htm" << "x";
+    QTest::newRow("%23 is no anchor") << QStringList{"a=b%23c.htm"} << "a=b%23c.htm" << "a=b%23c.htm" << "";
+    QTest::newRow("blanks") << QStringList{" two  blanks .htm"} << " two  blanks .htm#a b"
+        << " two  blanks .htm" << "a b";
+    QTest::newRow("missing file") << QStringList{} << "gone#x.htm" << "" << "";
+    QTest::newRow("a folder is no document") << QStringList{"d#x/a.htm"} << "d#x" << "" << "";
+}
+
+void TCommonTest::documentOnDisk()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, address);
+    QFETCH(QString, document);
+    QFETCH(QString, anchor);
+    QTemporaryDir dir;
+    for (const QString &name : std::as_const(files)) {
+        QVERIFY(QDir(dir.path()).mkpath(QFileInfo(dir.filePath(name)).path()));
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const QString full = dir.filePath(address);
+    QString path, gotAnchor;
+    QCOMPARE(SplitDocumentAddress(full, &path, &gotAnchor), !document.isEmpty());
+    if (document.isEmpty())
+        return;
+    QCOMPARE(path, dir.filePath(document));
+    QCOMPARE(gotAnchor, anchor);
+    // Synchronisation and the document watch take the same file from the address.
+    QCOMPARE(DocumentOf(full), dir.filePath(document));
+    QCOMPARE(FolderOf(full), QFileInfo(dir.filePath(document)).path());
+    QCOMPARE(FileNameOf(full), QFileInfo(dir.filePath(document)).fileName());
+}
+
+void TCommonTest::localAddress_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("relative") << "sub/a.htm" << "/f" << "/f/sub/a.htm";
+    QTest::newRow("relative, anchor") << "sub/a.htm#x" << "/f" << "/f/sub/a.htm#x";
+    QTest::newRow("relative, dot segments") << "../a.htm" << "/f/g" << "/f/a.htm";
+    QTest::newRow("absolute kept") << "/w/a b.htm#x" << "/f" << "/w/a b.htm#x";
+    QTest::newRow("file URL decoded") << "file:///w/b%20c.htm#x%20y" << "/f" << "/w/b c.htm#x y";
+    QTest::newRow("file URL, escaped %") << "file:///w/p%2541q.htm" << "/f" << "/w/p%41q.htm";
+    QTest::newRow("file URL, escaped #") << "file:///w/h%231.htm#end" << "/f" << "/w/h#1.htm#end";
+    QTest::newRow("file URL, upper case") << "FILE:///w/a.htm" << "/f" << "/w/a.htm";
+    QTest::newRow("percent in a path stays") << "b%20c.htm" << "/f" << "/f/b%20c.htm";
+    QTest::newRow("anchor only") << "#x" << "/f" << "#x";
+    QTest::newRow("empty") << "" << "/f" << "";
+}
+
+void TCommonTest::localAddress()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, folder);
+    QFETCH(QString, expected);
+    QCOMPARE(LocalAddress(text, folder), expected);
 }
 
 void TCommonTest::splitCommandLine_data()
@@ -255,6 +341,53 @@ void TCommonTest::settingsFileCopiedOnce()
     QCOMPARE(SettingsPathFor(program.path(), user.path(), false), own);
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), QByteArray("[File]\nMask=*.gif\n"));   // the user's own stays
+}
+
+void TCommonTest::settingsPathNeverInSystemFolder_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("/usr/bin") << "/usr/bin";
+    QTest::newRow("/usr/local/bin") << "/usr/local/bin/";
+    QTest::newRow("/opt") << "/opt/pagelens/bin";
+    QTest::newRow("install prefix") << QStringLiteral(PAGELENS_INSTALL_PREFIX "/bin");
+}
+
+void TCommonTest::settingsPathNeverInSystemFolder()
+{
+    // Whoever runs it (these tests run as root on CI, where /usr/bin is
+    // writable), an installed copy writes to the user's folder only.
+    QFETCH(QString, folder);
+    QTemporaryDir user;
+    const bool existed = QFileInfo::exists(QDir(folder).filePath("Pagelens.ini"));
+    QVERIFY(IsSystemFolder(folder));
+    QCOMPARE(SettingsPathFor(folder, user.path()), user.filePath("Pagelens/Pagelens.ini"));
+    QCOMPARE(QFileInfo::exists(QDir(folder).filePath("Pagelens.ini")), existed);
+
+    QTemporaryDir portable;
+    QVERIFY(!IsSystemFolder(portable.path()));
+    QVERIFY(!IsSystemFolder("/usrlocal/bin"));
+}
+
+void TCommonTest::settingsPathSkipsSpecialFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to /dev/zero") << "zero";
+}
+
+void TCommonTest::settingsPathSkipsSpecialFiles()
+{
+    // Opening either for writing would block or read without end: the
+    // program keeps its settings in the user's folder and leaves them be.
+    QFETCH(QString, kind);
+    QTemporaryDir program, user;
+    const QString beside = program.filePath("Pagelens.ini");
+    if (kind == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(beside).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link("/dev/zero", beside));
+    QCOMPARE(SettingsPathFor(program.path(), user.path()), user.filePath("Pagelens/Pagelens.ini"));
+    QVERIFY(!QFileInfo::exists(user.filePath("Pagelens/Pagelens.ini")));
 }
 
 void TCommonTest::existingEntries()

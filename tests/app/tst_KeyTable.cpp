@@ -4,10 +4,16 @@
 #include "bookmarks/BmpListBox.h"
 #include "search/Search.h"
 #include "app/FindDialog.h"
+#include "app/LocationBar.h"
+#include "app/PageFind.h"
+#include "controls/zSplit.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QToolButton>
 
 using namespace fixture;
@@ -20,6 +26,8 @@ private Q_SLOTS:
     void cleanup();
     void escape_data();
     void escape();
+    void escapeEndsWhatIsOpenFirst_data();
+    void escapeEndsWhatIsOpenFirst();
     void altArrowsFollowHistory();
     void altArrowsPassWithoutHistory();
     void copy_data();
@@ -40,9 +48,13 @@ private Q_SLOTS:
     void altF5TogglesMaximised();
     void f5RefreshesWhenEnabled();
     void f6MovesToNextControl();
+    void f6KeepsReadingPosition();
+    void fileListTakesKeysFromStart();
     void f10DropsDownBookmarks();
     void zoomLimits_data();
     void zoomLimits();
+    void f3FindsAgain();
+    void ctrlLOpensLocation();
     void findFilesWindowKeysPassOn();
     void dialogKeysPassOn();
 
@@ -56,6 +68,11 @@ void TKeyTableTest::init()
 {
     f = std::make_unique<MainFormFixture>();
     QVERIFY(f->tmp.isValid());
+    // A long page with three matches of "needle", far apart.
+    QString body;
+    for (int i = 0; i < 3; ++i)
+        body += QStringLiteral("<div style=\"height:2500px\"></div><p>needle %1</p>").arg(i);
+    QVERIFY(writeFile(f->doc(QStringLiteral("long.htm")), page(QStringLiteral("Long"), body)));
 }
 
 void TKeyTableTest::cleanup()
@@ -69,7 +86,7 @@ void TKeyTableTest::start(const QString &settings)
 {
     f->writeSettings(settings);
     QVERIFY(f->create());
-    QCOMPARE(f->focus(), f->form->FileListControl());
+    QVERIFY(f->fileListFocus());
 }
 
 void TKeyTableTest::escape_data()
@@ -91,6 +108,61 @@ void TKeyTableTest::escape()
     QCOMPARE(f->form->isVisible(), !closeOnEscape);
     if (closeOnEscape)   // closing saved the settings
         QVERIFY(QFileInfo(f->iniPath).size() > 0);
+}
+
+// Escape ends what it is pressed in, and only then closes the window.
+void TKeyTableTest::escapeEndsWhatIsOpenFirst_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("drive list dropped down") << "drive list" << false;
+    QTest::newRow("bookmarks menu open") << "menu" << false;
+    QTest::newRow("during a splitter drag") << "drag" << false;
+    QTest::newRow("in the location field") << "location" << false;
+    QTest::newRow("browser focused") << "browser" << true;
+    QTest::newRow("file list focused") << "file list" << true;
+}
+
+void TKeyTableTest::escapeEndsWhatIsOpenFirst()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, closes);
+    start();
+    QVERIFY(openA());
+    auto *splitter = f->child<TzSplitter>("VSplitter");
+    auto *filePanel = f->child<QWidget>("FileLayoutPanel");
+    const int width = filePanel->width();
+    if (state == "drive list") {
+        f->child<QComboBox>("DriveComboBox")->showPopup();
+        QTRY_VERIFY(QApplication::activePopupWidget());
+    } else if (state == "menu") {
+        f->child<QMenu>("BmMenu")->popup(f->form->mapToGlobal(QPoint(50, 50)));
+        QTRY_VERIFY(QApplication::activePopupWidget());
+    } else if (state == "drag") {
+        const QPoint middle = splitter->rect().center();
+        QTest::mousePress(splitter, Qt::LeftButton, {}, middle);
+        QTest::mouseMove(splitter, middle + QPoint(120, 0));
+        QVERIFY(splitter->Dragging());
+    } else if (state == "location") {
+        f->form->ShowLocation();
+        QTRY_VERIFY(f->form->editingText());
+    } else if (state == "browser") {
+        f->form->focusBrowser();
+        QTRY_VERIFY(f->browserFocus());
+    }
+    MainFormFixture::press(Qt::Key_Escape);
+    if (closes) {
+        QTRY_VERIFY(!f->form->isVisible());
+        return;
+    }
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QVERIFY(!splitter->Dragging());
+    if (state == "drag")
+        QTest::mouseRelease(splitter, Qt::LeftButton, {}, splitter->rect().center() + QPoint(120, 0));
+    QVERIFY(!f->form->LocationBar()->isVisible());
+    QCOMPARE(filePanel->width(), width);   // the drag ended with no change
+    QTest::qWait(100);   // UNAVOIDABLE: a close would come from a posted event; none may come
+    QVERIFY(f->form->isVisible());
 }
 
 void TKeyTableTest::altArrowsFollowHistory()
@@ -118,6 +190,9 @@ void TKeyTableTest::altArrowsPassWithoutHistory()
     QVERIFY(openA());
     QVERIFY(!f->form->backEnabled());
     QVERIFY(!f->form->forwardEnabled());
+    // In the page: an arrow in the file list moves its selection, which opens a file.
+    f->form->focusBrowser();
+    QTRY_VERIFY(f->browserFocus());
     QSignalSpy done(f->form->Browser(), &TBrowserPane::navigateCompleted);
     QVERIFY(MainFormFixture::pressReaches(Qt::Key_Left, Qt::AltModifier));
     QVERIFY(MainFormFixture::pressReaches(Qt::Key_Right, Qt::AltModifier));
@@ -154,7 +229,7 @@ void TKeyTableTest::copy()
     QTest::qWait(200);
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
     // The file list has the focus, yet the page's selection is copied.
-    QCOMPARE(f->focus(), f->form->FileListControl());
+    QVERIFY(f->fileListFocus());
     QVERIFY(!MainFormFixture::pressReaches(key, Qt::ControlModifier));
     QTRY_VERIFY(QApplication::clipboard()->text().contains(QStringLiteral("Page A")));
 }
@@ -209,11 +284,11 @@ void TKeyTableTest::ctrlFShowsFind()
     start();
     QVERIFY(openA());
     QVERIFY(MainFormFixture::pressReaches(Qt::Key_F));
-    QVERIFY(!f->form->Browser()->WebBrowser()->FindDialog());
+    QVERIFY(!f->form->Browser()->PageFind()->Dialog());
     QVERIFY(!MainFormFixture::pressReaches(Qt::Key_F, Qt::ControlModifier));
-    QVERIFY(f->form->Browser()->WebBrowser()->FindDialog());
-    QTRY_VERIFY(f->form->Browser()->WebBrowser()->FindDialog()->isVisible());
-    f->form->Browser()->WebBrowser()->FindDialog()->close();
+    QVERIFY(f->form->Browser()->PageFind()->Dialog());
+    QTRY_VERIFY(f->form->Browser()->PageFind()->Dialog()->isVisible());
+    f->form->Browser()->PageFind()->Dialog()->close();
 }
 
 void TKeyTableTest::ctrlMTogglesBookmarkPanel()
@@ -247,7 +322,7 @@ void TKeyTableTest::ctrlQFocusesFileList()
     QVERIFY(MainFormFixture::pressReaches(Qt::Key_Q));
     QVERIFY(f->browserFocus());
     QVERIFY(!MainFormFixture::pressReaches(Qt::Key_Q, Qt::ControlModifier));
-    QCOMPARE(f->focus(), f->form->FileListControl());
+    QVERIFY(f->fileListFocus());
 }
 
 void TKeyTableTest::ctrlQSwallowedWithPanelHidden()
@@ -372,12 +447,73 @@ void TKeyTableTest::f5RefreshesWhenEnabled()
 void TKeyTableTest::f6MovesToNextControl()
 {
     start();
-    QWidget *first = f->focus();
-    QCOMPARE(first, f->form->FileListControl());
+    QVERIFY(f->fileListFocus());
     QVERIFY(!MainFormFixture::pressReaches(Qt::Key_F6));
     QCOMPARE(f->focus(), static_cast<QWidget *>(f->form->DirList()));
     QVERIFY(!MainFormFixture::pressReaches(Qt::Key_F6));
     QCOMPARE(f->focus()->objectName(), QStringLiteral("DriveComboBox"));
+}
+
+void TKeyTableTest::f6KeepsReadingPosition()
+{
+    start();
+    QVERIFY(f->open(f->doc(QStringLiteral("long.htm"))));
+    TWb2 *view = f->form->Browser()->WebBrowser();
+    auto scrollY = [view] {
+        QVariant y;
+        bool done = false;
+        view->page()->runJavaScript(QStringLiteral("window.scrollY"), [&](const QVariant &v) {
+            y = v;
+            done = true;
+        });
+        return QTest::qWaitFor([&] { return done; }, 5000) ? y.toInt() : -1;
+    };
+    view->page()->runJavaScript(QStringLiteral("window.scrollTo(0, 3000)"));
+    QTRY_COMPARE(scrollY(), 3000);
+    f->form->FileListControl()->setFocus();
+    QTRY_VERIFY(f->fileListFocus());
+    for (int i = 0; i < 6 && !f->browserFocus(); ++i)
+        MainFormFixture::press(Qt::Key_F6);
+    QTRY_VERIFY(f->browserFocus());
+    // A Tab into the page would start at its first link, at the top.
+    QTest::qWait(200);   // UNAVOIDABLE: the page moves (or not) after the focus arrives
+    QCOMPARE(scrollY(), 3000);
+}
+
+void TKeyTableTest::fileListTakesKeysFromStart()
+{
+    // Right after start-up, without a click: the arrows and Enter are the list's.
+    start();
+    QSignalSpy done(f->form->Browser(), &TBrowserPane::navigateCompleted);
+    MainFormFixture::press(Qt::Key_Down);
+    QVERIFY(done.wait(15000));
+    const QString first = f->form->CurrentAddress();
+    QCOMPARE(first, f->doc(QStringLiteral("a.htm")));
+    MainFormFixture::press(Qt::Key_Down);
+    QVERIFY(done.wait(15000));
+    QCOMPARE(f->form->CurrentAddress(), f->doc(QStringLiteral("b.htm")));
+    MainFormFixture::press(Qt::Key_Return);   // Enter opens it again
+    QVERIFY(done.wait(15000));
+    QCOMPARE(f->form->CurrentAddress(), f->doc(QStringLiteral("b.htm")));
+    // Ctrl+Q and F6 come back to it with the keys working.
+    f->form->focusBrowser();
+    QTRY_VERIFY(f->browserFocus());
+    MainFormFixture::press(Qt::Key_Q, Qt::ControlModifier);
+    QTRY_VERIFY(f->fileListFocus());
+    MainFormFixture::press(Qt::Key_Up);
+    QVERIFY(done.wait(15000));
+    QCOMPARE(f->form->CurrentAddress(), f->doc(QStringLiteral("a.htm")));
+    // Shift+Delete asks before deleting for good; declined, the file stays.
+    ModalWatch watch;
+    QString question;
+    watch.arm([&question](QWidget *box) {
+        if (auto *message = qobject_cast<QMessageBox *>(box))
+            question = message->text();
+    });
+    MainFormFixture::press(Qt::Key_Delete, Qt::ShiftModifier);
+    QTRY_COMPARE(question, QStringLiteral("Are you sure you want to delete '%1' permanently?")
+                               .arg(f->doc(QStringLiteral("a.htm"))));
+    QVERIFY(QFileInfo::exists(f->doc(QStringLiteral("a.htm"))));
 }
 
 void TKeyTableTest::f10DropsDownBookmarks()
@@ -400,10 +536,20 @@ void TKeyTableTest::zoomLimits_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("to");
-    QTest::newRow("Ctrl+] steps up") << int(Qt::Key_BracketRight) << 2 << 3;
-    QTest::newRow("Ctrl+[ steps down") << int(Qt::Key_BracketLeft) << 2 << 1;
-    QTest::newRow("Ctrl+] at 4") << int(Qt::Key_BracketRight) << 4 << 4;
-    QTest::newRow("Ctrl+[ at 0") << int(Qt::Key_BracketLeft) << 0 << 0;
+    QTest::addColumn<bool>("inBrowser");   // the page has the focus, else the file list
+    QTest::newRow("Ctrl+] steps up") << int(Qt::Key_BracketRight) << 2 << 3 << false;
+    QTest::newRow("Ctrl+[ steps down") << int(Qt::Key_BracketLeft) << 2 << 1 << false;
+    QTest::newRow("Ctrl+] at 4") << int(Qt::Key_BracketRight) << 4 << 4 << false;
+    QTest::newRow("Ctrl+[ at 0") << int(Qt::Key_BracketLeft) << 0 << 0 << false;
+    QTest::newRow("Ctrl+plus steps up") << int(Qt::Key_Plus) << 2 << 3 << false;
+    QTest::newRow("Ctrl+plus in the page") << int(Qt::Key_Plus) << 2 << 3 << true;
+    QTest::newRow("Ctrl+= steps up") << int(Qt::Key_Equal) << 3 << 4 << true;
+    QTest::newRow("Ctrl+plus at 4") << int(Qt::Key_Plus) << 4 << 4 << true;
+    QTest::newRow("Ctrl+minus steps down") << int(Qt::Key_Minus) << 1 << 0 << false;
+    QTest::newRow("Ctrl+minus in the page") << int(Qt::Key_Minus) << 2 << 1 << true;
+    QTest::newRow("Ctrl+minus at 0") << int(Qt::Key_Minus) << 0 << 0 << true;
+    QTest::newRow("Ctrl+0 back to 100 %") << int(Qt::Key_0) << 4 << 2 << false;
+    QTest::newRow("Ctrl+0 in the page") << int(Qt::Key_0) << 0 << 2 << true;
 }
 
 void TKeyTableTest::zoomLimits()
@@ -411,14 +557,82 @@ void TKeyTableTest::zoomLimits()
     QFETCH(int, key);
     QFETCH(int, from);
     QFETCH(int, to);
+    QFETCH(bool, inBrowser);
     start();
     QVERIFY(openA());
+    if (inBrowser) {
+        f->form->focusBrowser();
+        QTRY_VERIFY(f->browserFocus());
+    }
     f->form->SetZoom(from);
     QTRY_COMPARE(f->form->GetZoom(), from);
     QVERIFY(!MainFormFixture::pressReaches(key, Qt::ControlModifier));
     QTRY_COMPARE(f->form->GetZoom(), to);
-    QTest::qWait(100);
+    QTest::qWait(100);   // UNAVOIDABLE: no further step may follow; nothing signals its absence
     QCOMPARE(f->form->GetZoom(), to);
+}
+
+void TKeyTableTest::f3FindsAgain()
+{
+    start();
+    QVERIFY(f->open(f->doc(QStringLiteral("long.htm"))));
+    f->form->focusBrowser();
+    QTRY_VERIFY(f->browserFocus());
+    TPageFind *find = f->form->Browser()->PageFind();
+    // Nothing searched yet: F3 opens the dialog.
+    QVERIFY(!MainFormFixture::pressReaches(Qt::Key_F3));
+    QTRY_VERIFY(find->Dialog() && find->Dialog()->isVisible());
+    find->Dialog()->close();
+    QVERIFY(f->reactivate());
+
+    QSignalSpy found(find, &TPageFind::found);
+    f->form->Browser()->FindText(QStringLiteral("needle"));
+    QVERIFY(found.wait(10000));
+    QCOMPARE(found.last(), (QList<QVariant>{1, 3}));
+    MainFormFixture::press(Qt::Key_F3);
+    QVERIFY(found.wait(10000));
+    QCOMPARE(found.last(), (QList<QVariant>{2, 3}));
+    MainFormFixture::press(Qt::Key_F3, Qt::ShiftModifier);
+    QVERIFY(found.wait(10000));
+    QCOMPARE(found.last(), (QList<QVariant>{1, 3}));
+}
+
+void TKeyTableTest::ctrlLOpensLocation()
+{
+    start();
+    QVERIFY(openA());
+    QVERIFY(!MainFormFixture::pressReaches(Qt::Key_L, Qt::ControlModifier));
+    TLocationBar *bar = f->form->LocationBar();
+    QTRY_VERIFY(bar->isVisible() && bar->Edit()->hasFocus());
+    QCOMPARE(bar->Text(), f->doc(QStringLiteral("a.htm")));
+    QCOMPARE(bar->Edit()->selectedText(), bar->Text());
+    // Ctrl+C copies the field, not the page.
+    QApplication::clipboard()->clear();
+    QVERIFY(MainFormFixture::pressReaches(Qt::Key_C, Qt::ControlModifier));
+    QTRY_COMPARE(QApplication::clipboard()->text(), f->doc(QStringLiteral("a.htm")));
+
+    // A name that is not there: a message, and the field stays for a correction.
+    bar->Edit()->setText(QStringLiteral("missing.htm"));
+    MainFormFixture::press(Qt::Key_Return);
+    QVERIFY(bar->isVisible());
+    QCOMPARE(f->form->Browser()->StatusText(), QStringLiteral("Cannot find the file \"missing.htm\""));
+
+    // Relative to the folder shown, with an anchor, as a start argument.
+    QSignalSpy done(f->form->Browser(), &TBrowserPane::navigateCompleted);
+    bar->Edit()->setText(QStringLiteral("b.htm#part"));
+    MainFormFixture::press(Qt::Key_Return);
+    QVERIFY(done.wait(15000));
+    QCOMPARE(f->form->CurrentAddress(), f->doc(QStringLiteral("b.htm")) + QStringLiteral("#part"));
+    QTRY_VERIFY(!bar->isVisible());
+    QTRY_VERIFY(f->browserFocus());
+
+    // A file: address, decoded.
+    MainFormFixture::press(Qt::Key_L, Qt::ControlModifier);
+    QTRY_VERIFY(bar->Edit()->hasFocus());
+    bar->Edit()->setText(QUrl::fromLocalFile(f->other + QStringLiteral("/c.htm")).toString());
+    MainFormFixture::press(Qt::Key_Return);
+    QVERIFY(done.wait(15000));
+    QCOMPARE(f->form->CurrentAddress(), f->other + QStringLiteral("/c.htm"));
 }
 
 void TKeyTableTest::findFilesWindowKeysPassOn()

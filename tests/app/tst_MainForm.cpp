@@ -276,13 +276,13 @@ void TMainFormTest::firstDocumentKeepsKeyboardFocus()
 {
     f->writeSettings(QString());
     QVERIFY(f->create());
-    QCOMPARE(QApplication::focusWidget(), f->form->FileListControl());
+    QVERIFY(f->fileListFocus());
     // Not through the fixture's open(), which would hand the focus back itself.
     QSignalSpy done(f->form->Browser(), &TBrowserPane::navigateCompleted);
     QVERIFY(f->form->OpenDocument(f->doc(QStringLiteral("a.htm"))));
     QVERIFY(done.wait(15000));
     QTRY_COMPARE(QApplication::activeWindow(), f->form.get());
-    QTRY_COMPARE(QApplication::focusWidget(), f->form->FileListControl());
+    QTRY_VERIFY(QApplication::focusWidget() == f->focus() && f->fileListFocus());
 }
 
 void TMainFormTest::filePanelRestoresWidth()

@@ -205,6 +205,12 @@ public:
     // focus widget, as the windowing system would deliver it.
     static void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
+        // An open popup has the keyboard; activating a window would close it.
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            if (popup->windowHandle())
+                QTest::keyClick(popup->windowHandle(), Qt::Key(key), mods);
+            return;
+        }
         ensureActive();
         QWidget *active = QApplication::activeWindow();
         if (active && active->windowHandle())
@@ -222,6 +228,13 @@ public:
 
     // The window's focus widget, whether or not the window is active now.
     QWidget *focus() const { return form->focusWidget(); }
+    // The file list has the focus: its shown view stands for it.
+    bool fileListFocus() const
+    {
+        QWidget *w = focus();
+        QWidget *list = form->FileListControl();
+        return w && (w == list || list->isAncestorOf(w));
+    }
     bool browserFocus() const
     {
         QWidget *w = focus();

@@ -15,6 +15,8 @@ private slots:
     void missingFileGivesDefaultsAndFullSave();
     void handMadeFileSurvives();
     void junkValuesGiveDefaults();
+    void panelSizesClampedOnRead_data();
+    void panelSizesClampedOnRead();
     void lastDirThatCannotComeBackIsSavedEmpty_data();
     void lastDirThatCannotComeBackIsSavedEmpty();
 
@@ -151,6 +153,35 @@ void TMainSettingsTest::junkValuesGiveDefaults()
     QVERIFY(!toolbar.visible.has_value());
     QVERIFY(!toolbar.dockRow.has_value());
     QCOMPARE(toolbar.dockPos, std::optional<int>(3));
+}
+
+void TMainSettingsTest::panelSizesClampedOnRead_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("-2^31") << "-2147483648" << 0;
+    QTest::newRow("2^31 - 1") << "2147483647" << TMainSettings::MaxPanelExtent;
+    QTest::newRow("hex -2^31") << "$80000000" << 0;
+    QTest::newRow("negative") << "-5" << 0;
+    QTest::newRow("ordinary") << "0x100" << 256;
+}
+
+void TMainSettingsTest::panelSizesClampedOnRead()
+{
+    QFETCH(QString, value);
+    QFETCH(int, expected);
+    writeFile(QStringLiteral("[Common]\nWDiv=%1\nHDiv=%1\n").arg(value).toUtf8());
+    TMainSettings s;
+    {
+        TIniFile ini(m_path);
+        s.load(ini);
+    }
+    QCOMPARE(s.wDiv, expected);
+    QCOMPARE(s.hDiv, expected);
+    TIniFile ini(m_path);
+    s.save(ini);
+    QVERIFY(ini.UpdateFile());
+    QCOMPARE(TIniFile(m_path).ReadString("Common", "WDiv", ""), QString::number(expected));
 }
 
 void TMainSettingsTest::lastDirThatCannotComeBackIsSavedEmpty_data()

@@ -34,6 +34,8 @@ private Q_SLOTS:
     void monitor();
     void foreignNameIsNotShown();
     void stuckFolderSaysSo();
+    void oddNamesSyncedAndWatched_data();
+    void oddNamesSyncedAndWatched();
 
 private:
     void start(const QString &settings = QString());
@@ -307,6 +309,45 @@ void TPanelSyncTest::stuckFolderSaysSo()
     QCOMPARE(f->form->FileListControl()->ItemCount(), 50);
     QCOMPARE(status->text(), QString());   // the read has ended
     QTRY_COMPARE(stuckVolume.waiting.load(), 0);
+}
+
+void TPanelSyncTest::oddNamesSyncedAndWatched_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("anchor");
+    QTest::newRow("#") << "h#1.htm" << "";
+    QTest::newRow("#, anchor") << "h#1.htm" << "end";
+    QTest::newRow("two #") << "a#b#c.htm" << "end";
+    QTest::newRow("%41") << "p%41q.htm" << "";
+    QTest::newRow("%20") << "b%20c.htm" << "end";
+    QTest::newRow("blanks") << " two  blanks .htm" << "";
+}
+
+void TPanelSyncTest::oddNamesSyncedAndWatched()
+{
+    // The shown document's folder and name come from the address whatever
+    // the name holds: the file browser follows it and the watch sees it saved.
+    QFETCH(QString, name);
+    QFETCH(QString, anchor);
+    const QString folder = f->tmp.filePath(QStringLiteral("odd"));
+    const QString file = folder + QLatin1Char('/') + name;
+    QVERIFY(writeFile(file, page(QStringLiteral("Odd"), QStringLiteral("<p id=\"end\">end</p>"))));
+    QVERIFY(writeFile(folder + QStringLiteral("/h.htm"), page(QStringLiteral("Decoy"))));
+    start(QStringLiteral("[Common]\nSync=1\nEnableMonitor=1\n"));
+    QVERIFY(f->open(anchor.isEmpty() ? file : file + QLatin1Char('#') + anchor));
+    QTRY_COMPARE(f->form->DirList()->Directory(), folder);
+    QTRY_COMPARE(selectedName(), name);
+    QCOMPARE(f->form->SelectedFile(), file);
+
+    QSignalSpy done(f->form->Browser(), &TBrowserPane::navigateCompleted);
+    QVERIFY(writeFile(file, page(QStringLiteral("Odd again"))));
+    {
+        QFile touched(file);
+        QVERIFY(touched.open(QIODevice::ReadWrite));
+        QVERIFY(touched.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+    }
+    QVERIFY(done.wait(10000));
+    QTRY_COMPARE(f->form->windowTitle(), QStringLiteral("Odd again - Pagelens"));
 }
 
 QTEST_MAIN(TPanelSyncTest)

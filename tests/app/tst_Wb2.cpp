@@ -1,5 +1,4 @@
 // The browser control on the real web engine (needs-display: runs under Xvfb).
-#include "app/FindDialog.h"
 #include "app/Wb2.h"
 
 #include "TestFiles.h"
@@ -18,6 +17,7 @@
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
+#include <QWheelEvent>
 
 #include <memory>
 #include <optional>
@@ -96,6 +96,7 @@ private Q_SLOTS:
     void addressConversion_data();
     void addressConversion();
     void commandStatesFollowHistory();
+    void commandStatesFollowAnchors();
     void refusedNavigationReportsNothing();
     void desktopHandlerIsWatched();
     void phoneLinkKeepsPageText_data();
@@ -106,11 +107,11 @@ private Q_SLOTS:
     void newWindowOpensHere();
     void scriptPopupIsRefused();
     void zoomSteps();
+    void ctrlWheelStepsTextSize();
     void offlineLetsNoRequestOut();
     void localPageScriptReadsStayInItsFolder();
     void silentSuppressesAlert();
     void userInitiatedOnlyForRealInput();
-    void findDialogFindsText();
     void helperProcessIsInstalled();
 
 private:
@@ -229,8 +230,10 @@ void TWb2Test::commandStatesFollowHistory()
     QCOMPARE(states.at(2), (QList<QVariant>{1, false}));
     states.clear();
     QVERIFY(load(path("b.htm")));
-    QCOMPARE(states.at(1), (QList<QVariant>{2, true}));
-    QCOMPARE(states.at(2), (QList<QVariant>{1, false}));
+    QVERIFY(states.size() >= 3);
+    QCOMPARE(states.at(states.size() - 3), (QList<QVariant>{-1, true}));
+    QCOMPARE(states.at(states.size() - 2), (QList<QVariant>{2, true}));
+    QCOMPARE(states.at(states.size() - 1), (QList<QVariant>{1, false}));
     states.clear();
     QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
     QSignalSpy before(m_view.get(), &TWb2::BeforeNavigate);
@@ -239,8 +242,38 @@ void TWb2Test::commandStatesFollowHistory()
     QCOMPARE(complete.first().first().toString(), path("a.htm"));
     QCOMPARE(before.first().at(3).value<QWebEnginePage::NavigationType>(),
              QWebEnginePage::NavigationTypeBackForward);
-    QCOMPARE(states.at(1), (QList<QVariant>{2, false}));
-    QCOMPARE(states.at(2), (QList<QVariant>{1, true}));
+    QTRY_VERIFY(states.size() >= 2);
+    QCOMPARE(states.at(states.size() - 2), (QList<QVariant>{2, false}));
+    QCOMPARE(states.at(states.size() - 1), (QList<QVariant>{1, true}));
+}
+
+void TWb2Test::commandStatesFollowAnchors()
+{
+    // Links within the page move in the history without a load.
+    QVERIFY(writeFile(path("a.htm"), page("A", "<a id=\"go\" href=\"#end\" style=\"display:block;"
+                                                 "height:100px\">end</a><div style=\"height:3000px\">"
+                                                 "</div><p id=\"end\">end</p>"
+                                                 "<a href=\"#go\" style=\"display:block;height:3000px\">top</a>")));
+    QVERIFY(load(path("a.htm")));
+    QSignalSpy states(m_view.get(), &TWb2::CommandStateChange);
+    auto last = [&states](int command) {
+        for (qsizetype i = states.size() - 1; i >= 0; --i)
+            if (states.at(i).at(0).toInt() == command)
+                return states.at(i).at(1).toBool() ? 1 : 0;
+        return -1;
+    };
+    QTest::mouseClick(m_view->focusProxy(), Qt::LeftButton, {}, QPoint(20, 50));
+    QTRY_COMPARE(m_view->LocationURL(), path("a.htm") + "#end");
+    QTRY_COMPARE(last(TWb2::cmdBack), 1);
+    m_view->GoBack();
+    QTRY_COMPARE(m_view->LocationURL(), path("a.htm"));
+    QTRY_COMPARE(last(TWb2::cmdForward), 1);
+    QCOMPARE(last(TWb2::cmdBack), 0);
+    // Another anchor drops the forward entry.
+    QTest::mouseClick(m_view->focusProxy(), Qt::LeftButton, {}, QPoint(20, 50));
+    QTRY_COMPARE(m_view->LocationURL(), path("a.htm") + "#end");
+    QTRY_COMPARE(last(TWb2::cmdForward), 0);
+    QCOMPARE(last(TWb2::cmdBack), 1);
 }
 
 void TWb2Test::refusedNavigationReportsNothing()
@@ -444,6 +477,36 @@ void TWb2Test::zoomSteps()
     QCOMPARE(m_view->GetZoom(), 0);
 }
 
+void TWb2Test::ctrlWheelStepsTextSize()
+{
+    // Ctrl+wheel moves by the text size steps, so one notch is one step and
+    // the page never shows a size between them.
+    QVERIFY(writeFile(path("a.htm"), page("A", "<div style=\"height:5000px\"></div>")));
+    QVERIFY(load(path("a.htm")));
+    QWidget *page = m_view->focusProxy();
+    QVERIFY(page);
+    auto wheel = [page](int delta, Qt::KeyboardModifiers mods) {
+        const QPointF at(50, 50);
+        QWheelEvent event(at, page->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, mods,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(page, &event);
+    };
+    wheel(120, Qt::ControlModifier);
+    QTRY_COMPARE(m_view->zoomFactor(), TWb2::ZoomFactors[3]);
+    wheel(60, Qt::ControlModifier);            // half a notch: not yet a step
+    QCOMPARE(m_view->zoomFactor(), TWb2::ZoomFactors[3]);
+    wheel(60, Qt::ControlModifier);
+    QTRY_COMPARE(m_view->zoomFactor(), TWb2::ZoomFactors[4]);
+    wheel(120, Qt::ControlModifier);           // no step beyond the last
+    QCOMPARE(m_view->zoomFactor(), TWb2::ZoomFactors[4]);
+    for (int i = 0; i < 6; ++i)
+        wheel(-120, Qt::ControlModifier);
+    QTRY_COMPARE(m_view->zoomFactor(), TWb2::ZoomFactors[0]);
+    wheel(-120, Qt::NoModifier);               // a plain wheel scrolls, as ever
+    QTest::qWait(200);   // UNAVOIDABLE: the engine would zoom (or not) after the event
+    QCOMPARE(m_view->zoomFactor(), TWb2::ZoomFactors[0]);
+}
+
 void TWb2Test::offlineLetsNoRequestOut()
 {
     TRecordingServer server;
@@ -584,25 +647,6 @@ void TWb2Test::userInitiatedOnlyForRealInput()
     QCOMPARE(byUser->address, path("t.htm"));
     QCOMPARE(byUser->type, QWebEnginePage::NavigationTypeLinkClicked);
     QVERIFY(byUser->user);
-}
-
-void TWb2Test::findDialogFindsText()
-{
-    QVERIFY(writeFile(path("a.htm"), page("A", "<p>Alpha Beta Gamma</p>")));
-    QVERIFY(load(path("a.htm")));
-    m_view->ShowFind();
-    TFindDialog *dialog = m_view->FindDialog();
-    QVERIFY(dialog && dialog->isVisible());
-    QCOMPARE(dialog->windowTitle(), QStringLiteral("Find"));
-    dialog->SetText("delta");
-    dialog->FindNextBtnClick();
-    QTRY_COMPARE(dialog->ResultText(), QStringLiteral("Cannot find \"delta\""));
-    dialog->SetText("beta");
-    dialog->FindNextBtnClick();
-    QTRY_COMPARE(dialog->ResultText(), QString());
-    dialog->SetMatchCase(true);
-    dialog->FindNextBtnClick();
-    QTRY_VERIFY(!dialog->ResultText().isEmpty());  // "beta" is not "Beta"
 }
 
 void TWb2Test::helperProcessIsInstalled()

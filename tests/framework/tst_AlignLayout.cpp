@@ -62,6 +62,15 @@ void TAlignLayoutTest::arrange_data()
     QTest::newRow("too small: aligned keep extent, client gets nothing")
         << QRect(0, 0, 100, 50) << Entries{entry(alLeft, 80), entry(alRight, 40), entry(alClient, 0)}
         << QList<QRect>{QRect(0, 0, 80, 50), QRect(60, 0, 40, 50), QRect(80, 0, 0, 50)};
+    // Extents beyond any widget's size are bounded: no sum overflows.
+    QTest::newRow("extents beyond any widget")
+        << QRect(10, 10, 100, 50) << Entries{entry(alLeft, INT_MAX), entry(alTop, INT_MAX), entry(alClient, 0)}
+        << QList<QRect>{QRect(10, 10 + QWIDGETSIZE_MAX, QWIDGETSIZE_MAX, 0),
+                        QRect(10, 10, 100, QWIDGETSIZE_MAX),
+                        QRect(10 + QWIDGETSIZE_MAX, 10 + QWIDGETSIZE_MAX, 0, 0)};
+    QTest::newRow("negative extent is none")
+        << r << Entries{entry(alLeft, INT_MIN), entry(alClient, 0)}
+        << QList<QRect>{QRect(0, 0, 0, 300), QRect(0, 0, 400, 300)};
     QTest::newRow("two clients overlap")
         << r << Entries{entry(alClient, 0), entry(alTop, 100), entry(alClient, 0)}
         << QList<QRect>{QRect(0, 100, 400, 200), QRect(0, 0, 400, 100), QRect(0, 100, 400, 200)};

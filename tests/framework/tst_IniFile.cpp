@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 class TIniFileTest : public QObject
 {
@@ -20,6 +21,9 @@ private slots:
     void mixedLineEndsSurvive();
     void failedWriteKeepsOldFile();
     void fullDiskKeepsOldFile();
+    void byteOrderMarkKeepsFirstSection();
+    void specialFilesFailClearly_data();
+    void specialFilesFailClearly();
 };
 
 void TIniFileTest::integers_data()
@@ -174,6 +178,64 @@ void TIniFileTest::fullDiskKeepsOldFile()
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Pagelens.ini"});
+}
+
+void TIniFileTest::byteOrderMarkKeepsFirstSection()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Pagelens.ini");
+    const QByteArray original = "\xEF\xBB\xBF[Common]\nWDiv=300\n[File]\nMask=*.htm\n";
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(original);
+    }
+    TIniFile ini(path);
+    QCOMPARE(ini.ReadInteger("Common", "WDiv", 156), 300);
+    QCOMPARE(ini.ReadSection("Common"), QStringList{"WDiv"});
+    ini.WriteInteger("Common", "WDiv", 310);
+    ini.WriteBool("Common", "Sync", true);
+    QVERIFY(ini.UpdateFile());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    // One "[Common]", the mark kept where it was.
+    QCOMPARE(f.readAll(), QByteArray("\xEF\xBB\xBF[Common]\nWDiv=310\nSync=1\n[File]\nMask=*.htm\n"));
+}
+
+void TIniFileTest::specialFilesFailClearly_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("FIFO") << "fifo" << "is not a regular file";
+    QTest::newRow("link to /dev/zero") << "zero" << "is not a regular file";
+    QTest::newRow("folder") << "folder" << "is a folder, not a settings file";
+    QTest::newRow("beyond the size limit") << "huge" << "is larger than 128 MB: too large for a settings file";
+}
+
+void TIniFileTest::specialFilesFailClearly()
+{
+    // Each returns at once (a FIFO without a writer would block a plain
+    // read; /dev/zero never ends), with a reason, and is never replaced.
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Pagelens.ini");
+    if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "zero") {
+        QVERIFY(QFile::link("/dev/zero", path));
+    } else if (kind == "folder") {
+        QVERIFY(QDir(dir.path()).mkdir("Pagelens.ini"));
+    } else {
+        QFile f(path);   // sparse: no disk space is used
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(TIniFile::SizeLimit + 1));
+    }
+    TIniFile ini(path);
+    QVERIFY(ini.FileExists());
+    QCOMPARE(ini.ReadError(), path + " " + reason);
+    QCOMPARE(ini.ReadInteger("Common", "WDiv", 156), 156);
+    QCOMPARE(ini.Text(), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TIniFileTest)

@@ -1,0 +1,162 @@
+#include "app/PageDownloads.h"
+
+#include "app/Common.h"
+#include "app/Wb2.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QWebEngineDownloadRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+
+namespace {
+
+const QString HtmlOnly = QStringLiteral("Web page, HTML only (*.htm *.html)");
+const QString Complete = QStringLiteral("Web page, complete (*.htm *.html)");
+const QString Archive = QStringLiteral("Web archive, single file (*.mht *.mhtml)");
+
+} // namespace
+
+TPageDownloads::TPageDownloads(TWb2 *view, QObject *parent) : QObject(parent), m_view(view)
+{
+    connect(view->Profile(), &QWebEngineProfile::downloadRequested, this,
+            &TPageDownloads::downloadRequested);
+}
+
+QString TPageDownloads::NameOf(const QUrl &url)
+{
+    const QString address = TWb2::AddressOfUrl(url);
+    if (address.startsWith(QLatin1Char('/')))
+        return FileNameOf(address);
+    const QString name = url.fileName();
+    return name.isEmpty() ? url.host() : name;
+}
+
+QString TPageDownloads::documentKey(const QString &address)
+{
+    if (address.startsWith(QLatin1Char('/')))
+        return DocumentOf(address);
+    return QUrl(address).adjusted(QUrl::RemoveFragment).toString();
+}
+
+void TPageDownloads::ExpectDocument(const QString &address)
+{
+    m_expected = documentKey(address);
+}
+
+QString TPageDownloads::askSavePath(const QString &caption, const QString &name, QString *filter) const
+{
+    static QString lastFolder;
+    if (lastFolder.isEmpty() || !IsExistingFolder(lastFolder))
+        lastFolder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (lastFolder.isEmpty() || !IsExistingFolder(lastFolder))
+        lastFolder = QDir::homePath();
+    const QString filters = filter ? QStringList{HtmlOnly, Complete, Archive}.join(QStringLiteral(";;"))
+                                   : QString();
+    const QString path = QFileDialog::getSaveFileName(m_view->window(), caption,
+                                                      QDir(lastFolder).filePath(name), filters, filter);
+    if (!path.isEmpty())
+        lastFolder = QFileInfo(path).absolutePath();
+    return path;
+}
+
+void TPageDownloads::SavePage()
+{
+    if (!m_view->HasDocument())
+        return;
+    QString name = NameOf(m_view->page()->url());
+    if (name.isEmpty())
+        name = QStringLiteral("page.htm");
+    QString filter = HtmlOnly;
+    const QString path = askSavePath(QStringLiteral("Save Page"), name, &filter);
+    if (path.isEmpty())
+        return;
+    QWebEngineDownloadRequest::SavePageFormat format = QWebEngineDownloadRequest::SingleHtmlSaveFormat;
+    if (filter == Complete)
+        format = QWebEngineDownloadRequest::CompleteHtmlSaveFormat;
+    else if (filter == Archive)
+        format = QWebEngineDownloadRequest::MimeHtmlSaveFormat;
+    m_pageSave = QFileInfo(path).absoluteFilePath();
+    m_view->page()->save(m_pageSave, format);
+}
+
+void TPageDownloads::SaveUrl(const QUrl &url)
+{
+    if (!url.isValid() || url.isEmpty())
+        return;
+    QString name = NameOf(url);
+    if (name.isEmpty())
+        name = QStringLiteral("download");
+    const QString path = askSavePath(QStringLiteral("Save As"), name);
+    if (path.isEmpty())
+        return;
+    const QUrl key = url.adjusted(QUrl::RemoveFragment);
+    m_saves.insert(key, QFileInfo(path).absoluteFilePath());
+    m_view->page()->download(url, QFileInfo(path).fileName());
+}
+
+void TPageDownloads::downloadRequested(QWebEngineDownloadRequest *download)
+{
+    if (download->page() && download->page() != m_view->page())
+        return;
+    const QString target = QDir(download->downloadDirectory()).filePath(download->downloadFileName());
+    if (download->isSavePageDownload()) {
+        // Only the save the user asked for; the engine's own would go to a
+        // folder nobody chose.
+        const bool asked = !m_pageSave.isEmpty() && QFileInfo(target).absoluteFilePath() == m_pageSave;
+        m_pageSave.clear();
+        if (!asked) {
+            download->cancel();
+            return;
+        }
+        download->accept();
+        follow(download, target);
+        return;
+    }
+    const auto save = m_saves.constFind(download->url().adjusted(QUrl::RemoveFragment));
+    if (save != m_saves.constEnd()) {
+        const QFileInfo chosen(save.value());
+        m_saves.erase(save);
+        download->setDownloadDirectory(chosen.absolutePath());
+        download->setDownloadFileName(chosen.fileName());
+        download->accept();
+        follow(download, chosen.absoluteFilePath());
+        return;
+    }
+
+    // A document the engine cannot show. It leaves for the desktop only when
+    // the user or the program opened it: a page's script starts nothing.
+    download->cancel();
+    const QString address = TWb2::AddressOfUrl(download->url());
+    const QString name = NameOf(download->url());
+    if (m_expected.isEmpty() || documentKey(address) != m_expected) {
+        Q_EMIT message(QStringLiteral("The page's download of \"%1\" was refused").arg(name));
+        return;
+    }
+    m_expected.clear();
+    if (address.startsWith(QLatin1Char('/'))) {
+        const QString path = DocumentOf(address);
+        if (!IsExistingFile(path))
+            return;
+        RunFile(path);
+    } else {
+        QDesktopServices::openUrl(download->url());
+    }
+    Q_EMIT message(QStringLiteral("\"%1\" opened with the desktop's program for its type").arg(name));
+}
+
+void TPageDownloads::follow(QWebEngineDownloadRequest *download, const QString &path)
+{
+    connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, download, path] {
+        if (!download->isFinished())
+            return;
+        if (download->state() == QWebEngineDownloadRequest::DownloadCompleted)
+            Q_EMIT message(QStringLiteral("Saved \"%1\"").arg(path));
+        else
+            Q_EMIT message(QStringLiteral("Could not save \"%1\": %2")
+                               .arg(path, download->interruptReasonString()));
+    });
+}

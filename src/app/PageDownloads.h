@@ -1,0 +1,47 @@
+// PageDownloads.h: what the web engine hands over as a download. Saves the
+// user asked for (the page, a link, a picture) go where the user chooses in a
+// file dialog; a document the user or the program opened that the engine
+// cannot show (a PDF) goes to the desktop's program for its type. Anything
+// else a page asks to download is refused.
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+class QWebEngineDownloadRequest;
+class TWb2;
+
+class TPageDownloads : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TPageDownloads(TWb2 *view, QObject *parent = nullptr);
+
+    // "Save page": asks for a file and saves the shown document there.
+    void SavePage();
+    // "Save link", "Save image": asks for a file and saves what url names.
+    void SaveUrl(const QUrl &url);
+    // A document the user or the program is opening: should the engine not
+    // show it, it goes to the desktop. Only the last one counts.
+    void ExpectDocument(const QString &address);
+
+    // The name of what an address names, for the file dialog and messages.
+    static QString NameOf(const QUrl &url);
+
+Q_SIGNALS:
+    // A line for the status bar: what was saved, opened elsewhere or refused.
+    void message(const QString &text);
+
+private:
+    void downloadRequested(QWebEngineDownloadRequest *download);
+    void follow(QWebEngineDownloadRequest *download, const QString &path);
+    QString askSavePath(const QString &caption, const QString &name, QString *filter = nullptr) const;
+    static QString documentKey(const QString &address);
+
+    TWb2 *m_view;
+    QString m_expected;            // key of the document that may leave for the desktop
+    QHash<QUrl, QString> m_saves;  // downloads the user asked for, with their target
+    QString m_pageSave;            // target of a "Save page" under way
+};

@@ -1,0 +1,318 @@
+// The page's context menu and what the engine hands over as downloads, on the
+// real web engine (needs-display): every item shown works, a link's new tab or
+// window opens in the view, saves ask for a file, the source is shown, and a
+// document the engine cannot show goes to the desktop when the user opened it.
+#include "app/BrowserPane.h"
+#include "app/PageSource.h"
+
+#include "TestFiles.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <memory>
+
+namespace {
+
+using testfiles::readFile;
+using testfiles::writeFile;
+
+// Answers the next file dialog with a path (or cancels it with an empty one),
+// once it is on the screen.
+void answerFileDialog(const QString &path)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, path, since] {
+        if (since->elapsed() > 30000) {   // no dialog came: the test fails on its own wait
+            timer->stop();
+            timer->deleteLater();
+            return;
+        }
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || !dialog->windowHandle()
+            || !dialog->windowHandle()->isExposed())
+            return;
+        if (path.isEmpty()) {
+            timer->stop();
+            timer->deleteLater();
+            dialog->reject();
+            return;
+        }
+        // As the user types it: a visible dialog keeps the name in its focused
+        // field against selectFile().
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!name)
+            return;
+        dialog->setDirectory(QFileInfo(path).absolutePath());
+        name->setText(QFileInfo(path).fileName());
+        if (dialog->selectedFiles().value(0) != path)
+            return;   // not taken yet: again on the next tick
+        timer->stop();
+        timer->deleteLater();
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    timer->start();
+}
+
+} // namespace
+
+class TPageMenuTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void linkMenuItemsAllWork();
+    void openLinkInNewWindowOpensHere_data();
+    void openLinkInNewWindowOpensHere();
+    void saveLinkAsksForFile();
+    void savePageAsksForFile();
+    void viewSourceShowsFile();
+    void documentEngineCannotShowGoesToDesktop();
+    void pageScriptStartsNothing();
+
+private:
+    bool open(const QString &address);
+    QMenu *menuAt(const QPoint &pos);
+    QAction *item(QMenu *menu, const QString &text) const;
+    QStringList desktopOpened() const;
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+
+    QTemporaryDir m_desktop;   // a stand-in xdg-open that notes what it was given
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QWidget> m_window;
+    TBrowserPane *m_pane = nullptr;
+};
+
+void TPageMenuTest::initTestCase()
+{
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    QVERIFY(m_desktop.isValid());
+    const QString script = m_desktop.filePath("xdg-open");
+    QVERIFY(writeFile(script, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '%1'\n")
+                                  .arg(m_desktop.filePath("opened.txt"))
+                                  .toUtf8()));
+    QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("PATH", QFile::encodeName(m_desktop.path()) + ':' + qgetenv("PATH"));
+}
+
+void TPageMenuTest::init()
+{
+    QFile::remove(m_desktop.filePath("opened.txt"));
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    // The whole view is one link in its top half, plain text below.
+    QVERIFY(writeFile(path("page.htm"),
+                      "<html><head><title>Page</title></head><body style=\"margin:0\">"
+                      "<a href=\"other.htm\" style=\"display:block;height:200px;background:#ccf\">other</a>"
+                      "<p>plain text <b>here</b></p></body></html>"));
+    QVERIFY(writeFile(path("other.htm"), "<html><head><title>Other</title></head><body>o</body></html>"));
+    m_window = std::make_unique<QWidget>();
+    m_pane = new TBrowserPane(m_window.get(), m_window.get());
+    m_pane->ViewerPane()->setGeometry(0, 0, 600, 400);
+    m_window->resize(600, 400);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TPageMenuTest::cleanup()
+{
+    if (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+    m_window.reset();
+    m_dir.reset();
+}
+
+bool TPageMenuTest::open(const QString &address)
+{
+    QSignalSpy complete(m_pane, &TBrowserPane::navigateCompleted);
+    return m_pane->OpenDocument(address) && complete.wait(15000);
+}
+
+QStringList TPageMenuTest::desktopOpened() const
+{
+    return QString::fromUtf8(readFile(m_desktop.filePath("opened.txt")))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The menu a right click at pos opens, as the user would see it.
+QMenu *TPageMenuTest::menuAt(const QPoint &pos)
+{
+    QWidget *page = m_pane->WebBrowser()->focusProxy();
+    if (!page)
+        return nullptr;
+    QTest::mouseClick(page, Qt::RightButton, {}, pos);
+    if (!QTest::qWaitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); }, 10000))
+        return nullptr;
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+}
+
+QAction *TPageMenuTest::item(QMenu *menu, const QString &text) const
+{
+    for (QAction *action : menu->actions())
+        if (action->text().remove(QLatin1Char('&')).compare(text, Qt::CaseInsensitive) == 0)
+            return action;
+    return nullptr;
+}
+
+void TPageMenuTest::linkMenuItemsAllWork()
+{
+    QVERIFY(open(path("page.htm")));
+    QMenu *menu = menuAt(QPoint(50, 50));
+    QVERIFY(menu);
+    QCOMPARE(menu->objectName(), QStringLiteral("PageMenu"));
+    QStringList texts;
+    for (QAction *action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        texts << action->text().remove(QLatin1Char('&'));
+        // No item is the engine's own where it would do nothing here.
+        for (QWebEnginePage::WebAction dead : {QWebEnginePage::OpenLinkInNewTab, QWebEnginePage::OpenLinkInNewWindow,
+                                               QWebEnginePage::DownloadLinkToDisk, QWebEnginePage::SavePage,
+                                               QWebEnginePage::ViewSource, QWebEnginePage::InspectElement})
+            QVERIFY2(action != m_pane->WebBrowser()->pageAction(dead), qPrintable(action->text()));
+    }
+    for (const char *expected : {"Open link in new tab", "Open link in new window", "Save link",
+                                 "Copy link address", "Save page"})
+        QVERIFY2(texts.contains(QLatin1String(expected), Qt::CaseInsensitive), qPrintable(texts.join(", ")));
+    QVERIFY2(!texts.contains(QStringLiteral("Inspect"), Qt::CaseInsensitive), qPrintable(texts.join(", ")));
+    menu->close();
+}
+
+void TPageMenuTest::openLinkInNewWindowOpensHere_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("new tab") << "Open link in new tab";
+    QTest::newRow("new window") << "Open link in new window";
+}
+
+void TPageMenuTest::openLinkInNewWindowOpensHere()
+{
+    QFETCH(QString, text);
+    QVERIFY(open(path("page.htm")));
+    QSignalSpy before(m_pane, &TBrowserPane::beforeNavigate);
+    QSignalSpy complete(m_pane, &TBrowserPane::navigateCompleted);
+    QMenu *menu = menuAt(QPoint(50, 50));
+    QVERIFY(menu);
+    QAction *open = item(menu, text);
+    QVERIFY(open);
+    menu->close();
+    open->trigger();   // a while after the click: the user's choice all the same
+    QVERIFY(complete.wait(15000));
+    QCOMPARE(m_pane->CurrentAddress(), path("other.htm"));
+    QVERIFY(!before.isEmpty());
+    QCOMPARE(before.last().at(0).toString(), path("other.htm"));
+    QCOMPARE(before.last().at(4).toBool(), true);   // the user started it
+    QTRY_COMPARE(m_pane->Caption(), QStringLiteral("Other - Pagelens"));
+}
+
+void TPageMenuTest::saveLinkAsksForFile()
+{
+    QVERIFY(open(path("page.htm")));
+    QMenu *menu = menuAt(QPoint(50, 50));
+    QVERIFY(menu);
+    QAction *save = item(menu, QStringLiteral("Save link"));
+    QVERIFY(save);
+    menu->close();
+    const QString target = path("saved/copy of other.htm");
+    QVERIFY(QDir().mkpath(path("saved")));
+    QSignalSpy status(m_pane, &TBrowserPane::statusTextChanged);
+    answerFileDialog(target);
+    save->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(target), readFile(path("other.htm")), 15000);
+    QTRY_COMPARE(m_pane->StatusText(), QStringLiteral("Saved \"%1\"").arg(target));
+    QCOMPARE(m_pane->CurrentAddress(), path("page.htm"));   // the page stays
+}
+
+void TPageMenuTest::savePageAsksForFile()
+{
+    QVERIFY(open(path("page.htm")));
+    QMenu *menu = menuAt(QPoint(300, 300));
+    QVERIFY(menu);
+    QAction *save = item(menu, QStringLiteral("Save page"));
+    QVERIFY(save);
+    menu->close();
+    const QString target = path("saved page.htm");
+    answerFileDialog(target);
+    save->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(target).contains("plain text"), 15000);
+    QTRY_COMPARE(m_pane->StatusText(), QStringLiteral("Saved \"%1\"").arg(target));
+
+    // Cancelled: nothing is written.
+    menu = menuAt(QPoint(300, 300));
+    QVERIFY(menu);
+    save = item(menu, QStringLiteral("Save page"));
+    menu->close();
+    answerFileDialog(QString());
+    save->trigger();
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), 3);
+}
+
+void TPageMenuTest::viewSourceShowsFile()
+{
+    QVERIFY(open(path("page.htm")));
+    QMenu *menu = menuAt(QPoint(300, 300));
+    QVERIFY(menu);
+    QAction *source = item(menu, QStringLiteral("View page source"));
+    QVERIFY(source);
+    menu->close();
+    source->trigger();
+    TPageSourceWindow *window = nullptr;
+    QTRY_VERIFY((window = m_window->findChild<TPageSourceWindow *>()) && window->isVisible());
+    QCOMPARE(window->Text(), QString::fromUtf8(readFile(path("page.htm"))));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Source of page.htm"));
+    QVERIFY(window->findChild<QPlainTextEdit *>()->isReadOnly());
+    window->close();
+}
+
+void TPageMenuTest::documentEngineCannotShowGoesToDesktop()
+{
+    QVERIFY(writeFile(path("doc.pdf"), "%PDF-1.4\n%%EOF\n"));
+    QVERIFY(writeFile(path("links.htm"),
+                      "<html><head><title>Links</title></head><body style=\"margin:0\">"
+                      "<a href=\"doc.pdf\" style=\"display:block;height:200px\">pdf</a></body></html>"));
+    // Opened by the program (the file list, a bookmark): to the desktop.
+    QVERIFY(writeFile(path("direct.pdf"), "%PDF-1.4\n%%EOF\n"));
+    QVERIFY(m_pane->OpenDocument(path("direct.pdf")));
+    QTRY_COMPARE_WITH_TIMEOUT(desktopOpened(), QStringList{QUrl::fromLocalFile(path("direct.pdf")).toString()}, 15000);
+    QTRY_COMPARE(m_pane->StatusText(),
+                 QStringLiteral("\"direct.pdf\" opened with the desktop's program for its type"));
+
+    // A link the user clicks: the same.
+    QVERIFY(open(path("links.htm")));
+    QTest::mouseClick(m_pane->WebBrowser()->focusProxy(), Qt::LeftButton, {}, QPoint(50, 50));
+    QTRY_COMPARE_WITH_TIMEOUT(desktopOpened().size(), 2, 15000);
+    QCOMPARE(desktopOpened().last(), QUrl::fromLocalFile(path("doc.pdf")).toString());
+    QTRY_COMPARE(m_pane->StatusText(), QStringLiteral("\"doc.pdf\" opened with the desktop's program for its type"));
+    QCOMPARE(m_pane->CurrentAddress(), path("links.htm"));   // the page stays
+}
+
+void TPageMenuTest::pageScriptStartsNothing()
+{
+    // A page that sends itself to a PDF without the user: nothing starts.
+    QVERIFY(writeFile(path("doc.pdf"), "%PDF-1.4\n%%EOF\n"));
+    QVERIFY(writeFile(path("sneaky.htm"),
+                      "<html><head><title>Sneaky</title><script>"
+                      "setTimeout(function(){location.href='doc.pdf';},100);"
+                      "</script></head><body>x</body></html>"));
+    QVERIFY(open(path("sneaky.htm")));
+    QTRY_COMPARE_WITH_TIMEOUT(m_pane->StatusText(), QStringLiteral("The page's download of \"doc.pdf\" was refused"), 15000);
+    QCOMPARE(desktopOpened(), QStringList());
+}
+
+QTEST_MAIN(TPageMenuTest)
+#include "tst_PageMenu.moc"

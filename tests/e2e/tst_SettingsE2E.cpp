@@ -1,0 +1,105 @@
+// The settings file as the real program meets it (needs-display): a
+// byte-order mark, a FIFO, a link to /dev/zero, panel sizes at the ends of the
+// integer range; and the help and version texts without any display.
+#include "PagelensRun.h"
+
+#include <sys/stat.h>
+
+using namespace e2e;
+
+class TSettingsE2ETest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void settingsFile_data();
+    void settingsFile();
+    void helpWithoutDisplay_data();
+    void helpWithoutDisplay();
+};
+
+void TSettingsE2ETest::settingsFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("byte-order mark") << "bom";
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to /dev/zero") << "zero";
+    QTest::newRow("WDiv and HDiv at the ends") << "extremes";
+}
+
+void TSettingsE2ETest::settingsFile()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir site;
+    const QString docs = site.filePath(QStringLiteral("docs"));
+    QVERIFY(writeFile(docs + QStringLiteral("/a.htm"), titledPage(QStringLiteral("A"))));
+    TPagelensRun run;
+    QVERIFY(run.install());
+    const QByteArray lastDir = "[File]\nLastDir=" + docs.toUtf8() + "\n";
+    if (kind == "bom") {
+        QVERIFY(run.writeSettings("\xEF\xBB\xBF[Common]\nWDiv=300\nCloseOnEscape=1\n" + lastDir));
+    } else if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(run.settingsFile()).constData(), 0600), 0);
+    } else if (kind == "zero") {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), run.settingsFile()));
+    } else {
+        QVERIFY(run.writeSettings("[Common]\nWDiv=-2147483648\nHDiv=2147483647\n" + lastDir));
+    }
+    // The window comes: nothing blocks or reads without end before it.
+    QVERIFY(run.start({}));
+    QStringList messages;
+    QVERIFY(run.close(&messages));
+    QVERIFY(run.exitedCleanly());
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1String(" | "))));
+
+    if (kind == "bom") {
+        const QByteArray text = run.settings();
+        QVERIFY(text.startsWith("\xEF\xBB\xBF[Common]\n"));
+        QCOMPARE(text.count("[Common]"), 1);
+        QCOMPARE(iniValue(text.mid(3), QStringLiteral("Common"), QStringLiteral("WDiv")), QStringLiteral("300"));
+        QCOMPARE(iniValue(text, QStringLiteral("File"), QStringLiteral("LastDir")), docs);
+    } else if (kind == "fifo" || kind == "zero") {
+        // Left as it was; the settings went to the user's own file.
+        struct stat st;
+        QCOMPARE(::lstat(QFile::encodeName(run.settingsFile()).constData(), &st), 0);
+        QVERIFY(kind == "fifo" ? S_ISFIFO(st.st_mode) : S_ISLNK(st.st_mode));
+        QVERIFY(QFileInfo::exists(run.userSettingsFile()));
+        QVERIFY(iniValue(readFile(run.userSettingsFile()), QStringLiteral("Common"), QStringLiteral("WDiv"))
+                == QStringLiteral("156"));
+    } else {
+        const QByteArray text = run.settings();
+        QCOMPARE(iniValue(text, QStringLiteral("Common"), QStringLiteral("WDiv")), QStringLiteral("0"));
+        QCOMPARE(iniValue(text, QStringLiteral("Common"), QStringLiteral("HDiv")), QStringLiteral("16384"));
+    }
+}
+
+void TSettingsE2ETest::helpWithoutDisplay_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("--help") << "--help" << "Usage: ";
+    QTest::newRow("-h") << "-h" << "Usage: ";
+    QTest::newRow("--version") << "--version" << "Pagelens ";
+}
+
+void TSettingsE2ETest::helpWithoutDisplay()
+{
+    // As help2man, an ssh session or a package build runs it.
+    QFETCH(QString, option);
+    QFETCH(QString, start);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
+        env.remove(QLatin1String(name));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(PAGELENS_EXE), {option});
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    QVERIFY2(out.startsWith(start), qPrintable(out));
+    if (option != "--version")
+        QVERIFY(out.contains(QStringLiteral("--dde")));
+}
+
+QTEST_GUILESS_MAIN(TSettingsE2ETest)
+#include "tst_SettingsE2E.moc"
