@@ -1,23 +1,27 @@
 #include "app/Wb2.h"
 
 #include "app/FindDialog.h"
+#include "app/LocalScheme.h"
+#include "app/RequestGuard.h"
 
 #include <QAuthenticator>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QMutex>
-#include <QMutexLocker>
-#include <QTimer>
+#include <QRandomGenerator>
 #include <QWebEngineCertificateError>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineFindTextResult>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
@@ -26,36 +30,26 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
-#include <QWebEngineUrlRequestInfo>
-#include <QWebEngineUrlRequestInterceptor>
-#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
 #include <cmath>
-#include <memory>
+#include <mutex>
 
 namespace {
 
 constexpr const char PhoneScheme[] = "phone";
 
-// Runs in every frame, in a world of its own that page scripts cannot reach. The
-// engine hands navigations over as QUrl, which rewrites a numeric host
-// ("phone://0123" becomes "phone://0.0.0.83"), so the href of a phone link the
-// user activates is noted here as the page wrote it and fetched once the
-// navigation arrives. Keyboard activation of a link dispatches a trusted click.
-constexpr const char PhoneLinkScript[] = R"JS(
+// Runs in every frame, in a world of its own that page scripts cannot reach,
+// and tells the view which link the user activated: a trusted press (mouse or
+// Enter) and the trusted click that follows on the same link, whose href the
+// page has not changed in between. The note goes out as a console message that
+// carries this view's secret, which arrives before the navigation the click
+// starts. Keyboard activation of a link dispatches a trusted click too.
+constexpr const char LinkWorldScript[] = R"JS(
 (function () {
     'use strict';
-    var noted = null;
-    window.pagelensNotePhoneLink = function (raw, href) {
-        noted = { raw: raw, href: href, time: performance.now() };
-    };
-    window.pagelensTakePhoneLink = function () {
-        var link = noted;
-        noted = null;
-        return link ? [link.raw, link.href, performance.now() - link.time] : null;
-    };
-    function linkOf(event) {
-        var path = event.composedPath();
+    var marker = '@MARKER@';
+    var pressed = null;
+    function linkIn(path) {
         for (var i = 0; i < path.length; ++i) {
             var node = path[i];
             if (node.nodeType === 1 && (node.localName === 'a' || node.localName === 'area')
@@ -64,98 +58,46 @@ constexpr const char PhoneLinkScript[] = R"JS(
         }
         return null;
     }
-    function note(event) {
+    function press(event) {
         if (!event.isTrusted)
             return;
-        var link = linkOf(event);
-        if (!link)
+        var link = linkIn(event.composedPath());
+        pressed = link ? { link: link, href: String(link.href) } : null;
+    }
+    function activate(event) {
+        if (!event.isTrusted || (event.type === 'auxclick' && event.button !== 1))
+            return;
+        var was = pressed;
+        pressed = null;
+        var link = linkIn(event.composedPath());
+        if (!link || !was || was.link !== link || String(link.href) !== was.href)
             return;
         // As the address parser does: no blanks or controls at either end.
         var raw = link.getAttribute('href').replace(/^[\u0000-\u0020]+|[\u0000-\u0020]+$/g, '');
-        if (!/^phone:/i.test(raw))
-            return;
-        // Only the main frame is asked; a frame of the same origin tells it.
-        var keeper = window;
-        try {
-            if (window.top !== window && typeof window.top.pagelensNotePhoneLink === 'function')
-                keeper = window.top;
-        } catch (e) {
-        }
-        keeper.pagelensNotePhoneLink(raw, String(link.href));
+        console.log(marker + JSON.stringify([raw, was.href]));
     }
-    window.addEventListener('click', note, true);
-    window.addEventListener('auxclick', note, true);
+    window.addEventListener('mousedown', press, true);
+    window.addEventListener('keydown', function (event) {
+        if (event.key === 'Enter')
+            press(event);
+    }, true);
+    window.addEventListener('click', activate, true);
+    window.addEventListener('auxclick', activate, true);
 })();
 )JS";
 
-
-bool isLocalScheme(const QString &scheme)
+// Schemes the engine shows itself; anything else it would hand to the desktop.
+bool engineShows(const QUrl &url)
 {
-    return scheme == QLatin1String("file") || scheme == QLatin1String("data")
-        || scheme == QLatin1String("blob") || scheme == QLatin1String("qrc")
-        || scheme == QLatin1String("about");
-}
-
-// Canonical paths, so neither ".." nor a symbolic link leads out of the folder.
-bool isInsideFolderOf(const QString &target, const QString &pagePath)
-{
-    const QString folder = QFileInfo(pagePath).absoluteDir().canonicalPath();
-    const QString file = QFileInfo(target).canonicalFilePath();
-    if (folder.isEmpty() || file.isEmpty())
-        return false;
-    if (file == folder)
-        return true;
-    return file.startsWith(folder.endsWith(QLatin1Char('/')) ? folder
-                                                             : folder + QLatin1Char('/'));
+    static const QStringList shown = {
+        QString::fromLatin1(TLocalOrigins::Scheme), QStringLiteral("file"), QStringLiteral("http"),
+        QStringLiteral("https"), QStringLiteral("data"), QStringLiteral("blob"),
+        QStringLiteral("about"), QStringLiteral("qrc"), QStringLiteral("javascript"),
+    };
+    return shown.contains(url.scheme());
 }
 
 } // namespace
-
-// Offline refuses everything that would leave the machine; local pages may not
-// read files outside their own folder tree, nor any remote resource, by script.
-class TWb2Interceptor : public QWebEngineUrlRequestInterceptor
-{
-public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
-
-    std::atomic<bool> offline{false};
-
-    void setPageUrl(const QUrl &url)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_pageUrl = url;
-    }
-
-    void interceptRequest(QWebEngineUrlRequestInfo &info) override
-    {
-        const QUrl url = info.requestUrl();
-        const bool local = isLocalScheme(url.scheme().toLower());
-        if (offline && !local) {
-            info.block(true);
-            return;
-        }
-        if (info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeXhr)
-            return;
-        QUrl page = info.firstPartyUrl();
-        if (!page.isValid() || page.isEmpty()) {
-            QMutexLocker lock(&m_mutex);
-            page = m_pageUrl;
-        }
-        if (!page.isLocalFile())
-            return;               // remote pages keep the web's own rules
-        if (url.isLocalFile()) {
-            if (!isInsideFolderOf(url.toLocalFile(), page.toLocalFile()))
-                info.block(true);
-        } else if (!local) {
-            info.block(true);
-        }
-    }
-
-private:
-    QMutex m_mutex;
-    QUrl m_pageUrl;
-};
-
 
 class TWb2Page : public QWebEnginePage
 {
@@ -168,6 +110,20 @@ protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
     {
         return m_view->pageAcceptsNavigation(url, type, isMainFrame);
+    }
+
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
+                                  int line, const QString &source) override
+    {
+        if (message.startsWith(m_view->m_activationMarker)) {
+            const QJsonArray note =
+                QJsonDocument::fromJson(message.mid(m_view->m_activationMarker.size()).toUtf8())
+                    .array();
+            if (note.size() == 2)
+                m_view->noteActivation(note.at(0).toString(), note.at(1).toString());
+            return;
+        }
+        QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
     }
 
     void javaScriptAlert(const QUrl &origin, const QString &msg) override
@@ -224,40 +180,59 @@ void askForCredentials(QWidget *parent, const QString &where, QAuthenticator *au
 
 } // namespace
 
-TWb2::TWb2(QWidget *parent) : QWebEngineView(parent)
+TWb2::TWb2(QWidget *parent) : QWebEngineView(parent), m_origins(std::make_shared<TLocalOrigins>())
 {
     setObjectName(QStringLiteral("WebBrowser"));
+    PrepareEngine();
 
     // A private, memory-only profile: nothing is shared between instances or runs.
     m_profile = new QWebEngineProfile(this);
     m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     QWebEngineSettings *settings = m_profile->settings();
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    // Local documents come through the local scheme, never as file: URLs.
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    // WebGL reads a picture's pixels back whatever the canvas switch says.
+    settings->setAttribute(QWebEngineSettings::WebGLEnabled, false);
+    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
+    settings->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
 
-    m_interceptor = new TWb2Interceptor(m_profile);
-    m_profile->setUrlRequestInterceptor(m_interceptor);
+    m_profile->installUrlSchemeHandler(TLocalOrigins::Scheme,
+                                       new TLocalSchemeHandler(m_origins, m_profile));
+    m_profile->installUrlSchemeHandler(PhoneScheme, new TNoLoadSchemeHandler(m_profile));
+    m_guard = new TRequestGuard(m_origins, m_profile);
+    m_profile->setUrlRequestInterceptor(m_guard);
+    // Nothing is saved or handed to another program.
+    connect(m_profile, &QWebEngineProfile::downloadRequested, this,
+            [](QWebEngineDownloadRequest *download) { download->cancel(); });
 
     m_page = new TWb2Page(m_profile, this);
     setPage(m_page);
 
-    QWebEngineScript phoneLinks;
-    phoneLinks.setName(QStringLiteral("pagelens-phone-links"));
-    phoneLinks.setSourceCode(QString::fromUtf8(PhoneLinkScript));
-    phoneLinks.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    phoneLinks.setWorldId(QWebEngineScript::ApplicationWorld);
-    phoneLinks.setRunsOnSubFrames(true);
-    m_page->scripts().insert(phoneLinks);
+    m_activationMarker = QStringLiteral("pagelens-activation %1 ")
+                             .arg(QString::number(QRandomGenerator::system()->generate64(), 16)
+                                  + QString::number(QRandomGenerator::system()->generate64(), 16));
+    QWebEngineScript linkWorld;
+    linkWorld.setName(QStringLiteral("pagelens-link-world"));
+    linkWorld.setSourceCode(
+        QString::fromUtf8(LinkWorldScript).replace(QLatin1String("@MARKER@"), m_activationMarker));
+    linkWorld.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    linkWorld.setWorldId(QWebEngineScript::ApplicationWorld);
+    linkWorld.setRunsOnSubFrames(true);
+    m_page->scripts().insert(linkWorld);
 
     connect(m_page, &QWebEnginePage::loadingChanged, this, &TWb2::pageLoadingChanged);
     connect(m_page, &QWebEnginePage::newWindowRequested, this, &TWb2::pageRequestsWindow);
-    connect(m_page, &QWebEnginePage::urlChanged, this,
-            [this](const QUrl &url) { m_interceptor->setPageUrl(url); });
     connect(m_page, &QWebEnginePage::titleChanged, this, &TWb2::TitleChange);
     connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QString &link) {
         Q_EMIT StatusTextChange(link.isEmpty() ? QString() : AddressOfUrl(QUrl(link)));
     });
+    connect(m_page, &QWebEnginePage::featurePermissionRequested, this,
+            [this](const QUrl &origin, QWebEnginePage::Feature feature) {
+                m_page->setFeaturePermission(origin, feature,
+                                             QWebEnginePage::PermissionDeniedByUser);
+            });
     connect(m_page, &QWebEnginePage::certificateError, this,
             [this](QWebEngineCertificateError error) {
                 if (m_silent || !error.isOverridable()) {
@@ -301,13 +276,28 @@ TWb2::TWb2(QWidget *parent) : QWebEngineView(parent)
 
 TWb2::~TWb2()
 {
-    m_closing = true;
     // The page must go before its profile, or the engine is left with a dangling page.
     if (m_findDialog)
         delete m_findDialog;
     delete m_page;
     m_page = nullptr;
     delete m_profile;
+}
+
+void TWb2::PrepareEngine()
+{
+    TLocalSchemeHandler::RegisterSchemes();
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Read by the engine when its first profile is made.
+        QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        if (!flags.contains("--disable-reading-from-canvas"))
+            flags += " --disable-reading-from-canvas";
+        // No UDP for WebRTC: no STUN, no name lookups for it, no mDNS on the network.
+        if (!flags.contains("--force-webrtc-ip-handling-policy"))
+            flags += " --force-webrtc-ip-handling-policy=disable_non_proxied_udp";
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+    });
 }
 
 bool TWb2::IsInstalled()
@@ -337,9 +327,13 @@ QString TWb2::NotInstalledMessage()
 
 QString TWb2::AddressOfUrl(const QUrl &url)
 {
-    if (!url.isLocalFile())
+    QString address;
+    if (url.isLocalFile())
+        address = url.toLocalFile();
+    else if (TLocalOrigins::IsLocalUrl(url))
+        address = TLocalOrigins::PathOfUrl(url);
+    else
         return url.toString();
-    QString address = url.toLocalFile();
     if (url.hasFragment())
         address += QLatin1Char('#') + url.fragment(QUrl::FullyDecoded);
     return address;
@@ -367,12 +361,16 @@ void TWb2::Navigate(const QString &address)
         NavigateFile(address.left(cut), anchor);
         return;
     }
-    m_page->load(QUrl(address));
+    const QUrl url(address);
+    if (url.isLocalFile())
+        NavigateFile(url.toLocalFile(), url.fragment(QUrl::FullyDecoded));
+    else
+        m_page->load(url);
 }
 
 void TWb2::NavigateFile(const QString &path, const QString &anchor)
 {
-    m_page->load(UrlOfFile(QFileInfo(path).absoluteFilePath(), anchor));
+    m_page->load(m_origins->UrlOfFile(QDir::cleanPath(QFileInfo(path).absoluteFilePath()), anchor));
 }
 
 void TWb2::GoBack() { m_page->triggerAction(QWebEnginePage::Back); }
@@ -439,8 +437,14 @@ void TWb2::Copy() { m_page->triggerAction(QWebEnginePage::Copy); }
 
 void TWb2::SetOffline(bool on)
 {
+    const bool goingOffline = on && !m_offline;
     m_offline = on;
-    m_interceptor->offline = on;
+    m_guard->SetOffline(on);
+    m_gate.SetClosed(on);
+    // A page keeps what it opened while online (a WebSocket, a WebRTC relay)
+    // until it is loaded again.
+    if (goingOffline && m_hasDocument)
+        m_page->triggerAction(QWebEnginePage::Reload);
 }
 
 void TWb2::SetSilent(bool on) { m_silent = on; }
@@ -454,38 +458,6 @@ bool TWb2::UserInputIsRecent() const
 {
     const qint64 ms = MsSinceUserInput();
     return ms >= 0 && ms <= UserInputWindowMs;
-}
-
-bool TWb2::pageAcceptsNavigation(const QUrl &url, QWebEnginePage::NavigationType type,
-                                 bool isMainFrame)
-{
-    if (m_windowLoad.isValid() && type == QWebEnginePage::NavigationTypeTyped && isMainFrame) {
-        // The load of a window's document, already passed as the link it came from.
-        const bool same = url == m_windowLoad;
-        m_windowLoad = QUrl();
-        if (same)
-            return true;
-    }
-    bool byPage = type == QWebEnginePage::NavigationTypeLinkClicked
-               || type == QWebEnginePage::NavigationTypeFormSubmitted
-               || type == QWebEnginePage::NavigationTypeOther;
-    return navigationAllowed(url, type, isMainFrame, byPage && UserInputIsRecent());
-}
-
-bool TWb2::navigationAllowed(const QUrl &url, QWebEnginePage::NavigationType type,
-                             bool isMainFrame, bool userInitiated)
-{
-    // "phone:" links go to the dialling service from the program itself; the
-    // engine would hand them to the desktop a second time. (A scheme handler
-    // cannot do this: installing one makes the engine parse "phone://0123" as
-    // a host.) So they are always refused and the document stays.
-    if (url.scheme().compare(QLatin1String(PhoneScheme), Qt::CaseInsensitive) == 0) {
-        reportPhoneNavigation(url, type, isMainFrame, userInitiated);
-        return false;
-    }
-    bool cancel = false;
-    Q_EMIT BeforeNavigate(AddressOfUrl(url), &cancel, isMainFrame, type, userInitiated);
-    return !cancel;
 }
 
 namespace {
@@ -516,45 +488,69 @@ bool sameTarget(const QUrl &seen, const QUrl &target)
 
 } // namespace
 
-void TWb2::reportPhoneNavigation(const QUrl &url, QWebEnginePage::NavigationType type,
-                                 bool isMainFrame, bool userInitiated)
+bool TWb2::pageAcceptsNavigation(const QUrl &url, QWebEnginePage::NavigationType type,
+                                 bool isMainFrame)
 {
-    auto report = [this, type, isMainFrame](const QString &address, bool user) {
-        bool cancel = false;   // refused in any case
-        Q_EMIT BeforeNavigate(address, &cancel, isMainFrame, type, user);
-    };
-    if (!userInitiated) {
-        report(AddressOfUrl(url), false);
-        return;
+    if (m_windowLoad.isValid() && type == QWebEnginePage::NavigationTypeTyped && isMainFrame) {
+        // The load of a window's document, already passed as the link it came from.
+        const bool same = url == m_windowLoad;
+        m_windowLoad = QUrl();
+        if (same)
+            return true;
     }
-    // Ask the page's link world for the href the user activated; whichever comes
-    // first, the answer or the end of the input window, reports the navigation.
-    // Without a real activation of that very link it is not the user's: a script
-    // may follow a phone link during the user's click on something else, and its
-    // number would be the engine's rewritten one.
-    auto reported = std::make_shared<bool>(false);
-    QPointer<TWb2> self(this);
-    auto once = [self, reported, report](const QString &address, bool user) {
-        if (*reported || !self || self->m_closing)
-            return;
-        *reported = true;
-        report(address, user);
-    };
-    m_page->runJavaScript(
-        QStringLiteral("typeof pagelensTakePhoneLink === 'function' ? pagelensTakePhoneLink() : null"),
-        QWebEngineScript::ApplicationWorld, [once, url](const QVariant &answer) {
-            const QVariantList noted = answer.toList();
-            if (noted.size() == 3) {
-                const double age = noted.at(2).toDouble();
-                if (age >= 0 && age <= UserInputWindowMs
-                    && sameTarget(QUrl(noted.at(1).toString()), url)) {
-                    once(shownAddress(noted.at(0).toString()), true);
-                    return;
-                }
-            }
-            once(AddressOfUrl(url), false);
-        });
-    QTimer::singleShot(UserInputWindowMs, this, [once, url] { once(AddressOfUrl(url), false); });
+    // The request guard sends a file: address, and a document under another
+    // folder's token, on to the document's own origin: the same address, so
+    // the redirect was reported already.
+    if (type == QWebEnginePage::NavigationTypeRedirect
+        && AddressOfUrl(url) == m_reported[isMainFrame])
+        return true;
+    QString rawHref;
+    const bool userInitiated = isMainFrame && type == QWebEnginePage::NavigationTypeLinkClicked
+                            && UserInputIsRecent() && takeActivation(url, &rawHref);
+    return navigationAllowed(url, type, isMainFrame, userInitiated, rawHref);
+}
+
+bool TWb2::navigationAllowed(const QUrl &url, QWebEnginePage::NavigationType type,
+                             bool isMainFrame, bool userInitiated, const QString &rawHref)
+{
+    bool cancel = false;
+    // "phone:" links go to the dialling service from the program itself. The
+    // engine's URL rewrites a numeric host ("phone://0123" becomes
+    // "phone://0.0.0.83"), so the user's link is reported as the page wrote it.
+    if (url.scheme().compare(QLatin1String(PhoneScheme), Qt::CaseInsensitive) == 0) {
+        Q_EMIT BeforeNavigate(userInitiated ? shownAddress(rawHref) : AddressOfUrl(url), &cancel,
+                              isMainFrame, type, userInitiated);
+        return false;
+    }
+    const QString address = AddressOfUrl(url);
+    m_reported[isMainFrame] = address;
+    Q_EMIT BeforeNavigate(address, &cancel, isMainFrame, type, userInitiated);
+    if (cancel)
+        return false;
+    if (!engineShows(url)) {
+        // Never handed to the desktop by the engine; the user's own mail link,
+        // with no mail program chosen, goes to the desktop's.
+        if (userInitiated && url.scheme() == QLatin1String("mailto"))
+            QDesktopServices::openUrl(url);
+        return false;
+    }
+    return true;
+}
+
+void TWb2::noteActivation(const QString &rawHref, const QString &href)
+{
+    m_activation = TActivation{rawHref, QUrl(href), {}};
+    m_activation->age.start();
+}
+
+bool TWb2::takeActivation(const QUrl &target, QString *rawHref)
+{
+    if (!m_activation || m_activation->age.elapsed() > UserInputWindowMs
+        || !sameTarget(m_activation->href, target))
+        return false;
+    *rawHref = m_activation->rawHref;
+    m_activation.reset();     // one activation, one navigation
+    return true;
 }
 
 void TWb2::pageRequestsWindow(QWebEngineNewWindowRequest &request)
@@ -568,7 +564,10 @@ void TWb2::pageRequestsWindow(QWebEngineNewWindowRequest &request)
         || scheme == QLatin1String("about") || scheme == QLatin1String("javascript")
         || scheme == QLatin1String("data"))
         return;
-    if (!navigationAllowed(url, QWebEnginePage::NavigationTypeLinkClicked, true, true))
+    QString rawHref;
+    const bool userInitiated = takeActivation(url, &rawHref);
+    if (!navigationAllowed(url, QWebEnginePage::NavigationTypeLinkClicked, true, userInitiated,
+                           rawHref))
         return;
     m_windowLoad = url;
     m_page->load(url);

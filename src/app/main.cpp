@@ -33,6 +33,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Pagelens"));
     QApplication::setApplicationVersion(QStringLiteral(PAGELENS_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("pagelens"));
+    TWb2::PrepareEngine();
     QApplication app(argc, argv);
 
     QCommandLineParser parser;

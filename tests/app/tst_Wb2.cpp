@@ -353,18 +353,20 @@ void TWb2Test::newWindowOpensHere_data()
 {
     QTest::addColumn<QString>("link");
     QTest::addColumn<bool>("refuse");
+    QTest::addColumn<bool>("usersLink");   // the user activated a link to it
     const QString blank = QStringLiteral("<a href=\"b.htm\" target=\"_blank\">open</a>");
     const QString open = QStringLiteral("<div onclick=\"window.open('b.htm')\">open</div>");
-    QTest::newRow("target _blank") << blank << false;
-    QTest::newRow("window.open on click") << open << false;
-    QTest::newRow("target _blank, refused") << blank << true;
-    QTest::newRow("named window") << "<a href=\"b.htm\" target=\"other\">open</a>" << false;
+    QTest::newRow("target _blank") << blank << false << true;
+    QTest::newRow("window.open on click") << open << false << false;
+    QTest::newRow("target _blank, refused") << blank << true << true;
+    QTest::newRow("named window") << "<a href=\"b.htm\" target=\"other\">open</a>" << false << true;
 }
 
 void TWb2Test::newWindowOpensHere()
 {
     QFETCH(QString, link);
     QFETCH(bool, refuse);
+    QFETCH(bool, usersLink);
     QVERIFY(writeFile(path("b.htm"), page("B")));
     QVERIFY(writeFile(path("a.htm"), page("A", "<style>a, div { display: block; width: 400px;"
                                                " height: 200px }</style>" + link)));
@@ -389,11 +391,12 @@ void TWb2Test::newWindowOpensHere()
         QCOMPARE(m_view->LocationURL(), path("b.htm"));
         QVERIFY(m_view->history()->canGoBack());
     }
-    // Link handling saw it once, as the user's link, and no window came up.
+    // Link handling saw it once, as a link, the user's only when the user's
+    // click landed on a link to it, and no window came up.
     QCOMPARE(seen.size(), 1);
     QCOMPARE(seen.first(), (QList<QVariant>{path("b.htm"), true,
                                             QVariant::fromValue(QWebEnginePage::NavigationTypeLinkClicked),
-                                            true}));
+                                            usersLink}));
     QCOMPARE(QApplication::topLevelWidgets().size(), windows);
 }
 
