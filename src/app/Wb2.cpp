@@ -196,7 +196,10 @@ TWb2::TWb2(QWidget *parent) : QWebEngineView(parent), m_origins(std::make_shared
     // WebGL reads a picture's pixels back whatever the canvas switch says.
     settings->setAttribute(QWebEngineSettings::WebGLEnabled, false);
     settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
-    settings->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+    // Every address the engine would hand to the desktop comes to
+    // acceptNavigationRequest() first, which refuses it: the engine hands on
+    // nothing by itself.
+    settings->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
 
     m_profile->installUrlSchemeHandler(TLocalOrigins::Scheme,
                                        new TLocalSchemeHandler(m_origins, m_profile));
