@@ -105,6 +105,8 @@ private Q_SLOTS:
     void newWindowOpensHere_data();
     void newWindowOpensHere();
     void scriptPopupIsRefused();
+    void largePageIsStreamedWhole();
+    void hoveredLinkIsAPath();
     void zoomSteps();
     void offlineLetsNoRequestOut();
     void localPageScriptReadsStayInItsFolder();
@@ -177,6 +179,10 @@ void TWb2Test::navigatesToAwkwardNames_data()
     QTest::newRow("hash in name") << "c#/notes#1.htm" << "";
     QTest::newRow("hash in name, anchor") << "c#/notes#1.htm" << "part 2";
     QTest::newRow("plain with anchor") << "index.htm" << "top";
+    QTest::newRow("backslash") << "a\\b.htm" << "";
+    QTest::newRow("escape as written") << "%41%2F%zz.htm" << "";
+    QTest::newRow("delimiters") << "a;b&c=d+e,f'g(h)!$*@[i]:j.htm" << "";
+    QTest::newRow("beyond ASCII") << QStringLiteral("\u00fcber \u6587/\u00e9t\u00e9.htm") << "\u00e0 la";
 }
 
 void TWb2Test::navigatesToAwkwardNames()
@@ -422,6 +428,29 @@ void TWb2Test::desktopHandlerIsWatched()
     // Proves the stand-in catches what the engine would hand to the desktop.
     QVERIFY(QDesktopServices::openUrl(QUrl("phone:1")));
     QTRY_COMPARE(desktopOpened(), QStringList{"phone:1"});
+}
+
+void TWb2Test::largePageIsStreamedWhole()
+{
+    // Larger than what is read in one go: read on, in chunks, to the last byte.
+    QByteArray body;
+    while (body.size() < 3 * 1024 * 1024)
+        body += "<p>filler filler filler filler filler filler filler filler</p>\n";
+    QVERIFY(writeFile(path("large.htm"), page("Large", QString::fromLatin1(body) + "<p id=\"end\">end</p>")));
+    QVERIFY(load(path("large.htm")));
+    QCOMPARE(evaluate(*m_view, "document.getElementById('end') ? document.querySelectorAll('p').length : 0").toInt(),
+             body.count("<p>") + 1);
+}
+
+void TWb2Test::hoveredLinkIsAPath()
+{
+    QVERIFY(writeFile(path("a.htm"), page("A", "<a href=\"sub/b%20c.htm#x\" style=\"display:block;"
+                                               "width:400px;height:200px\">go</a>")));
+    QVERIFY(load(path("a.htm")));
+    QSignalSpy status(m_view.get(), &TWb2::StatusTextChange);
+    QTest::mouseMove(m_view->focusProxy(), QPoint(60, 40));
+    QTRY_VERIFY(!status.isEmpty());
+    QCOMPARE(status.last().first().toString(), path("sub/b c.htm") + "#x");
 }
 
 void TWb2Test::zoomSteps()
