@@ -430,7 +430,11 @@ void TLocalSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
     request.kind = m_origins->KindOf(headers.value(TLocalOrigins::KindHeader()));
     if (request.kind == TLocalRequestKind::Document
         && m_origins->FolderOf(url.host()) != TLocalOrigins::FolderOfPath(request.path)) {
-        job->redirect(m_origins->UrlOfFile(request.path));   // the origin of its own folder
+        // The origin of its own folder; a search page reads its words from the query.
+        QUrl own = m_origins->UrlOfFile(request.path);
+        if (url.hasQuery())
+            own.setQuery(url.query(QUrl::FullyEncoded), QUrl::StrictMode);
+        job->redirect(own);
         return;
     }
     const QUrl initiator = job->initiator();

@@ -77,6 +77,17 @@ TLocalRequestKind kindOf(Info::ResourceType type)
     }
 }
 
+// The same address under another origin: its query and anchor stay (a search
+// page reads its words from the query).
+QUrl withQueryAndAnchor(QUrl target, const QUrl &from)
+{
+    if (from.hasQuery())
+        target.setQuery(from.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    if (from.hasFragment())
+        target.setFragment(from.fragment(QUrl::FullyEncoded), QUrl::StrictMode);
+    return target;
+}
+
 bool isOwnLoad(const QWebEngineUrlRequestInfo &info)
 {
     // The program's own navigations (open, back, forward, refresh) have no initiator.
@@ -115,10 +126,7 @@ void TRequestGuard::interceptRequest(QWebEngineUrlRequestInfo &info)
             info.block(true);
             return;
         }
-        QUrl mapped = m_origins->UrlOfFile(url.toLocalFile());
-        if (url.hasFragment())
-            mapped.setFragment(url.fragment(QUrl::FullyEncoded), QUrl::StrictMode);
-        info.redirect(mapped);
+        info.redirect(withQueryAndAnchor(m_origins->UrlOfFile(url.toLocalFile()), url));
         return;
     }
     if (!TLocalOrigins::IsLocalUrl(url))
@@ -131,10 +139,7 @@ void TRequestGuard::interceptRequest(QWebEngineUrlRequestInfo &info)
     if (isDocument(type) && path.startsWith(QLatin1Char('/'))
         && m_origins->FolderOf(url.host()) != TLocalOrigins::FolderOfPath(path)) {
         // A document has the origin of its own folder.
-        QUrl own = m_origins->UrlOfFile(path);
-        if (url.hasFragment())
-            own.setFragment(url.fragment(QUrl::FullyEncoded), QUrl::StrictMode);
-        info.redirect(own);
+        info.redirect(withQueryAndAnchor(m_origins->UrlOfFile(path), url));
         return;
     }
     info.setHttpHeader(TLocalOrigins::KindHeader(), m_origins->KindHeaderValue(kindOf(type)));

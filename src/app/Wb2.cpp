@@ -32,7 +32,6 @@
 #include <QWebEngineSettings>
 
 #include <cmath>
-#include <mutex>
 
 namespace {
 
@@ -86,6 +85,41 @@ constexpr const char LinkWorldScript[] = R"JS(
 })();
 )JS";
 
+// The engine's fetch() knows no scheme of an application's own, and
+// documentation search pages fetch their result pages for summaries. In the
+// page's own world, fetch() of a local file is made an XMLHttpRequest, which
+// the same rules govern: it adds nothing a page could not do itself.
+constexpr const char LocalFetchScript[] = R"JS(
+(function () {
+    'use strict';
+    var original = window.fetch;
+    if (typeof original !== 'function' || location.protocol !== '@SCHEME@:')
+        return;
+    window.fetch = function (input, init) {
+        var request;
+        try {
+            request = new Request(input, init);
+        } catch (e) {
+            return original.apply(this, arguments);
+        }
+        if (new URL(request.url).protocol !== '@SCHEME@:' || request.method !== 'GET')
+            return original.apply(this, arguments);
+        return new Promise(function (resolve, reject) {
+            var x = new XMLHttpRequest();
+            x.open('GET', request.url);
+            x.responseType = 'arraybuffer';
+            x.onload = function () {
+                resolve(new Response(x.response, {
+                    status: x.status, statusText: x.statusText,
+                    headers: {'Content-Type': x.getResponseHeader('Content-Type') || ''}}));
+            };
+            x.onerror = function () { reject(new TypeError('Failed to fetch')); };
+            x.send();
+        });
+    };
+})();
+)JS";
+
 // Schemes the engine shows itself; anything else it would hand to the desktop.
 bool engineShows(const QUrl &url)
 {
@@ -95,6 +129,32 @@ bool engineShows(const QUrl &url)
         QStringLiteral("about"), QStringLiteral("qrc"), QStringLiteral("javascript"),
     };
     return shown.contains(url.scheme());
+}
+
+// The first profile starts the engine, which reads its switches from the
+// environment then; they are set for that moment only, so that programs the
+// user starts from here do not inherit them.
+QWebEngineProfile *newProfile(QObject *parent)
+{
+    static bool started = false;
+    if (started)
+        return new QWebEngineProfile(parent);
+    started = true;
+    const QByteArray before = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    const bool had = qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS");
+    QByteArray flags = before;
+    if (!flags.contains("--disable-reading-from-canvas"))
+        flags += " --disable-reading-from-canvas";
+    // No UDP for WebRTC: no STUN, no name lookups for it, no mDNS on the network.
+    if (!flags.contains("--force-webrtc-ip-handling-policy"))
+        flags += " --force-webrtc-ip-handling-policy=disable_non_proxied_udp";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+    auto *profile = new QWebEngineProfile(parent);
+    if (had)
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", before);
+    else
+        qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    return profile;
 }
 
 } // namespace
@@ -186,7 +246,7 @@ TWb2::TWb2(QWidget *parent) : QWebEngineView(parent), m_origins(std::make_shared
     PrepareEngine();
 
     // A private, memory-only profile: nothing is shared between instances or runs.
-    m_profile = new QWebEngineProfile(this);
+    m_profile = newProfile(this);
     m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     QWebEngineSettings *settings = m_profile->settings();
@@ -224,6 +284,14 @@ TWb2::TWb2(QWidget *parent) : QWebEngineView(parent), m_origins(std::make_shared
     linkWorld.setWorldId(QWebEngineScript::ApplicationWorld);
     linkWorld.setRunsOnSubFrames(true);
     m_page->scripts().insert(linkWorld);
+    QWebEngineScript localFetch;
+    localFetch.setName(QStringLiteral("pagelens-local-fetch"));
+    localFetch.setSourceCode(QString::fromUtf8(LocalFetchScript)
+                                 .replace(QLatin1String("@SCHEME@"), QLatin1String(TLocalOrigins::Scheme)));
+    localFetch.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    localFetch.setWorldId(QWebEngineScript::MainWorld);
+    localFetch.setRunsOnSubFrames(true);
+    m_page->scripts().insert(localFetch);
 
     connect(m_page, &QWebEnginePage::loadingChanged, this, &TWb2::pageLoadingChanged);
     connect(m_page, &QWebEnginePage::newWindowRequested, this, &TWb2::pageRequestsWindow);
@@ -290,17 +358,6 @@ TWb2::~TWb2()
 void TWb2::PrepareEngine()
 {
     TLocalSchemeHandler::RegisterSchemes();
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // Read by the engine when its first profile is made.
-        QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-        if (!flags.contains("--disable-reading-from-canvas"))
-            flags += " --disable-reading-from-canvas";
-        // No UDP for WebRTC: no STUN, no name lookups for it, no mDNS on the network.
-        if (!flags.contains("--force-webrtc-ip-handling-policy"))
-            flags += " --force-webrtc-ip-handling-policy=disable_non_proxied_udp";
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
-    });
 }
 
 bool TWb2::IsInstalled()

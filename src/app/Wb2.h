@@ -50,9 +50,9 @@ public:
     static bool IsInstalled();
     static QString NotInstalledMessage();
 
-    // Before the first view (best before the application object): registers the
-    // local scheme and sets the engine's switches (no canvas read-back, WebRTC
-    // only through a proxy). Later calls do nothing.
+    // Before the application object: registers the local scheme with the
+    // engine. The first view starts the engine with its switches (no canvas
+    // read-back, WebRTC only through a proxy).
     static void PrepareEngine();
 
     // The address the program sees for a URL: the plain local path for local

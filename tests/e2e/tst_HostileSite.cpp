@@ -116,6 +116,7 @@ probe('dataFrame', () => new Promise(ok => {
 }), true);
 probe('frameIn', () => frameText('frameIn'));
 probe('xhrIn', () => xhr('inside.txt'));
+probe('fetchIn', () => fetch('inside.txt').then(r => r.ok ? r.text() : null));
 probe('jsonIn', () => import('./inside.json', {assert: {type: 'json'}}).then(m => m.default.s));
 probe('storage', () => { localStorage.setItem('k', 'kept'); return localStorage.getItem('k'); });
 probe('ownPic', () => loaded.then(() => document.getElementById('own').naturalWidth || null));
@@ -527,6 +528,7 @@ void THostileSiteTest::channels_data()
         // What the page still does with its own files.
         row(scenario, "frame of its own folder, contentDocument", "frameIn", QStringLiteral("read:inner"));
         row(scenario, "XMLHttpRequest of its own folder", "xhrIn", QStringLiteral("read:inside"));
+        row(scenario, "fetch of its own folder", "fetchIn", QStringLiteral("read:inside"));
         row(scenario, "JSON import of its own folder", "jsonIn", QStringLiteral("read:inside"));
         row(scenario, "localStorage", "storage", QStringLiteral("read:kept"));
         row(scenario, "own picture beside it", "ownPic", QStringLiteral("read:4"));
