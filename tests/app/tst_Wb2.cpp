@@ -107,6 +107,7 @@ private Q_SLOTS:
     void scriptPopupIsRefused();
     void largePageIsStreamedWhole();
     void hoveredLinkIsAPath();
+    void queryReachesAPageOfAnotherFolder();
     void zoomSteps();
     void offlineLetsNoRequestOut();
     void localPageScriptReadsStayInItsFolder();
@@ -451,6 +452,22 @@ void TWb2Test::hoveredLinkIsAPath()
     QTest::mouseMove(m_view->focusProxy(), QPoint(60, 40));
     QTRY_VERIFY(!status.isEmpty());
     QCOMPARE(status.last().first().toString(), path("sub/b c.htm") + "#x");
+}
+
+void TWb2Test::queryReachesAPageOfAnotherFolder()
+{
+    // A search box in library/ asks ../search.htm, which reads its words from
+    // the query, on its way to its own folder's origin.
+    QVERIFY(writeFile(path("search.htm"), page("search", "<script>document.title = location.search;</script>")));
+    QVERIFY(writeFile(path("library/a.htm"),
+                      page("A", "<form id=\"f\" action=\"../search.htm\"><input name=\"q\" value=\"two words\">"
+                                "</form>")));
+    QVERIFY(load(path("library/a.htm")));
+    QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
+    evaluate(*m_view, "document.getElementById('f').submit()");
+    QVERIFY(complete.wait(15000));
+    QCOMPARE(complete.first().first().toString(), path("search.htm"));
+    QTRY_COMPARE(m_view->title(), QStringLiteral("?q=two+words"));
 }
 
 void TWb2Test::zoomSteps()

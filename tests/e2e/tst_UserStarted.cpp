@@ -60,6 +60,11 @@ void TUserStartedTest::starts_data()
     const QString area = QStringLiteral("<div class=\"area\" id=\"d\">area</div>");
     QTest::newRow("the user clicks a program link")
         << pageWith(runLink, QString()) << "click" << true << "@run" << "";
+    QTest::newRow("the user clicks a program link written as a file: address")
+        << pageWith(QStringLiteral("<a class=\"area\" id=\"l\" href=\"run.sh\">run</a>"),
+                    QStringLiteral("var l = document.getElementById('l');"
+                                   "l.href = 'file://' + decodeURIComponent(new URL(l.href).pathname);"))
+        << "click" << true << "@run" << "";
     QTest::newRow("the user presses Enter on a program link")
         << pageWith(runLink, QStringLiteral("document.getElementById('l').focus();"))
         << "key Return" << true << "@run" << "";
