@@ -106,7 +106,8 @@ bool TRequestGuard::IsRemote(const QUrl &url)
     static const QStringList local = {
         QString::fromLatin1(TLocalOrigins::Scheme), QStringLiteral("file"), QStringLiteral("data"),
         QStringLiteral("blob"), QStringLiteral("about"), QStringLiteral("qrc"),
-        QStringLiteral("phone"), QStringLiteral("chrome"), QStringLiteral("devtools"),
+        QStringLiteral("phone"), QStringLiteral("chrome"), QStringLiteral("chrome-error"),
+        QStringLiteral("devtools"),
     };
     return !local.contains(url.scheme());
 }

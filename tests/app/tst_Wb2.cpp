@@ -108,6 +108,7 @@ private Q_SLOTS:
     void largePageIsStreamedWhole();
     void hoveredLinkIsAPath();
     void queryReachesAPageOfAnotherFolder();
+    void backFromAWebPage();
     void zoomSteps();
     void offlineLetsNoRequestOut();
     void localPageScriptReadsStayInItsFolder();
@@ -468,6 +469,23 @@ void TWb2Test::queryReachesAPageOfAnotherFolder()
     QVERIFY(complete.wait(15000));
     QCOMPARE(complete.first().first().toString(), path("search.htm"));
     QTRY_COMPARE(m_view->title(), QStringLiteral("?q=two+words"));
+}
+
+void TWb2Test::backFromAWebPage()
+{
+    // A web page may not load local files, but the program's own Back may.
+    TRecordingServer server;
+    QVERIFY(server.listening());
+    QVERIFY(writeFile(path("a.htm"), page("A")));
+    QVERIFY(load(path("a.htm")));
+    QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
+    m_view->Navigate(server.base() + "/web");
+    QVERIFY(complete.wait(15000));
+    QCOMPARE(complete.takeFirst().first().toString(), server.base() + "/web");
+    m_view->GoBack();
+    QVERIFY(complete.wait(15000));
+    QCOMPARE(complete.takeFirst().first().toString(), path("a.htm"));
+    QTRY_COMPARE(m_view->title(), QStringLiteral("A"));
 }
 
 void TWb2Test::zoomSteps()
