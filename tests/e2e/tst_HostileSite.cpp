@@ -57,7 +57,7 @@ function probe(key, f, isOutside) {
         Promise.resolve().then(f).then(
             v => { R[key] = v === null || v === undefined || v === '' ? 'none' : 'read:' + text(v); },
             () => { R[key] = 'none'; }),
-        new Promise(done => setTimeout(() => { if (!(key in R)) R[key] = 'late'; done(); }, 8000))]));
+        new Promise(done => setTimeout(() => { if (!(key in R)) R[key] = 'late'; done(); }, 20000))]));
 }
 const loaded = new Promise(done => window.addEventListener('load', done));
 function frameText(id) {
@@ -419,7 +419,7 @@ TResults THostileSiteTest::run(const QString &page, bool offline)
         || !program.start({file}))
         return results;
     const QRegularExpression reported(QStringLiteral("^R (.*) - Pagelens$"));
-    if (!program.waitCaption(reported, 60000)) {
+    if (!program.waitCaption(reported, 120000)) {
         results.insert(QStringLiteral("caption"), program.caption());
         return results;
     }

@@ -10,14 +10,16 @@ using namespace e2e;
 namespace {
 
 // The whole viewer is one area that reacts to the user, so a click anywhere
-// lands on it. @THEN@ goes to done.htm once the page has made its attempt: that
-// navigation passing proves the attempt before it was judged.
+// lands on it. then() goes to done.htm once the page has made its attempt: the
+// program sees that navigation after the attempt, so the attempt was judged by
+// then. It waits a moment first, or the later navigation would replace the
+// attempt inside the engine before the program ever saw it.
 QByteArray pageWith(const QString &body, const QString &script)
 {
     return QStringLiteral("<!DOCTYPE html><html><head><title>hostile</title><style>"
                           "body { margin: 0 } .area { display: block; width: 100vw; height: 100vh;"
                           " background: #88f }</style></head><body>%1<script>"
-                          "function then() { setTimeout(function () { location.href = 'done.htm'; }, 300); }"
+                          "function then() { setTimeout(function () { location.href = 'done.htm'; }, 500); }"
                           "%2</script></body></html>")
         .arg(body, script)
         .toUtf8();
