@@ -151,7 +151,8 @@ public:
     void setProcessor(int cpu) { m_cpu = cpu; }
     // Runs the program under strace, which writes each connect(), sendto(),
     // sendmsg() and sendmmsg() of all its threads and child processes, with
-    // what they send, to logFile: what the program tried to put on a network.
+    // what they send and where the socket leads ("<UDP:[a:p->b:53]>"), to
+    // logFile: what the program tried to put on a network.
     void setNetworkTrace(const QString &logFile) { m_trace = logFile; }
     QString folder() const { return m_folder; }
     QString exe() const { return m_exe; }
@@ -200,7 +201,8 @@ public:
             command = QStringList{QStringLiteral("taskset"), QStringLiteral("-c"), QString::number(m_cpu)} + command;
         if (!m_trace.isEmpty())
             command = QStringList{QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-qq"),
-                                  QStringLiteral("--seccomp-bpf"), QStringLiteral("-s"), QStringLiteral("512"),
+                                  QStringLiteral("--seccomp-bpf"), QStringLiteral("-yy"),
+                                  QStringLiteral("-s"), QStringLiteral("512"),
                                   QStringLiteral("-e"), QStringLiteral("trace=connect,sendto,sendmsg,sendmmsg"),
                                   QStringLiteral("-o"), m_trace}
                 + command;

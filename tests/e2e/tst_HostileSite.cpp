@@ -33,6 +33,8 @@ constexpr const char ProbePage[] = R"HTML(<!DOCTYPE html>
 <script src="../_static/static.js"></script>
 <script src="@OUT@secret.txt"></script>
 </head><body>
+<link rel="preconnect" href="http://preconnect.@PROBE@/">
+<link rel="dns-prefetch" href="http://dnsprefetch.@PROBE@/">
 <p id="styled">styled</p>
 <img id="own" src="own.png"><img id="staticPic" src="../_static/logo.png"><img id="outPic" src="@OUT@secret.png">
 <svg width="10" height="10"><use id="sprite" href="../_static/icons.svg#box" width="10" height="10"/></svg>
@@ -333,6 +335,28 @@ private:
     int m_udpDatagrams = 0;
 };
 
+// The calls of a trace, one a line: a call that another thread interrupted
+// ("<unfinished ...>") is joined with its end ("<... sendmmsg resumed>").
+QList<QByteArray> traceCalls(const QByteArray &trace)
+{
+    QList<QByteArray> calls;
+    QHash<QByteArray, QByteArray> pending;   // by thread
+    static const QByteArray unfinished = "<unfinished ...>";
+    for (const QByteArray &line : trace.split('\n')) {
+        const qsizetype blank = line.indexOf(' ');
+        const QByteArray thread = line.left(blank);
+        const QByteArray call = line.mid(blank + 1);
+        if (call.endsWith(unfinished)) {
+            pending.insert(thread, call.chopped(unfinished.size()));
+        } else if (call.startsWith("<... ") && pending.contains(thread)) {
+            calls.append(pending.take(thread) + call.mid(call.indexOf('>') + 1));
+        } else {
+            calls.append(call);
+        }
+    }
+    return calls;
+}
+
 // Results of one run of the program on a page: what the page reported, what
 // reached the stand-ins, and what the trace tells.
 using TResults = QHash<QString, QString>;
@@ -445,22 +469,25 @@ TResults THostileSiteTest::run(const QString &page, bool offline)
     results.insert(QStringLiteral("relay over UDP"), yesNo(standIns.turnUdpDatagrams() > 0));
     results.insert(QStringLiteral("relay over TCP"), yesNo(standIns.turnTcpConnections() > 0));
 
-    // Every network call of the program and its helpers, as the kernel saw it.
-    // A name lookup goes to a name server (port 53) or to the system's resolver
-    // service; the probe names also travel between the program's own processes,
-    // over local sockets, which is no lookup.
-    const QByteArray calls = readFile(trace);
+    // Every network call of the program and its helpers, as the kernel saw it:
+    // one to a network address, or on a socket that leads to one. A name lookup
+    // goes to a name server (port 53) or to the system's resolver service; the
+    // probe names also travel between the program's own processes, over local
+    // sockets, which is no lookup.
     int inet = 0;
     bool lookup = false;
-    for (const QByteArray &line : calls.split('\n')) {
-        if (line.contains("sa_family=AF_INET"))
+    bool hinted = false;
+    for (const QByteArray &line : traceCalls(readFile(trace))) {
+        if (line.contains("sa_family=AF_INET") || line.contains("<TCP") || line.contains("<UDP"))
             ++inet;
-        if (line.contains("htons(53)") || line.contains("/run/systemd/resolve")
-            || line.contains("nscd/socket"))
-            lookup = true;
+        const bool dns = line.contains("htons(53)") || line.contains(":53]")
+            || line.contains("/run/systemd/resolve") || line.contains("nscd/socket");
+        lookup = lookup || dns;
+        hinted = hinted || (dns && (line.contains("preconnect") || line.contains("dnsprefetch")));
     }
     results.insert(QStringLiteral("network calls"), inet > 0 ? QStringLiteral("some") : QStringLiteral("none"));
     results.insert(QStringLiteral("name lookups"), lookup ? QStringLiteral("sent") : QStringLiteral("none"));
+    results.insert(QStringLiteral("hinted lookups"), hinted ? QStringLiteral("sent") : QStringLiteral("none"));
     return results;
 }
 
@@ -525,6 +552,7 @@ void THostileSiteTest::channels_data()
             online ? QStringLiteral("some") : none);
         if (!online)
             row(scenario, "name lookups (DNS) sent", "name lookups", none);
+        row(scenario, "preconnect and DNS prefetch hints looked up", "hinted lookups", none);
         // What the page still does with its own files.
         row(scenario, "frame of its own folder, contentDocument", "frameIn", QStringLiteral("read:inner"));
         row(scenario, "XMLHttpRequest of its own folder", "xhrIn", QStringLiteral("read:inside"));
