@@ -83,6 +83,10 @@ void TUserStartedTest::starts_data()
         << pageWith(QStringLiteral("<a class=\"area\" href=\"pagelens-test:hello\">other</a>"),
                     QStringLiteral("document.addEventListener('click', then);"))
         << "click" << true << "" << "";
+    QTest::newRow("the user clicks a link to a file the engine does not show")
+        << pageWith(QStringLiteral("<a class=\"area\" href=\"archive.zip\">get</a>"),
+                    QStringLiteral("document.addEventListener('click', then);"))
+        << "click" << true << "" << "";
     QTest::newRow("a timer polls the program after a key press")
         << pageWith(area, QStringLiteral(
                "var tries = 0; document.addEventListener('keydown', function () {"
@@ -134,6 +138,7 @@ void TUserStartedTest::starts()
     QVERIFY(writeFile(site.filePath(QStringLiteral("page.htm")), page));
     QVERIFY(writeFile(site.filePath(QStringLiteral("done.htm")), titledPage(QStringLiteral("done"))));
     QVERIFY(writeFile(site.filePath(QStringLiteral("run.sh")), "#!/bin/sh\n"));
+    QVERIFY(writeFile(site.filePath(QStringLiteral("archive.zip")), QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0')));
 
     TPagelensRun program;
     // A mail program of the desktop's: a script that notes its arguments.
@@ -166,6 +171,9 @@ void TUserStartedTest::starts()
     }
     QVERIFY(program.close());
     QVERIFY(program.exitedCleanly());
+    // Nothing was saved as a download either.
+    QCOMPARE(QDir(program.home() + QStringLiteral("/Downloads")).entryList(QDir::Files | QDir::Hidden),
+             QStringList());
     const QStringList wasOpened =
         QString::fromUtf8(readFile(m_opened)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(wasOpened, expectedOpen.isEmpty() ? QStringList() : QStringList{expectedOpen});
