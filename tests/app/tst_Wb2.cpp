@@ -111,6 +111,7 @@ private Q_SLOTS:
     void backFromAWebPage();
     void zoomSteps();
     void offlineLetsNoRequestOut();
+    void goingOfflineEndsThePagesConnections();
     void localPageScriptReadsStayInItsFolder();
     void silentSuppressesAlert();
     void userInitiatedOnlyForRealInput();
@@ -532,6 +533,30 @@ void TWb2Test::offlineLetsNoRequestOut()
     // The offline page's requests, issued before its load ended, never came.
     QCOMPARE(paths, (QStringList{"/off.js", "/off.png"}));
     QVERIFY(server.connections <= 2);
+}
+
+void TWb2Test::goingOfflineEndsThePagesConnections()
+{
+    // A relay connection a page opened while online (WebRTC over TCP) ends when
+    // the view goes offline: the page is loaded again.
+    QTcpServer relay;
+    QVERIFY(relay.listen(QHostAddress::LocalHost));
+    QVERIFY(writeFile(path("a.htm"), page("A", QStringLiteral(
+        "<script>var pc = new RTCPeerConnection({iceServers: [{urls: 'turn:127.0.0.1:%1?transport=tcp',"
+        " username: 'u', credential: 'c'}]}); pc.createDataChannel('d');"
+        " pc.createOffer().then(function (o) { return pc.setLocalDescription(o); });</script>")
+        .arg(relay.serverPort()))));
+    QVERIFY(load(path("a.htm")));
+    QVERIFY(relay.waitForNewConnection(15000));
+    QTcpSocket *connection = relay.nextPendingConnection();
+    QVERIFY(connection);
+    QSignalSpy ended(connection, &QTcpSocket::disconnected);
+    QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
+    m_view->SetOffline(true);
+    QVERIFY(ended.wait(15000));
+    QVERIFY(complete.wait(15000));
+    QCOMPARE(complete.first().first().toString(), path("a.htm"));
+    m_view->SetOffline(false);
 }
 
 void TWb2Test::localPageScriptReadsStayInItsFolder()
