@@ -546,8 +546,10 @@ void TWb2Test::goingOfflineEndsThePagesConnections()
         " username: 'u', credential: 'c'}]}); pc.createDataChannel('d');"
         " pc.createOffer().then(function (o) { return pc.setLocalDescription(o); });</script>")
         .arg(relay.serverPort()))));
+    QSignalSpy connected(&relay, &QTcpServer::newConnection);
     QVERIFY(load(path("a.htm")));
-    QVERIFY(relay.waitForNewConnection(15000));
+    // The engine's browser side runs on this thread: wait in its event loop.
+    QVERIFY(connected.count() > 0 || connected.wait(15000));
     QTcpSocket *connection = relay.nextPendingConnection();
     QVERIFY(connection);
     QSignalSpy ended(connection, &QTcpSocket::disconnected);
