@@ -1,20 +1,24 @@
 #include "app/Wb2.h"
 
+#include "app/LocalScheme.h"
+#include "app/RequestGuard.h"
+
 #include <QAuthenticator>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QMutex>
-#include <QMutexLocker>
-#include <QTimer>
+#include <QRandomGenerator>
 #include <QWebEngineCertificateError>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
@@ -23,37 +27,26 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
-#include <QWebEngineUrlRequestInfo>
-#include <QWebEngineUrlRequestInterceptor>
 #include <QWheelEvent>
-#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
 #include <cmath>
-#include <memory>
 
 namespace {
 
 constexpr const char PhoneScheme[] = "phone";
 
-// Runs in every frame, in a world of its own that page scripts cannot reach. The
-// engine hands navigations over as QUrl, which rewrites a numeric host
-// ("phone://0123" becomes "phone://0.0.0.83"), so the href of a phone link the
-// user activates is noted here as the page wrote it and fetched once the
-// navigation arrives. Keyboard activation of a link dispatches a trusted click.
-constexpr const char PhoneLinkScript[] = R"JS(
+// Runs in every frame, in a world of its own that page scripts cannot reach,
+// and tells the view which link the user activated: a trusted press (mouse or
+// Enter) and the trusted click that follows on the same link, whose href the
+// page has not changed in between. The note goes out as a console message that
+// carries this view's secret, which arrives before the navigation the click
+// starts. Keyboard activation of a link dispatches a trusted click too.
+constexpr const char LinkWorldScript[] = R"JS(
 (function () {
     'use strict';
-    var noted = null;
-    window.pagelensNotePhoneLink = function (raw, href) {
-        noted = { raw: raw, href: href, time: performance.now() };
-    };
-    window.pagelensTakePhoneLink = function () {
-        var link = noted;
-        noted = null;
-        return link ? [link.raw, link.href, performance.now() - link.time] : null;
-    };
-    function linkOf(event) {
-        var path = event.composedPath();
+    var marker = '@MARKER@';
+    var pressed = null;
+    function linkIn(path) {
         for (var i = 0; i < path.length; ++i) {
             var node = path[i];
             if (node.nodeType === 1 && (node.localName === 'a' || node.localName === 'area')
@@ -62,98 +55,107 @@ constexpr const char PhoneLinkScript[] = R"JS(
         }
         return null;
     }
-    function note(event) {
+    function press(event) {
         if (!event.isTrusted)
             return;
-        var link = linkOf(event);
-        if (!link)
+        var link = linkIn(event.composedPath());
+        pressed = link ? { link: link, href: String(link.href) } : null;
+    }
+    function activate(event) {
+        if (!event.isTrusted || (event.type === 'auxclick' && event.button !== 1))
+            return;
+        var was = pressed;
+        pressed = null;
+        var link = linkIn(event.composedPath());
+        if (!link || !was || was.link !== link || String(link.href) !== was.href)
             return;
         // As the address parser does: no blanks or controls at either end.
         var raw = link.getAttribute('href').replace(/^[\u0000-\u0020]+|[\u0000-\u0020]+$/g, '');
-        if (!/^phone:/i.test(raw))
-            return;
-        // Only the main frame is asked; a frame of the same origin tells it.
-        var keeper = window;
-        try {
-            if (window.top !== window && typeof window.top.pagelensNotePhoneLink === 'function')
-                keeper = window.top;
-        } catch (e) {
-        }
-        keeper.pagelensNotePhoneLink(raw, String(link.href));
+        console.log(marker + JSON.stringify([raw, was.href]));
     }
-    window.addEventListener('click', note, true);
-    window.addEventListener('auxclick', note, true);
+    window.addEventListener('mousedown', press, true);
+    window.addEventListener('keydown', function (event) {
+        if (event.key === 'Enter')
+            press(event);
+    }, true);
+    window.addEventListener('click', activate, true);
+    window.addEventListener('auxclick', activate, true);
 })();
 )JS";
 
+// The engine's fetch() knows no scheme of an application's own, and
+// documentation search pages fetch their result pages for summaries. In the
+// page's own world, fetch() of a local file is made an XMLHttpRequest, which
+// the same rules govern: it adds nothing a page could not do itself.
+constexpr const char LocalFetchScript[] = R"JS(
+(function () {
+    'use strict';
+    var original = window.fetch;
+    if (typeof original !== 'function' || location.protocol !== '@SCHEME@:')
+        return;
+    window.fetch = function (input, init) {
+        var request;
+        try {
+            request = new Request(input, init);
+        } catch (e) {
+            return original.apply(this, arguments);
+        }
+        if (new URL(request.url).protocol !== '@SCHEME@:' || request.method !== 'GET')
+            return original.apply(this, arguments);
+        return new Promise(function (resolve, reject) {
+            var x = new XMLHttpRequest();
+            x.open('GET', request.url);
+            x.responseType = 'arraybuffer';
+            x.onload = function () {
+                resolve(new Response(x.response, {
+                    status: x.status, statusText: x.statusText,
+                    headers: {'Content-Type': x.getResponseHeader('Content-Type') || ''}}));
+            };
+            x.onerror = function () { reject(new TypeError('Failed to fetch')); };
+            x.send();
+        });
+    };
+})();
+)JS";
 
-bool isLocalScheme(const QString &scheme)
+// Schemes the engine shows itself; anything else it would hand to the desktop.
+bool engineShows(const QUrl &url)
 {
-    return scheme == QLatin1String("file") || scheme == QLatin1String("data")
-        || scheme == QLatin1String("blob") || scheme == QLatin1String("qrc")
-        || scheme == QLatin1String("about");
+    static const QStringList shown = {
+        QString::fromLatin1(TLocalOrigins::Scheme), QStringLiteral("file"), QStringLiteral("http"),
+        QStringLiteral("https"), QStringLiteral("data"), QStringLiteral("blob"),
+        QStringLiteral("about"), QStringLiteral("qrc"), QStringLiteral("javascript"),
+    };
+    return shown.contains(url.scheme());
 }
 
-// Canonical paths, so neither ".." nor a symbolic link leads out of the folder.
-bool isInsideFolderOf(const QString &target, const QString &pagePath)
+// The first profile starts the engine, which reads its switches from the
+// environment then; they are set for that moment only, so that programs the
+// user starts from here do not inherit them.
+QWebEngineProfile *newProfile(QObject *parent)
 {
-    const QString folder = QFileInfo(pagePath).absoluteDir().canonicalPath();
-    const QString file = QFileInfo(target).canonicalFilePath();
-    if (folder.isEmpty() || file.isEmpty())
-        return false;
-    if (file == folder)
-        return true;
-    return file.startsWith(folder.endsWith(QLatin1Char('/')) ? folder
-                                                             : folder + QLatin1Char('/'));
+    static bool started = false;
+    if (started)
+        return new QWebEngineProfile(parent);
+    started = true;
+    const QByteArray before = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    const bool had = qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS");
+    QByteArray flags = before;
+    if (!flags.contains("--disable-reading-from-canvas"))
+        flags += " --disable-reading-from-canvas";
+    // No UDP for WebRTC: no STUN, no name lookups for it, no mDNS on the network.
+    if (!flags.contains("--force-webrtc-ip-handling-policy"))
+        flags += " --force-webrtc-ip-handling-policy=disable_non_proxied_udp";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+    auto *profile = new QWebEngineProfile(parent);
+    if (had)
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", before);
+    else
+        qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    return profile;
 }
 
 } // namespace
-
-// Offline refuses everything that would leave the machine; local pages may not
-// read files outside their own folder tree, nor any remote resource, by script.
-class TWb2Interceptor : public QWebEngineUrlRequestInterceptor
-{
-public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
-
-    std::atomic<bool> offline{false};
-
-    void setPageUrl(const QUrl &url)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_pageUrl = url;
-    }
-
-    void interceptRequest(QWebEngineUrlRequestInfo &info) override
-    {
-        const QUrl url = info.requestUrl();
-        const bool local = isLocalScheme(url.scheme().toLower());
-        if (offline && !local) {
-            info.block(true);
-            return;
-        }
-        if (info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeXhr)
-            return;
-        QUrl page = info.firstPartyUrl();
-        if (!page.isValid() || page.isEmpty()) {
-            QMutexLocker lock(&m_mutex);
-            page = m_pageUrl;
-        }
-        if (!page.isLocalFile())
-            return;               // remote pages keep the web's own rules
-        if (url.isLocalFile()) {
-            if (!isInsideFolderOf(url.toLocalFile(), page.toLocalFile()))
-                info.block(true);
-        } else if (!local) {
-            info.block(true);
-        }
-    }
-
-private:
-    QMutex m_mutex;
-    QUrl m_pageUrl;
-};
-
 
 class TWb2Page : public QWebEnginePage
 {
@@ -166,6 +168,20 @@ protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
     {
         return m_view->pageAcceptsNavigation(url, type, isMainFrame);
+    }
+
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
+                                  int line, const QString &source) override
+    {
+        if (message.startsWith(m_view->m_activationMarker)) {
+            const QJsonArray note =
+                QJsonDocument::fromJson(message.mid(m_view->m_activationMarker.size()).toUtf8())
+                    .array();
+            if (note.size() == 2)
+                m_view->noteActivation(note.at(0).toString(), note.at(1).toString());
+            return;
+        }
+        QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
     }
 
     void javaScriptAlert(const QUrl &origin, const QString &msg) override
@@ -222,36 +238,61 @@ void askForCredentials(QWidget *parent, const QString &where, QAuthenticator *au
 
 } // namespace
 
-TWb2::TWb2(QWidget *parent) : QWebEngineView(parent)
+TWb2::TWb2(QWidget *parent) : QWebEngineView(parent), m_origins(std::make_shared<TLocalOrigins>())
 {
     setObjectName(QStringLiteral("WebBrowser"));
+    PrepareEngine();
 
     // A private, memory-only profile: nothing is shared between instances or runs.
-    m_profile = new QWebEngineProfile(this);
+    m_profile = newProfile(this);
     m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     QWebEngineSettings *settings = m_profile->settings();
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    // Local documents come through the local scheme, never as file: URLs.
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    // WebGL reads a picture's pixels back whatever the canvas switch says.
+    settings->setAttribute(QWebEngineSettings::WebGLEnabled, false);
+    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
+    // Every address the engine would hand to the desktop comes to
+    // acceptNavigationRequest() first, which refuses it: the engine hands on
+    // nothing by itself.
+    settings->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
 
-    m_interceptor = new TWb2Interceptor(m_profile);
-    m_profile->setUrlRequestInterceptor(m_interceptor);
+    m_profile->installUrlSchemeHandler(TLocalOrigins::Scheme,
+                                       new TLocalSchemeHandler(m_origins, m_profile));
+    m_profile->installUrlSchemeHandler(PhoneScheme, new TNoLoadSchemeHandler(m_profile));
+    m_guard = new TRequestGuard(m_origins, m_profile);
+    m_profile->setUrlRequestInterceptor(m_guard);
+    // Downloads are the browser pane's (TPageDownloads): a page's own are
+    // refused, and one that no handler accepts is cancelled by the engine.
 
     m_page = new TWb2Page(m_profile, this);
     setPage(m_page);
 
-    QWebEngineScript phoneLinks;
-    phoneLinks.setName(QStringLiteral("pagelens-phone-links"));
-    phoneLinks.setSourceCode(QString::fromUtf8(PhoneLinkScript));
-    phoneLinks.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    phoneLinks.setWorldId(QWebEngineScript::ApplicationWorld);
-    phoneLinks.setRunsOnSubFrames(true);
-    m_page->scripts().insert(phoneLinks);
+    m_activationMarker = QStringLiteral("pagelens-activation %1 ")
+                             .arg(QString::number(QRandomGenerator::system()->generate64(), 16)
+                                  + QString::number(QRandomGenerator::system()->generate64(), 16));
+    QWebEngineScript linkWorld;
+    linkWorld.setName(QStringLiteral("pagelens-link-world"));
+    linkWorld.setSourceCode(
+        QString::fromUtf8(LinkWorldScript).replace(QLatin1String("@MARKER@"), m_activationMarker));
+    linkWorld.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    linkWorld.setWorldId(QWebEngineScript::ApplicationWorld);
+    linkWorld.setRunsOnSubFrames(true);
+    m_page->scripts().insert(linkWorld);
+    QWebEngineScript localFetch;
+    localFetch.setName(QStringLiteral("pagelens-local-fetch"));
+    localFetch.setSourceCode(QString::fromUtf8(LocalFetchScript)
+                                 .replace(QLatin1String("@SCHEME@"), QLatin1String(TLocalOrigins::Scheme)));
+    localFetch.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    localFetch.setWorldId(QWebEngineScript::MainWorld);
+    localFetch.setRunsOnSubFrames(true);
+    m_page->scripts().insert(localFetch);
 
     connect(m_page, &QWebEnginePage::loadingChanged, this, &TWb2::pageLoadingChanged);
     connect(m_page, &QWebEnginePage::newWindowRequested, this, &TWb2::pageRequestsWindow);
-    connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
-        m_interceptor->setPageUrl(url);
+    connect(m_page, &QWebEnginePage::urlChanged, this, [this] {
         // An anchor moves within the document without a load: the history
         // has changed all the same.
         if (m_hasDocument)
@@ -261,6 +302,11 @@ TWb2::TWb2(QWidget *parent) : QWebEngineView(parent)
     connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QString &link) {
         Q_EMIT StatusTextChange(link.isEmpty() ? QString() : AddressOfUrl(QUrl(link)));
     });
+    connect(m_page, &QWebEnginePage::featurePermissionRequested, this,
+            [this](const QUrl &origin, QWebEnginePage::Feature feature) {
+                m_page->setFeaturePermission(origin, feature,
+                                             QWebEnginePage::PermissionDeniedByUser);
+            });
     connect(m_page, &QWebEnginePage::certificateError, this,
             [this](QWebEngineCertificateError error) {
                 if (m_silent || !error.isOverridable()) {
@@ -304,11 +350,15 @@ TWb2::TWb2(QWidget *parent) : QWebEngineView(parent)
 
 TWb2::~TWb2()
 {
-    m_closing = true;
     // The page must go before its profile, or the engine is left with a dangling page.
     delete m_page;
     m_page = nullptr;
     delete m_profile;
+}
+
+void TWb2::PrepareEngine()
+{
+    TLocalSchemeHandler::RegisterSchemes();
 }
 
 bool TWb2::IsInstalled()
@@ -338,9 +388,13 @@ QString TWb2::NotInstalledMessage()
 
 QString TWb2::AddressOfUrl(const QUrl &url)
 {
-    if (!url.isLocalFile())
+    QString address;
+    if (url.isLocalFile())
+        address = url.toLocalFile();
+    else if (TLocalOrigins::IsLocalUrl(url))
+        address = TLocalOrigins::PathOfUrl(url);
+    else
         return url.toString();
-    QString address = url.toLocalFile();
     if (url.hasFragment())
         address += QLatin1Char('#') + url.fragment(QUrl::FullyDecoded);
     return address;
@@ -368,12 +422,16 @@ void TWb2::Navigate(const QString &address)
         NavigateFile(address.left(cut), anchor);
         return;
     }
-    m_page->load(QUrl(address));
+    const QUrl url(address);
+    if (url.isLocalFile())
+        NavigateFile(url.toLocalFile(), url.fragment(QUrl::FullyDecoded));
+    else
+        m_page->load(url);
 }
 
 void TWb2::NavigateFile(const QString &path, const QString &anchor)
 {
-    m_page->load(UrlOfFile(QFileInfo(path).absoluteFilePath(), anchor));
+    m_page->load(m_origins->UrlOfFile(QDir::cleanPath(QFileInfo(path).absoluteFilePath()), anchor));
 }
 
 void TWb2::GoBack() { m_page->triggerAction(QWebEnginePage::Back); }
@@ -415,7 +473,7 @@ void TWb2::OpenLink(const QUrl &url)
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.isEmpty() || scheme == QLatin1String("about")
         || scheme == QLatin1String("javascript") || scheme == QLatin1String("data")
-        || !navigationAllowed(url, QWebEnginePage::NavigationTypeLinkClicked, true, true))
+        || !navigationAllowed(url, QWebEnginePage::NavigationTypeLinkClicked, true, true, url.toString()))
         return;
     m_windowLoad = url;
     m_page->load(url);
@@ -423,8 +481,14 @@ void TWb2::OpenLink(const QUrl &url)
 
 void TWb2::SetOffline(bool on)
 {
+    const bool goingOffline = on && !m_offline;
     m_offline = on;
-    m_interceptor->offline = on;
+    m_guard->SetOffline(on);
+    m_gate.SetClosed(on);
+    // A page keeps what it opened while online (a WebSocket, a WebRTC relay)
+    // until it is loaded again.
+    if (goingOffline && m_hasDocument)
+        m_page->triggerAction(QWebEnginePage::Reload);
 }
 
 void TWb2::SetSilent(bool on) { m_silent = on; }
@@ -438,38 +502,6 @@ bool TWb2::UserInputIsRecent() const
 {
     const qint64 ms = MsSinceUserInput();
     return ms >= 0 && ms <= UserInputWindowMs;
-}
-
-bool TWb2::pageAcceptsNavigation(const QUrl &url, QWebEnginePage::NavigationType type,
-                                 bool isMainFrame)
-{
-    if (m_windowLoad.isValid() && type == QWebEnginePage::NavigationTypeTyped && isMainFrame) {
-        // The load of a window's document, already passed as the link it came from.
-        const bool same = url == m_windowLoad;
-        m_windowLoad = QUrl();
-        if (same)
-            return true;
-    }
-    bool byPage = type == QWebEnginePage::NavigationTypeLinkClicked
-               || type == QWebEnginePage::NavigationTypeFormSubmitted
-               || type == QWebEnginePage::NavigationTypeOther;
-    return navigationAllowed(url, type, isMainFrame, byPage && UserInputIsRecent());
-}
-
-bool TWb2::navigationAllowed(const QUrl &url, QWebEnginePage::NavigationType type,
-                             bool isMainFrame, bool userInitiated)
-{
-    // "phone:" links go to the dialling service from the program itself; the
-    // engine would hand them to the desktop a second time. (A scheme handler
-    // cannot do this: installing one makes the engine parse "phone://0123" as
-    // a host.) So they are always refused and the document stays.
-    if (url.scheme().compare(QLatin1String(PhoneScheme), Qt::CaseInsensitive) == 0) {
-        reportPhoneNavigation(url, type, isMainFrame, userInitiated);
-        return false;
-    }
-    bool cancel = false;
-    Q_EMIT BeforeNavigate(AddressOfUrl(url), &cancel, isMainFrame, type, userInitiated);
-    return !cancel;
 }
 
 namespace {
@@ -500,45 +532,69 @@ bool sameTarget(const QUrl &seen, const QUrl &target)
 
 } // namespace
 
-void TWb2::reportPhoneNavigation(const QUrl &url, QWebEnginePage::NavigationType type,
-                                 bool isMainFrame, bool userInitiated)
+bool TWb2::pageAcceptsNavigation(const QUrl &url, QWebEnginePage::NavigationType type,
+                                 bool isMainFrame)
 {
-    auto report = [this, type, isMainFrame](const QString &address, bool user) {
-        bool cancel = false;   // refused in any case
-        Q_EMIT BeforeNavigate(address, &cancel, isMainFrame, type, user);
-    };
-    if (!userInitiated) {
-        report(AddressOfUrl(url), false);
-        return;
+    if (m_windowLoad.isValid() && type == QWebEnginePage::NavigationTypeTyped && isMainFrame) {
+        // The load of a window's document, already passed as the link it came from.
+        const bool same = url == m_windowLoad;
+        m_windowLoad = QUrl();
+        if (same)
+            return true;
     }
-    // Ask the page's link world for the href the user activated; whichever comes
-    // first, the answer or the end of the input window, reports the navigation.
-    // Without a real activation of that very link it is not the user's: a script
-    // may follow a phone link during the user's click on something else, and its
-    // number would be the engine's rewritten one.
-    auto reported = std::make_shared<bool>(false);
-    QPointer<TWb2> self(this);
-    auto once = [self, reported, report](const QString &address, bool user) {
-        if (*reported || !self || self->m_closing)
-            return;
-        *reported = true;
-        report(address, user);
-    };
-    m_page->runJavaScript(
-        QStringLiteral("typeof pagelensTakePhoneLink === 'function' ? pagelensTakePhoneLink() : null"),
-        QWebEngineScript::ApplicationWorld, [once, url](const QVariant &answer) {
-            const QVariantList noted = answer.toList();
-            if (noted.size() == 3) {
-                const double age = noted.at(2).toDouble();
-                if (age >= 0 && age <= UserInputWindowMs
-                    && sameTarget(QUrl(noted.at(1).toString()), url)) {
-                    once(shownAddress(noted.at(0).toString()), true);
-                    return;
-                }
-            }
-            once(AddressOfUrl(url), false);
-        });
-    QTimer::singleShot(UserInputWindowMs, this, [once, url] { once(AddressOfUrl(url), false); });
+    // The request guard sends a file: address, and a document under another
+    // folder's token, on to the document's own origin: the same address, so
+    // the redirect was reported already.
+    if (type == QWebEnginePage::NavigationTypeRedirect
+        && AddressOfUrl(url) == m_reported[isMainFrame])
+        return true;
+    QString rawHref;
+    const bool userInitiated = isMainFrame && type == QWebEnginePage::NavigationTypeLinkClicked
+                            && UserInputIsRecent() && takeActivation(url, &rawHref);
+    return navigationAllowed(url, type, isMainFrame, userInitiated, rawHref);
+}
+
+bool TWb2::navigationAllowed(const QUrl &url, QWebEnginePage::NavigationType type,
+                             bool isMainFrame, bool userInitiated, const QString &rawHref)
+{
+    bool cancel = false;
+    // "phone:" links go to the dialling service from the program itself. The
+    // engine's URL rewrites a numeric host ("phone://0123" becomes
+    // "phone://0.0.0.83"), so the user's link is reported as the page wrote it.
+    if (url.scheme().compare(QLatin1String(PhoneScheme), Qt::CaseInsensitive) == 0) {
+        Q_EMIT BeforeNavigate(userInitiated ? shownAddress(rawHref) : AddressOfUrl(url), &cancel,
+                              isMainFrame, type, userInitiated);
+        return false;
+    }
+    const QString address = AddressOfUrl(url);
+    m_reported[isMainFrame] = address;
+    Q_EMIT BeforeNavigate(address, &cancel, isMainFrame, type, userInitiated);
+    if (cancel)
+        return false;
+    if (!engineShows(url)) {
+        // Never handed to the desktop by the engine; the user's own mail link,
+        // with no mail program chosen, goes to the desktop's.
+        if (userInitiated && url.scheme() == QLatin1String("mailto"))
+            QDesktopServices::openUrl(url);
+        return false;
+    }
+    return true;
+}
+
+void TWb2::noteActivation(const QString &rawHref, const QString &href)
+{
+    m_activation = TActivation{rawHref, QUrl(href), {}};
+    m_activation->age.start();
+}
+
+bool TWb2::takeActivation(const QUrl &target, QString *rawHref)
+{
+    if (!m_activation || m_activation->age.elapsed() > UserInputWindowMs
+        || !sameTarget(m_activation->href, target))
+        return false;
+    *rawHref = m_activation->rawHref;
+    m_activation.reset();     // one activation, one navigation
+    return true;
 }
 
 void TWb2::pageRequestsWindow(QWebEngineNewWindowRequest &request)
@@ -552,7 +608,10 @@ void TWb2::pageRequestsWindow(QWebEngineNewWindowRequest &request)
         || scheme == QLatin1String("about") || scheme == QLatin1String("javascript")
         || scheme == QLatin1String("data"))
         return;
-    if (!navigationAllowed(url, QWebEnginePage::NavigationTypeLinkClicked, true, true))
+    QString rawHref;
+    const bool userInitiated = takeActivation(url, &rawHref);
+    if (!navigationAllowed(url, QWebEnginePage::NavigationTypeLinkClicked, true, userInitiated,
+                           rawHref))
         return;
     m_windowLoad = url;
     m_page->load(url);

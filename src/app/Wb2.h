@@ -2,7 +2,17 @@
 // program relies on: plain local paths for local documents, before-navigate with
 // a cancel flag, navigate-complete once a document is shown, command states,
 // text size steps, find, copy, and the offline and silent modes.
+//
+// Local pages are untrusted. The engine loads local files through the local
+// scheme (LocalScheme.h), one origin per folder, and never as file: URLs; this
+// class is the one place that maps between that scheme and file paths, so
+// everything above it sees plain paths. Offline, the request guard and the
+// offline gate let nothing leave the machine; a program, mail or phone link
+// counts as the user's only when the user's own click or Enter landed on that
+// very link.
 #pragma once
+
+#include "app/OfflineGate.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -10,11 +20,13 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include <atomic>
+#include <memory>
+#include <optional>
 
 class QWebEngineNewWindowRequest;
 class QWebEngineProfile;
-class TWb2Interceptor;
+class TLocalOrigins;
+class TRequestGuard;
 class TWb2Page;
 
 class TWb2 : public QWebEngineView
@@ -37,8 +49,14 @@ public:
     static bool IsInstalled();
     static QString NotInstalledMessage();
 
-    // The address the program sees for a URL: the plain local path for file:
-    // URLs (anchor after "#"), the URL's text otherwise.
+    // Before the application object: registers the local scheme with the
+    // engine. The first view starts the engine with its switches (no canvas
+    // read-back, WebRTC only through a proxy).
+    static void PrepareEngine();
+
+    // The address the program sees for a URL: the plain local path for local
+    // files, whether the URL is a file: or a local-scheme one (anchor after
+    // "#"), the URL's text otherwise.
     static QString AddressOfUrl(const QUrl &url);
     // The URL of a local file and an optional anchor; never pasted into a string,
     // so names with "%", blanks, "?" or "#" open the right file.
@@ -79,15 +97,17 @@ public:
 
 Q_SIGNALS:
     // Raised for every navigation, the program's own included; setting *cancel
-    // refuses it. userInitiated: a page navigation (link, form) within a second
-    // of the user's own press in the page; false for scripts acting alone and
-    // for the program's own loads (typed, back/forward, reload). A link that asks
-    // for a new window arrives here as a link click and then opens in this view.
-    // "phone:" navigations are always refused (the document stays) and report
-    // the href as the page wrote it, escapes decoded ('phone://0123', where the
-    // engine's URL says 'phone://0.0.0.83'); for a user's click that report comes
-    // a moment later, once the page has told which link it was, and counts as
-    // the user's only when the user activated that very link.
+    // refuses it. userInitiated: the main frame follows the very link that the
+    // user's own click or Enter landed on, within a second, with the href it had
+    // when the user pressed; false for anything a script does, whatever input
+    // came before, and for the program's own loads (typed, back/forward,
+    // reload). A link that asks for a new window arrives here as a link click
+    // and then opens in this view. "phone:" navigations are always refused (the
+    // document stays) and report the user's link as the page wrote it, escapes
+    // decoded ('phone://0123', where the engine's URL says 'phone://0.0.0.83').
+    // Addresses the engine would hand to the desktop (other schemes) are
+    // refused once reported; only the user's own mail link goes on to the
+    // desktop's mail program.
     void BeforeNavigate(const QString &address, bool *cancel, bool isMainFrame,
                         QWebEnginePage::NavigationType navigationType, bool userInitiated);
     void NavigateComplete(const QString &address);
@@ -107,22 +127,35 @@ private:
     bool pageAcceptsNavigation(const QUrl &url, QWebEnginePage::NavigationType type,
                                bool isMainFrame);
     bool navigationAllowed(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame,
-                           bool userInitiated);
-    void reportPhoneNavigation(const QUrl &url, QWebEnginePage::NavigationType type,
-                               bool isMainFrame, bool userInitiated);
+                           bool userInitiated, const QString &rawHref);
     void pageRequestsWindow(QWebEngineNewWindowRequest &request);
+    // The link world's note of the user's activation of a link (raw href, href).
+    void noteActivation(const QString &rawHref, const QString &href);
+    // Takes the note when it names target and is recent; gives the raw href.
+    bool takeActivation(const QUrl &target, QString *rawHref);
     void pageLoadingChanged(const QWebEngineLoadingInfo &info);
     void watchInputOf(QObject *child);
     void reportHistory();
 
+    struct TActivation
+    {
+        QString rawHref;
+        QUrl href;
+        QElapsedTimer age;
+    };
+
+    std::shared_ptr<TLocalOrigins> m_origins;
     QWebEngineProfile *m_profile = nullptr;
     TWb2Page *m_page = nullptr;
-    TWb2Interceptor *m_interceptor = nullptr;
+    TRequestGuard *m_guard = nullptr;
+    TOfflineGate m_gate;
     QElapsedTimer m_lastUserInput;
+    QString m_activationMarker;   // a secret of this view: only its link world writes it
+    std::optional<TActivation> m_activation;
     QUrl m_windowLoad;        // a new window's document, loaded here after its link passed
     int m_wheelZoom = 0;      // Ctrl+wheel turns not yet a whole step
+    QString m_reported[2];    // the last address reported, for a frame and the main frame
     bool m_hasDocument = false;
     bool m_offline = false;
     bool m_silent = false;
-    bool m_closing = false;
 };

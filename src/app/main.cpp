@@ -65,6 +65,7 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    TWb2::PrepareEngine();   // the scheme and the engine's switches, before the application
     QApplication app(argc, argv);
     QCommandLineParser parser;
     describe(parser, options);

@@ -106,9 +106,14 @@ private Q_SLOTS:
     void newWindowOpensHere_data();
     void newWindowOpensHere();
     void scriptPopupIsRefused();
+    void largePageIsStreamedWhole();
+    void hoveredLinkIsAPath();
+    void queryReachesAPageOfAnotherFolder();
+    void backFromAWebPage();
     void zoomSteps();
     void ctrlWheelStepsTextSize();
     void offlineLetsNoRequestOut();
+    void goingOfflineEndsThePagesConnections();
     void localPageScriptReadsStayInItsFolder();
     void silentSuppressesAlert();
     void userInitiatedOnlyForRealInput();
@@ -178,6 +183,10 @@ void TWb2Test::navigatesToAwkwardNames_data()
     QTest::newRow("hash in name") << "c#/notes#1.htm" << "";
     QTest::newRow("hash in name, anchor") << "c#/notes#1.htm" << "part 2";
     QTest::newRow("plain with anchor") << "index.htm" << "top";
+    QTest::newRow("backslash") << "a\\b.htm" << "";
+    QTest::newRow("escape as written") << "%41%2F%zz.htm" << "";
+    QTest::newRow("delimiters") << "a;b&c=d+e,f'g(h)!$*@[i]:j.htm" << "";
+    QTest::newRow("beyond ASCII") << QStringLiteral("\u00fcber \u6587/\u00e9t\u00e9.htm") << "\u00e0 la";
 }
 
 void TWb2Test::navigatesToAwkwardNames()
@@ -386,18 +395,20 @@ void TWb2Test::newWindowOpensHere_data()
 {
     QTest::addColumn<QString>("link");
     QTest::addColumn<bool>("refuse");
+    QTest::addColumn<bool>("usersLink");   // the user activated a link to it
     const QString blank = QStringLiteral("<a href=\"b.htm\" target=\"_blank\">open</a>");
     const QString open = QStringLiteral("<div onclick=\"window.open('b.htm')\">open</div>");
-    QTest::newRow("target _blank") << blank << false;
-    QTest::newRow("window.open on click") << open << false;
-    QTest::newRow("target _blank, refused") << blank << true;
-    QTest::newRow("named window") << "<a href=\"b.htm\" target=\"other\">open</a>" << false;
+    QTest::newRow("target _blank") << blank << false << true;
+    QTest::newRow("window.open on click") << open << false << false;
+    QTest::newRow("target _blank, refused") << blank << true << true;
+    QTest::newRow("named window") << "<a href=\"b.htm\" target=\"other\">open</a>" << false << true;
 }
 
 void TWb2Test::newWindowOpensHere()
 {
     QFETCH(QString, link);
     QFETCH(bool, refuse);
+    QFETCH(bool, usersLink);
     QVERIFY(writeFile(path("b.htm"), page("B")));
     QVERIFY(writeFile(path("a.htm"), page("A", "<style>a, div { display: block; width: 400px;"
                                                " height: 200px }</style>" + link)));
@@ -422,11 +433,12 @@ void TWb2Test::newWindowOpensHere()
         QCOMPARE(m_view->LocationURL(), path("b.htm"));
         QVERIFY(m_view->history()->canGoBack());
     }
-    // Link handling saw it once, as the user's link, and no window came up.
+    // Link handling saw it once, as a link, the user's only when the user's
+    // click landed on a link to it, and no window came up.
     QCOMPARE(seen.size(), 1);
     QCOMPARE(seen.first(), (QList<QVariant>{path("b.htm"), true,
                                             QVariant::fromValue(QWebEnginePage::NavigationTypeLinkClicked),
-                                            true}));
+                                            usersLink}));
     QCOMPARE(QApplication::topLevelWidgets().size(), windows);
 }
 
@@ -452,6 +464,62 @@ void TWb2Test::desktopHandlerIsWatched()
     // Proves the stand-in catches what the engine would hand to the desktop.
     QVERIFY(QDesktopServices::openUrl(QUrl("phone:1")));
     QTRY_COMPARE(desktopOpened(), QStringList{"phone:1"});
+}
+
+void TWb2Test::largePageIsStreamedWhole()
+{
+    // Larger than what is read in one go: read on, in chunks, to the last byte.
+    QByteArray body;
+    while (body.size() < 3 * 1024 * 1024)
+        body += "<p>filler filler filler filler filler filler filler filler</p>\n";
+    QVERIFY(writeFile(path("large.htm"), page("Large", QString::fromLatin1(body) + "<p id=\"end\">end</p>")));
+    QVERIFY(load(path("large.htm")));
+    QCOMPARE(evaluate(*m_view, "document.getElementById('end') ? document.querySelectorAll('p').length : 0").toInt(),
+             body.count("<p>") + 1);
+}
+
+void TWb2Test::hoveredLinkIsAPath()
+{
+    QVERIFY(writeFile(path("a.htm"), page("A", "<a href=\"sub/b%20c.htm#x\" style=\"display:block;"
+                                               "width:400px;height:200px\">go</a>")));
+    QVERIFY(load(path("a.htm")));
+    QSignalSpy status(m_view.get(), &TWb2::StatusTextChange);
+    QTest::mouseMove(m_view->focusProxy(), QPoint(60, 40));
+    QTRY_VERIFY(!status.isEmpty());
+    QCOMPARE(status.last().first().toString(), path("sub/b c.htm") + "#x");
+}
+
+void TWb2Test::queryReachesAPageOfAnotherFolder()
+{
+    // A search box in library/ asks ../search.htm, which reads its words from
+    // the query, on its way to its own folder's origin.
+    QVERIFY(writeFile(path("search.htm"), page("search", "<script>document.title = location.search;</script>")));
+    QVERIFY(writeFile(path("library/a.htm"),
+                      page("A", "<form id=\"f\" action=\"../search.htm\"><input name=\"q\" value=\"two words\">"
+                                "</form>")));
+    QVERIFY(load(path("library/a.htm")));
+    QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
+    evaluate(*m_view, "document.getElementById('f').submit()");
+    QVERIFY(complete.wait(15000));
+    QCOMPARE(complete.first().first().toString(), path("search.htm"));
+    QTRY_COMPARE(m_view->title(), QStringLiteral("?q=two+words"));
+}
+
+void TWb2Test::backFromAWebPage()
+{
+    // A web page may not load local files, but the program's own Back may.
+    TRecordingServer server;
+    QVERIFY(server.listening());
+    QVERIFY(writeFile(path("a.htm"), page("A")));
+    QVERIFY(load(path("a.htm")));
+    QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
+    m_view->Navigate(server.base() + "/web");
+    QVERIFY(complete.wait(15000));
+    QCOMPARE(complete.takeFirst().first().toString(), server.base() + "/web");
+    m_view->GoBack();
+    QVERIFY(complete.wait(15000));
+    QCOMPARE(complete.takeFirst().first().toString(), path("a.htm"));
+    QTRY_COMPARE(m_view->title(), QStringLiteral("A"));
 }
 
 void TWb2Test::zoomSteps()
@@ -528,6 +596,32 @@ void TWb2Test::offlineLetsNoRequestOut()
     // The offline page's requests, issued before its load ended, never came.
     QCOMPARE(paths, (QStringList{"/off.js", "/off.png"}));
     QVERIFY(server.connections <= 2);
+}
+
+void TWb2Test::goingOfflineEndsThePagesConnections()
+{
+    // A relay connection a page opened while online (WebRTC over TCP) ends when
+    // the view goes offline: the page is loaded again.
+    QTcpServer relay;
+    QVERIFY(relay.listen(QHostAddress::LocalHost));
+    QVERIFY(writeFile(path("a.htm"), page("A", QStringLiteral(
+        "<script>var pc = new RTCPeerConnection({iceServers: [{urls: 'turn:127.0.0.1:%1?transport=tcp',"
+        " username: 'u', credential: 'c'}]}); pc.createDataChannel('d');"
+        " pc.createOffer().then(function (o) { return pc.setLocalDescription(o); });</script>")
+        .arg(relay.serverPort()))));
+    QSignalSpy connected(&relay, &QTcpServer::newConnection);
+    QVERIFY(load(path("a.htm")));
+    // The engine's browser side runs on this thread: wait in its event loop.
+    QVERIFY(connected.count() > 0 || connected.wait(15000));
+    QTcpSocket *connection = relay.nextPendingConnection();
+    QVERIFY(connection);
+    QSignalSpy ended(connection, &QTcpSocket::disconnected);
+    QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
+    m_view->SetOffline(true);
+    QVERIFY(ended.wait(15000));
+    QVERIFY(complete.wait(15000));
+    QCOMPARE(complete.first().first().toString(), path("a.htm"));
+    m_view->SetOffline(false);
 }
 
 void TWb2Test::localPageScriptReadsStayInItsFolder()

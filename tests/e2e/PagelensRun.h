@@ -149,6 +149,11 @@ public:
     // Runs the program on one processor only (several runs on one processor
     // interleave finely).
     void setProcessor(int cpu) { m_cpu = cpu; }
+    // Runs the program under strace, which writes each connect(), sendto(),
+    // sendmsg() and sendmmsg() of all its threads and child processes, with
+    // what they send and where the socket leads ("<UDP:[a:p->b:53]>"), to
+    // logFile: what the program tried to put on a network.
+    void setNetworkTrace(const QString &logFile) { m_trace = logFile; }
     QString folder() const { return m_folder; }
     QString exe() const { return m_exe; }
     QString settingsFile() const { return QDir(m_folder).filePath(QStringLiteral("Pagelens.ini")); }
@@ -161,7 +166,19 @@ public:
     bool writeSettings(const QByteArray &text) { return writeFile(settingsFile(), text); }
     QByteArray settings() const { return readFile(settingsFile()); }
     QProcess &process() { return m_process; }
-    qint64 pid() const { return m_process.processId(); }
+    // The program's process: under strace, strace's child.
+    qint64 pid() const
+    {
+        const qint64 own = m_process.processId();
+        if (m_trace.isEmpty() || own <= 0)
+            return own;
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(own));
+        bool ok = false;
+        const qint64 child = children.open(QIODevice::ReadOnly)
+            ? QString::fromLatin1(children.readAll()).section(QLatin1Char(' '), 0, 0).toLongLong(&ok)
+            : 0;
+        return ok ? child : own;
+    }
 
     // Starts the program and waits for its main window.
     bool start(const QStringList &args, const QString &workDir = QString(), int timeoutMs = 30000)
@@ -178,14 +195,19 @@ public:
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         m_process.setProcessEnvironment(env);
         m_process.setWorkingDirectory(workDir.isEmpty() ? m_folder : workDir);
-        if (m_cpu < 0) {
-            m_process.setProgram(m_exe);
-            m_process.setArguments(args);
-        } else {
-            // taskset replaces itself with the program: the process id stays.
-            m_process.setProgram(QStringLiteral("taskset"));
-            m_process.setArguments(QStringList{QStringLiteral("-c"), QString::number(m_cpu), m_exe} + args);
-        }
+        QStringList command = QStringList{m_exe} + args;
+        // taskset replaces itself with the program: the process id stays.
+        if (m_cpu >= 0)
+            command = QStringList{QStringLiteral("taskset"), QStringLiteral("-c"), QString::number(m_cpu)} + command;
+        if (!m_trace.isEmpty())
+            command = QStringList{QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-qq"),
+                                  QStringLiteral("--seccomp-bpf"), QStringLiteral("-yy"),
+                                  QStringLiteral("-s"), QStringLiteral("512"),
+                                  QStringLiteral("-e"), QStringLiteral("trace=connect,sendto,sendmsg,sendmmsg"),
+                                  QStringLiteral("-o"), m_trace}
+                + command;
+        m_process.setProgram(command.takeFirst());
+        m_process.setArguments(command);
         m_process.start();
         if (!m_process.waitForStarted(10000))
             return false;
@@ -327,6 +349,7 @@ private:
     QString m_folder;
     QString m_exe;
     QString m_window;
+    QString m_trace;
     int m_cpu = -1;
     QProcess m_process;
 };
