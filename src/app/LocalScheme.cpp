@@ -440,6 +440,10 @@ void TLocalSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
     const QUrl initiator = job->initiator();
     if (TLocalOrigins::IsLocalUrl(initiator))
         request.readerFolder = m_origins->FolderOf(initiator.host());
+    else if (initiator.isEmpty())
+        // No web content asked (a page's own requests carry an origin, "null"
+        // at least): the program's own load, a save or download the user chose.
+        request.readerFolder = TLocalOrigins::FolderOfPath(request.path);
     request.start = rangeStart(headers.value(QByteArrayLiteral("Range")));
 
     // Workers of the application's pool, which the application waits for at its

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
@@ -74,6 +75,13 @@ void TPageDownloads::SavePage()
     const QString path = askSavePath(QStringLiteral("Save Page"), name, &filter);
     if (path.isEmpty())
         return;
+    const QString shown = TWb2::AddressOfUrl(m_view->page()->url());
+    if (filter == HtmlOnly && shown.startsWith(QLatin1Char('/'))) {
+        // The HTML of a local page is its file: the engine would fetch it
+        // anew by its address, which its own scheme does not serve to a save.
+        Q_EMIT message(copyDocument(DocumentOf(shown), QFileInfo(path).absoluteFilePath()));
+        return;
+    }
     QWebEngineDownloadRequest::SavePageFormat format = QWebEngineDownloadRequest::SingleHtmlSaveFormat;
     if (filter == Complete)
         format = QWebEngineDownloadRequest::CompleteHtmlSaveFormat;
@@ -81,6 +89,26 @@ void TPageDownloads::SavePage()
         format = QWebEngineDownloadRequest::MimeHtmlSaveFormat;
     m_pageSave = QFileInfo(path).absoluteFilePath();
     m_view->page()->save(m_pageSave, format);
+}
+
+QString TPageDownloads::copyDocument(const QString &source, const QString &target)
+{
+    QFile in(source);
+    QSaveFile out(target);   // the old file stays until the copy is whole
+    if (!in.open(QIODevice::ReadOnly))
+        return QStringLiteral("Could not save \"%1\": %2").arg(target, in.errorString());
+    if (!out.open(QIODevice::WriteOnly))
+        return QStringLiteral("Could not save \"%1\": %2").arg(target, out.errorString());
+    while (!in.atEnd()) {
+        const QByteArray block = in.read(1 << 20);
+        if (block.isEmpty() && in.error() != QFileDevice::NoError)
+            return QStringLiteral("Could not save \"%1\": %2").arg(target, in.errorString());
+        if (out.write(block) != block.size())
+            return QStringLiteral("Could not save \"%1\": %2").arg(target, out.errorString());
+    }
+    if (!out.commit())
+        return QStringLiteral("Could not save \"%1\": %2").arg(target, out.errorString());
+    return QStringLiteral("Saved \"%1\"").arg(target);
 }
 
 void TPageDownloads::SaveUrl(const QUrl &url)

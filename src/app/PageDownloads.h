@@ -38,6 +38,8 @@ private:
     void downloadRequested(QWebEngineDownloadRequest *download);
     void follow(QWebEngineDownloadRequest *download, const QString &path);
     QString askSavePath(const QString &caption, const QString &name, QString *filter = nullptr) const;
+    // Copies a local document byte for byte; the status text that says how it went.
+    static QString copyDocument(const QString &source, const QString &target);
     static QString documentKey(const QString &address);
 
     TWb2 *m_view;
