@@ -1,6 +1,6 @@
 #include "filebrowser/FileListModel.h"
 
-#include "filebrowser/NativeNames.h"
+#include "framework/NativeNames.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

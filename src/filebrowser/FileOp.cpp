@@ -1,7 +1,7 @@
 #include "filebrowser/FileOp.h"
 
-#include "filebrowser/NativeNames.h"
 #include "filebrowser/Trash.h"
+#include "framework/NativeNames.h"
 
 #include <QApplication>
 #include <QDateTime>

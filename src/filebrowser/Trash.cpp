@@ -1,6 +1,6 @@
 #include "filebrowser/Trash.h"
 
-#include "filebrowser/Volumes.h"
+#include "framework/Volumes.h"
 
 #include <QFile>
 #include <QStandardPaths>

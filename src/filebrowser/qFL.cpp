@@ -2,10 +2,10 @@
 
 #include "filebrowser/FileListSettings.h"
 #include "filebrowser/FolderReader.h"
-#include "filebrowser/NativeNames.h"
-#include "filebrowser/Volumes.h"
 #include "filebrowser/wThread.h"
-#include "search/MaskSearch.h"
+#include "framework/MaskSearch.h"
+#include "framework/NativeNames.h"
+#include "framework/Volumes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "filebrowser/zFileCtrls.h"
 
 #include "filebrowser/FolderReader.h"
-#include "filebrowser/NativeNames.h"
+#include "framework/NativeNames.h"
 
 #include <QApplication>
 #include <QCollator>

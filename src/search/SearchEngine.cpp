@@ -1,7 +1,7 @@
 #include "search/SearchEngine.h"
 
-#include "filebrowser/Volumes.h"
-#include "search/MaskSearch.h"
+#include "framework/MaskSearch.h"
+#include "framework/Volumes.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "filebrowser/FileOp.h"
-#include "filebrowser/NativeNames.h"
 #include "filebrowser/qFL.h"
 #include "filebrowser/zFileCtrls.h"
+#include "framework/NativeNames.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // The engine with a pool of content-test threads: the same hits, texts and
 // order as the walk alone, and a stop that ends the run at once however many
 // files the pool holds.
-#include "search/MaskSearch.h"
+#include "framework/MaskSearch.h"
 #include "search/SearchEngine.h"
 
 #include "TestFiles.h"

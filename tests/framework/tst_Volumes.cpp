@@ -1,4 +1,4 @@
-#include "filebrowser/Volumes.h"
+#include "framework/Volumes.h"
 
 #include "PrivateMounts.h"
 
