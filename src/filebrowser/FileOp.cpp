@@ -2,6 +2,7 @@
 
 #include "filebrowser/Trash.h"
 #include "framework/NativeNames.h"
+#include "framework/Paths.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -509,7 +510,7 @@ bool TFileOperation::Execute()
     } else if (m_to.size() == 1) {
         const QString folder = QDir::cleanPath(m_to.first());
         for (const QString &s : std::as_const(sources))
-            targets << (folder == QLatin1String("/") ? QString() : folder) + QLatin1Char('/') + nameOf(s);
+            targets << withTrailingSlash(folder) + nameOf(s);
     } else {
         fail(QStringLiteral("Cannot %1: %2 files were given for %3 destinations.")
                  .arg(verb()).arg(sources.size()).arg(m_to.size()));

@@ -1,5 +1,7 @@
 #include "filebrowser/wThread.h"
 
+#include "framework/Paths.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -429,9 +431,7 @@ TDirWatchThread::~TDirWatchThread()
 bool TDirWatchThread::Start()
 {
     Stop();
-    QString path = m_directory;
-    if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
+    const QString path = withoutTrailingSlash(m_directory);
     if (path.isEmpty())
         return false;
     TWatchWorker::Config config;
@@ -471,9 +471,7 @@ bool TDirWatchThread::Running() const
 
 void TDirWatchThread::Rearm()
 {
-    QString path = m_directory;
-    if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
+    const QString path = withoutTrailingSlash(m_directory);
     struct stat st;
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return;   // nothing there to watch; a running worker waits for it by itself
@@ -501,9 +499,7 @@ TDirNamesWatch::~TDirNamesWatch()
 
 bool TDirNamesWatch::Watch(const QString &folder)
 {
-    QString path = folder;
-    if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
+    const QString path = withoutTrailingSlash(folder);
     struct stat st;
     const bool there = !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0;
     if (path == m_folder && m_worker && (!there || m_worker->watches(st.st_dev, st.st_ino)))
