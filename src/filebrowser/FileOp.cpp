@@ -17,6 +17,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
+#include <memory>
+
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
@@ -685,7 +688,7 @@ TFileOperation::TStep TFileOperation::copyItem(const QString &source, const QStr
     } else {
         // Large copies run on a worker so that the window stays alive and the
         // progress window can cancel them.
-        QThread *worker = QThread::create([&] { result = job(done, cancel); });
+        const std::unique_ptr<QThread> worker(QThread::create([&] { result = job(done, cancel); }));
         const bool showProgress = !m_flags.testFlag(fofSilent);
         if (showProgress)
             m_questions->BeginProgress(m_progressTitle.isEmpty() ? QStringLiteral("Copying") : m_progressTitle,
@@ -694,7 +697,7 @@ TFileOperation::TStep TFileOperation::copyItem(const QString &source, const QStr
         QTimer tick;
         tick.setInterval(50);
         QObject::connect(&tick, &QTimer::timeout, &loop, &QEventLoop::quit);
-        QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+        QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
         worker->start();
         tick.start();
         while (!worker->isFinished()) {
@@ -706,7 +709,6 @@ TFileOperation::TStep TFileOperation::copyItem(const QString &source, const QStr
                                                                           : QEventLoop::ExcludeUserInputEvents);
         }
         worker->wait();
-        delete worker;
         if (showProgress)
             m_questions->EndProgress();
     }

@@ -543,14 +543,37 @@ bool TDirNamesWatch::Running() const
     return m_worker != nullptr;
 }
 
+namespace {
+
+constexpr uint32_t NameEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+
+// The events the filters ask for, but for the name events of fnFileName and
+// fnDirName: whether those count depends on the entry being a folder.
+uint32_t changeEventsOf(const TFileChangeFilters &f)
+{
+    uint32_t events = 0;
+    if (f.contains(fnAttributes) || f.contains(fnSecurity))
+        events |= IN_ATTRIB;
+    if (f.contains(fnSize))
+        events |= IN_CLOSE_WRITE | IN_MOVED_TO;
+    if (f.contains(fnLastWrite))
+        events |= WatchMask::LastWrite;
+    if (f.contains(fnLastAccess))
+        events |= IN_ACCESS;
+    if (f.contains(fnCreation))
+        events |= IN_CREATE | IN_MOVED_TO;
+    return events;
+}
+
+} // namespace
+
 TRxFolderMonitor::TRxFolderMonitor(QObject *parent) : QObject(parent)
 {
 }
 
 TRxFolderMonitor::~TRxFolderMonitor()
 {
-    stop();
-    delete m_delayTimer;   // a pending delay is dropped without firing
+    stop();   // a pending delay timer is a child: it goes with the monitor, unfired
 }
 
 void TRxFolderMonitor::SetFolderName(const QString &folder)
@@ -609,41 +632,16 @@ bool TRxFolderMonitor::start()
     stop();
     if (m_folderName.isEmpty() || !QFileInfo(m_folderName).isDir())
         return true;   // a missing folder is not watched, without a message
-    uint32_t mask = 0;
     const TFileChangeFilters f = m_filter;
-    if (f.contains(fnFileName) || f.contains(fnDirName))
-        mask |= IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
-    if (f.contains(fnAttributes) || f.contains(fnSecurity))
-        mask |= IN_ATTRIB;
-    if (f.contains(fnSize))
-        mask |= IN_CLOSE_WRITE | IN_MOVED_TO;
-    if (f.contains(fnLastWrite))
-        mask |= WatchMask::LastWrite;
-    if (f.contains(fnLastAccess))
-        mask |= IN_ACCESS;
-    if (f.contains(fnCreation))
-        mask |= IN_CREATE | IN_MOVED_TO;
+    const uint32_t other = changeEventsOf(f);
     TWatchWorker::Config config;
     config.path = m_folderName;
-    config.mask = mask;
+    config.mask = (f.contains(fnFileName) || f.contains(fnDirName) ? NameEvents : 0) | other;
     config.subtree = m_monitorSubtree;
     config.fileList = false;
-    config.relevant = [f](uint32_t m) {
-        const bool dir = m & IN_ISDIR;
-        const uint32_t names = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
-        if ((m & names) && (dir ? f.contains(fnDirName) : f.contains(fnFileName)))
+    config.relevant = [f, other](uint32_t m) {
+        if ((m & NameEvents) && ((m & IN_ISDIR) ? f.contains(fnDirName) : f.contains(fnFileName)))
             return true;
-        uint32_t other = 0;
-        if (f.contains(fnAttributes) || f.contains(fnSecurity))
-            other |= IN_ATTRIB;
-        if (f.contains(fnSize))
-            other |= IN_CLOSE_WRITE | IN_MOVED_TO;
-        if (f.contains(fnLastWrite))
-            other |= WatchMask::LastWrite;
-        if (f.contains(fnLastAccess))
-            other |= IN_ACCESS;
-        if (f.contains(fnCreation))
-            other |= IN_CREATE | IN_MOVED_TO;
         return (m & other) != 0;
     };
     auto *worker = new TWatchWorker(std::move(config));
@@ -680,7 +678,7 @@ void TRxFolderMonitor::callback(unsigned generation)
     }
     if (m_delayTimer)
         return;   // changes during a pending delay neither restart nor extend it
-    m_delayTimer = new QTimer;
+    m_delayTimer = new QTimer(this);
     m_delayTimer->setSingleShot(true);
     connect(m_delayTimer, &QTimer::timeout, this, [this] {
         m_delayTimer->deleteLater();
