@@ -23,6 +23,8 @@ private slots:
     void newDirectoryDropsOldFolder();
     void monitorSeesRenameOverSave();
     void monitorIgnoresSubfolders();
+    void monitorFilterChoosesChanges_data();
+    void monitorFilterChoosesChanges();
     void monitorStopInsideHandOver();
     void monitorMissingFolderStaysInactive();
     void monitorDelayFiresOnce();
@@ -189,6 +191,44 @@ void TDirWatchTest::monitorIgnoresSubfolders()
     QCOMPARE(changed.count(), 0);
     shell(QStringLiteral("echo x >> '%1/old.htm'").arg(m_dir->path()));
     QVERIFY(changed.wait(10000));
+}
+
+void TDirWatchTest::monitorFilterChoosesChanges_data()
+{
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("fires");
+    QTest::newRow("file name: new file") << int(fnFileName) << "echo x > new.htm" << true;
+    QTest::newRow("file name: renamed file") << int(fnFileName) << "mv old.htm new.htm" << true;
+    QTest::newRow("file name: new folder") << int(fnFileName) << "mkdir sub" << false;
+    QTest::newRow("folder name: new folder") << int(fnDirName) << "mkdir sub" << true;
+    QTest::newRow("folder name: new file") << int(fnDirName) << "echo x > new.htm" << false;
+    QTest::newRow("attributes: mode") << int(fnAttributes) << "chmod 600 old.htm" << true;
+    QTest::newRow("attributes: new file") << int(fnAttributes) << "mkdir sub" << false;
+    QTest::newRow("size: appended") << int(fnSize) << "echo x >> old.htm" << true;
+    QTest::newRow("last access: read") << int(fnLastAccess) << "echo x > old.htm && cat old.htm" << true;
+    QTest::newRow("creation: new file") << int(fnCreation) << "echo x > new.htm" << true;
+    QTest::newRow("creation: removed file") << int(fnCreation) << "rm old.htm" << false;
+}
+
+void TDirWatchTest::monitorFilterChoosesChanges()
+{
+    QFETCH(int, filter);
+    QFETCH(QString, script);
+    QFETCH(bool, fires);
+    TRxFolderMonitor monitor;
+    monitor.SetFilter({TFileChangeFilter(filter)});
+    monitor.SetMonitorSubtree(false);
+    monitor.SetFolderName(m_dir->path());
+    QVERIFY(monitor.SetActive(true));
+    QSignalSpy changed(&monitor, &TRxFolderMonitor::OnChange);
+    TLateWitness witness(m_dir->path(), 100);   // the monitor reports at once
+    QVERIFY(witness.started());
+    shell(QStringLiteral("cd '%1' && %2").arg(m_dir->path(), script));
+    if (fires)
+        QVERIFY(changed.wait(10000));
+    QVERIFY(witness.waitSeen());
+    QCOMPARE(changed.count() > 0, fires);
 }
 
 void TDirWatchTest::monitorStopInsideHandOver()
