@@ -215,7 +215,7 @@ TFileListModel::TChangeCounts TFileListModel::Update(const QStringList &names, T
     return m_last;
 }
 
-void TFileListModel::apply(std::vector<int> removed, TChanged changed, TqRows inserted)
+void TFileListModel::apply(std::vector<int> removed, TChanged &&changed, TqRows inserted)
 {
     m_last = {};
     constexpr uint32_t kind = FileAttr::Directory | FileAttr::Regular | FileAttr::System;

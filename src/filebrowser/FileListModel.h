@@ -87,7 +87,8 @@ public:
 
 private:
     using TChanged = std::vector<std::pair<int, std::unique_ptr<TqFileData>>>;
-    void apply(std::vector<int> removed, TChanged changed, TqRows inserted);
+    // Moves the changed records' contents into the shown rows.
+    void apply(std::vector<int> removed, TChanged &&changed, TqRows inserted);
     void relayout(const std::vector<int> &removed, TqRows inserted);
     void removeRows(const std::vector<int> &rows);
     void insertSorted(TqRows rows);

@@ -89,7 +89,7 @@ int copyData(int in, int out, qint64 size, std::atomic<qint64> &done, const std:
         done += size;
         return 0;
     }
-    constexpr size_t block = 8 * 1024 * 1024;
+    constexpr size_t block = size_t(8) * 1024 * 1024;
     bool kernelCopy = true;
     qint64 copied = 0;
     while (kernelCopy) {
@@ -113,7 +113,7 @@ int copyData(int in, int out, qint64 size, std::atomic<qint64> &done, const std:
         else
             return errno;
     }
-    QByteArray buffer(1024 * 1024, Qt::Uninitialized);
+    QByteArray buffer(qsizetype(1024) * 1024, Qt::Uninitialized);
     for (;;) {
         if (cancel) {
             *cancelled = true;
@@ -384,8 +384,7 @@ QString freeNameFor(const QString &target, bool isFolder)
     if (dot <= 0)
         dot = name.size();
     for (int n = 2; n < 10000; ++n) {
-        const QString candidate = folder + QLatin1Char('/') + name.left(dot)
-                                  + QStringLiteral(" (%1)").arg(n) + name.mid(dot);
+        QString candidate = withTrailingSlash(folder) + name.left(dot) + QStringLiteral(" (%1)").arg(n) + name.mid(dot);
         struct stat st;
         if (!lstatPath(candidate, &st) && errno == ENOENT)
             return candidate;

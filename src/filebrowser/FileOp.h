@@ -106,7 +106,7 @@ public:
     QStringList Errors() const { return m_errors; }
 
     // Files at least this large are copied with progress reports.
-    static constexpr qint64 ProgressThreshold = 4 * 1024 * 1024;
+    static constexpr qint64 ProgressThreshold = qint64(4) * 1024 * 1024;
 
 private:
     int OperationCode() const { return int(m_operation); }

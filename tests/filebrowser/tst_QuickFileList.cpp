@@ -404,7 +404,7 @@ void TQuickFileListTest::listViewShowsWholeNames()
     const QFontMetrics fm(view->font());
     auto wholeNames = [&] {
         for (int row = 0; row < m_list->ItemCount(); ++row) {
-            const QString name = m_list->Record(row)->Name;
+            const QString &name = m_list->Record(row)->Name;
             const int shown = view->visualRect(m_list->Model()->index(row, 0)).width();
             if (shown < fm.horizontalAdvance(name) + view->iconSize().width())
                 return name;
