@@ -99,6 +99,10 @@ private:
     void describeSome();
     void startDescribing();
     bool less(const TqFileData &a, const TqFileData &b) const;
+    auto rowOrder() const;   // less() over the rows as they are held
+    // Rows coming in: those of unknown type wait to be described, at once
+    // when the list is sorted by type.
+    void adopt(const TqRows &rows);
     void updateCaptions();
 
     TqRows m_rows;
