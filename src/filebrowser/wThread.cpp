@@ -418,6 +418,40 @@ private:
     std::atomic<bool> m_stop {false};
 };
 
+namespace {
+
+// Starts a watcher's one worker. Its hand-overs reach `deliver` only while the
+// watcher lives and its generation is still the one of this start: a stop or
+// a restart moves the generation on, and that detaches the worker.
+template <typename Watcher>
+bool startWorker(Watcher *watcher, TWatchWorker::Config config, unsigned &generation,
+                 QPointer<TWatchWorker> &slot, void (Watcher::*deliver)(), QString *error = nullptr)
+{
+    auto worker = std::make_unique<TWatchWorker>(std::move(config));
+    if (!worker->prepare(error))
+        return false;
+    const unsigned mine = ++generation;
+    QPointer<Watcher> self(watcher);
+    worker->receiver()->fire = [self, mine, &generation, deliver] {
+        if (self && generation == mine)   // `generation` lives as long as the watcher
+            (self.data()->*deliver)();
+    };
+    slot = worker.release();   // frees itself when it has ended
+    slot->start();
+    return true;
+}
+
+// Detaches the worker and tells it to end, without waiting for it.
+void stopWorker(unsigned &generation, QPointer<TWatchWorker> &slot)
+{
+    ++generation;
+    if (TWatchWorker *worker = slot.data())
+        worker->requestStop();
+    slot = nullptr;
+}
+
+} // namespace
+
 TDirWatchThread::TDirWatchThread(const QString &directory, QObject *parent)
     : QObject(parent), m_directory(directory)
 {
@@ -440,28 +474,12 @@ bool TDirWatchThread::Start()
     config.fileList = true;
     config.delayed = m_delayed;
     config.delay = m_delay;
-    auto *worker = new TWatchWorker(std::move(config));
-    if (!worker->prepare(nullptr)) {
-        delete worker;
-        return false;
-    }
-    const unsigned generation = ++m_generation;
-    QPointer<TDirWatchThread> self(this);
-    worker->receiver()->fire = [self, generation] {
-        if (self)
-            self->deliver(generation);
-    };
-    m_worker = worker;
-    worker->start();
-    return true;
+    return startWorker(this, std::move(config), m_generation, m_worker, &TDirWatchThread::deliver);
 }
 
 void TDirWatchThread::Stop()
 {
-    ++m_generation;
-    if (TWatchWorker *worker = m_worker.data())
-        worker->requestStop();
-    m_worker = nullptr;
+    stopWorker(m_generation, m_worker);
 }
 
 bool TDirWatchThread::Running() const
@@ -480,10 +498,8 @@ void TDirWatchThread::Rearm()
     Start();
 }
 
-void TDirWatchThread::deliver(unsigned generation)
+void TDirWatchThread::deliver()
 {
-    if (generation != m_generation)
-        return;
     ++m_notifyCount;
     emit OnNotify(this);
 }
@@ -514,28 +530,12 @@ bool TDirNamesWatch::Watch(const QString &folder)
     config.fileList = true;   // gathered, and the folder's going is a change
     config.delay = m_delay;
     config.namesOnly = true;
-    auto *worker = new TWatchWorker(std::move(config));
-    if (!worker->prepare(nullptr)) {
-        delete worker;
-        return false;
-    }
-    const unsigned generation = ++m_generation;
-    QPointer<TDirNamesWatch> self(this);
-    worker->receiver()->fire = [self, generation] {
-        if (self && generation == self->m_generation)
-            Q_EMIT self->Changed();
-    };
-    m_worker = worker;
-    worker->start();
-    return true;
+    return startWorker(this, std::move(config), m_generation, m_worker, &TDirNamesWatch::Changed);
 }
 
 void TDirNamesWatch::Stop()
 {
-    ++m_generation;
-    if (TWatchWorker *worker = m_worker.data())
-        worker->requestStop();
-    m_worker = nullptr;
+    stopWorker(m_generation, m_worker);
 }
 
 bool TDirNamesWatch::Running() const
@@ -644,34 +644,16 @@ bool TRxFolderMonitor::start()
             return true;
         return (m & other) != 0;
     };
-    auto *worker = new TWatchWorker(std::move(config));
-    if (!worker->prepare(&m_lastError)) {
-        delete worker;
-        return false;
-    }
-    const unsigned generation = ++m_generation;
-    QPointer<TRxFolderMonitor> self(this);
-    worker->receiver()->fire = [self, generation] {
-        if (self)
-            self->callback(generation);
-    };
-    m_worker = worker;
-    worker->start();
-    return true;
+    return startWorker(this, std::move(config), m_generation, m_worker, &TRxFolderMonitor::callback, &m_lastError);
 }
 
 void TRxFolderMonitor::stop()
 {
-    ++m_generation;   // detaches: a hand-over on its way now does nothing
-    if (TWatchWorker *worker = m_worker.data())
-        worker->requestStop();
-    m_worker = nullptr;
+    stopWorker(m_generation, m_worker);   // a hand-over on its way now does nothing
 }
 
-void TRxFolderMonitor::callback(unsigned generation)
+void TRxFolderMonitor::callback()
 {
-    if (generation != m_generation)
-        return;
     if (m_delayTime <= 0) {
         emit OnChange(this);
         return;

@@ -62,7 +62,7 @@ signals:
     void OnNotify(TDirWatchThread *sender);
 
 private:
-    void deliver(unsigned generation);
+    void deliver();
 
     QString m_directory;
     bool m_delayed = true;
@@ -141,7 +141,7 @@ signals:
 private:
     bool start();
     void stop();
-    void callback(unsigned generation);
+    void callback();
 
     QString m_folderName;
     TFileChangeFilters m_filter {fnFileName, fnDirName, fnSize, fnLastWrite};
