@@ -40,22 +40,6 @@ TRun runEngine(TSearchParams p, int threads, const std::atomic<bool> *stop = nul
     return run;
 }
 
-// The reference walk: Qt's unsorted iteration is the platform's listing order.
-void listingOrder(const QString &folder, QStringList &out)
-{
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo fi = it.fileInfo();
-        if (fi.fileName().startsWith('.'))
-            continue;
-        if (fi.isDir() && !fi.isSymLink())
-            listingOrder(folder + fi.fileName() + "/", out);
-        else if (fi.isFile())
-            out << folder + fi.fileName();
-    }
-}
-
 } // namespace
 
 class TSearchThreadsTest : public QObject
@@ -133,7 +117,7 @@ void TSearchThreadsTest::walkOrder()
     // The walk alone against the listing order, file by file.
     QStringList expected;
     QStringList listed;
-    listingOrder(root(), listed);
+    testfiles::listingOrder(root(), listed);
     for (const QString &path : std::as_const(listed)) {
         const QString name = QFileInfo(path).fileName();
         const bool named = mask.isEmpty() || MatchesMaskText(name, mask);
