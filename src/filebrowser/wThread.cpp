@@ -1,5 +1,6 @@
 #include "filebrowser/wThread.h"
 
+#include "framework/NativeNames.h"
 #include "framework/Paths.h"
 
 #include <QCoreApplication>
@@ -75,7 +76,7 @@ public:
         m_event = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (m_event < 0)
             return fail(error);
-        m_path = QFile::encodeName(m_config.path);
+        m_path = NativeName(m_config.path);
         m_remote = isRemote(m_path);
         if (m_remote) {
             m_signature = signature();
@@ -224,7 +225,7 @@ private:
     QByteArray signature() const
     {
         QByteArray sig;
-        const QByteArray path = QFile::encodeName(m_config.path);
+        const QByteArray path = NativeName(m_config.path);
         struct stat st;
         if (::stat(path.constData(), &st) != 0)
             return sig;
@@ -491,7 +492,7 @@ void TDirWatchThread::Rearm()
 {
     const QString path = withoutTrailingSlash(m_directory);
     struct stat st;
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (path.isEmpty() || ::stat(NativeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return;   // nothing there to watch; a running worker waits for it by itself
     if (TWatchWorker *worker = m_worker.data(); worker && worker->watches(st.st_dev, st.st_ino))
         return;
@@ -517,7 +518,7 @@ bool TDirNamesWatch::Watch(const QString &folder)
 {
     const QString path = withoutTrailingSlash(folder);
     struct stat st;
-    const bool there = !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    const bool there = !path.isEmpty() && ::stat(NativeName(path).constData(), &st) == 0;
     if (path == m_folder && m_worker && (!there || m_worker->watches(st.st_dev, st.st_ino)))
         return true;   // the same folder, watched (or waited for) already
     Stop();
