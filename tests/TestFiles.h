@@ -3,9 +3,11 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QStringList>
 
 namespace testfiles {
 
@@ -22,6 +24,24 @@ inline QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The files below folder (which ends in "/"), hidden ones left out, in the
+// platform's listing order (Qt's unsorted iteration): the order a walk that
+// does not sort meets them in.
+inline void listingOrder(const QString &folder, QStringList &out)
+{
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo fi = it.fileInfo();
+        if (fi.fileName().startsWith('.'))
+            continue;
+        if (fi.isDir() && !fi.isSymLink())
+            listingOrder(folder + fi.fileName() + "/", out);
+        else if (fi.isFile())
+            out << folder + fi.fileName();
+    }
 }
 
 } // namespace testfiles

@@ -7,7 +7,7 @@
 #include "filebrowser/FileListSettings.h"
 #include "filebrowser/FileScan.h"
 #include "filebrowser/qFL.h"
-#include "search/MaskSearch.h"
+#include "framework/MaskSearch.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

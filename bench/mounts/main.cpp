@@ -3,8 +3,8 @@
 // table and looking at every mounted volume on each move (the peer: what the
 // tree did before). One run, the same folders, alternating rounds.
 
-#include "filebrowser/Volumes.h"
 #include "filebrowser/zFileCtrls.h"
+#include "framework/Volumes.h"
 
 #include <QApplication>
 #include <QDir>

@@ -157,7 +157,7 @@ inline QString checkIni(const QByteArray &data)
         for (const QString &s : std::as_const(sections))
             if (!a.ReadSection(s).isEmpty())
                 nonEmpty.append(s);
-        const QString diff = compareAnswers(a, again, nonEmpty, keys, "copy read again");
+        QString diff = compareAnswers(a, again, nonEmpty, keys, "copy read again");
         if (!diff.isEmpty())
             return diff;
     }

@@ -9,7 +9,7 @@
 
 #include "Scratch.h"
 
-#include "search/MaskSearch.h"
+#include "framework/MaskSearch.h"
 
 #include <QStringList>
 

@@ -4,7 +4,7 @@
 #include "controls/MessDlgs.h"
 
 #include "filebrowser/ItemProp.h"
-#include "filebrowser/NativeNames.h"
+#include "framework/NativeNames.h"
 
 #include <QActionGroup>
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include "app/Common.h"
 #include "framework/DesktopEntry.h"
-#include "search/MaskSearch.h"
+#include "framework/MaskSearch.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -13,7 +13,7 @@
 #include "controls/zSplit.h"
 #include "filebrowser/FileListSettings.h"
 #include "filebrowser/ItemProp.h"
-#include "filebrowser/NativeNames.h"
+#include "framework/NativeNames.h"
 #include "filebrowser/qFL.h"
 #include "filebrowser/zFileCtrls.h"
 #include "framework/DockToolbar.h"

@@ -2,8 +2,8 @@
 
 #include "bookmarks/BmCfg.h"
 #include "bookmarks/BmpListBox.h"
-#include "filebrowser/Volumes.h"
 #include "framework/IniFile.h"
+#include "framework/Volumes.h"
 
 #include <QAction>
 #include <QApplication>

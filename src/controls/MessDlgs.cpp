@@ -1,5 +1,7 @@
 #include "controls/MessDlgs.h"
 
+#include "framework/Paths.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -391,8 +393,5 @@ QString BrowseForFolder(const QString &title, const QString &initialFolder, QWid
                                                           {QStringLiteral("file")});
     if (url.isEmpty() || !url.isLocalFile())
         return QString();
-    QString path = url.toLocalFile();
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
+    return withoutTrailingSlash(url.toLocalFile());
 }

@@ -1,6 +1,6 @@
 #include "filebrowser/FileListModel.h"
 
-#include "filebrowser/NativeNames.h"
+#include "framework/NativeNames.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -112,6 +112,21 @@ bool TFileListModel::less(const TqFileData &a, const TqFileData &b) const
     return CompareFileData(a, b, m_sortColumn, m_invertSort) < 0;
 }
 
+auto TFileListModel::rowOrder() const
+{
+    return [this](const std::unique_ptr<TqFileData> &a, const std::unique_ptr<TqFileData> &b) { return less(*a, *b); };
+}
+
+void TFileListModel::adopt(const TqRows &rows)
+{
+    for (const auto &r : rows)
+        if (!r->TypeKnown()) {
+            ++m_untyped;
+            if (m_sortColumn == clType)
+                describe(*r);
+        }
+}
+
 void TFileListModel::Reset(TqRows rows, bool sorted)
 {
     m_typeTimer->stop();
@@ -215,7 +230,7 @@ TFileListModel::TChangeCounts TFileListModel::Update(const QStringList &names, T
     return m_last;
 }
 
-void TFileListModel::apply(std::vector<int> removed, TChanged changed, TqRows inserted)
+void TFileListModel::apply(std::vector<int> removed, TChanged &&changed, TqRows inserted)
 {
     m_last = {};
     constexpr uint32_t kind = FileAttr::Directory | FileAttr::Regular | FileAttr::System;
@@ -313,15 +328,8 @@ void TFileListModel::insertSorted(TqRows rows)
 {
     if (rows.empty())
         return;
-    for (const auto &r : rows)
-        if (!r->TypeKnown()) {
-            ++m_untyped;
-            if (m_sortColumn == clType)
-                describe(*r);
-        }
-    const auto byOrder = [this](const std::unique_ptr<TqFileData> &a, const std::unique_ptr<TqFileData> &b) {
-        return less(*a, *b);
-    };
+    adopt(rows);
+    const auto byOrder = rowOrder();
     std::stable_sort(rows.begin(), rows.end(), byOrder);
     // From the back, so the places found for the earlier ones stay right; new
     // rows that go to one place go in as one range.
@@ -383,17 +391,10 @@ void TFileListModel::relayout(const std::vector<int> &removed, TqRows inserted)
         else if (!m_rows[i]->TypeKnown())
             --m_untyped;
     }
-    for (auto &r : inserted)
-        if (!r->TypeKnown()) {
-            ++m_untyped;
-            if (m_sortColumn == clType)
-                describe(*r);
-        }
+    adopt(inserted);
     // The kept rows are in order unless some changed their place: then
     // merging the new ones in is enough.
-    const auto byOrder = [this](const std::unique_ptr<TqFileData> &a, const std::unique_ptr<TqFileData> &b) {
-        return less(*a, *b);
-    };
+    const auto byOrder = rowOrder();
     const bool keptInOrder = std::is_sorted(next.begin(), next.end(), byOrder);
     const auto kept = qsizetype(next.size());
     std::stable_sort(inserted.begin(), inserted.end(), byOrder);

@@ -87,7 +87,8 @@ public:
 
 private:
     using TChanged = std::vector<std::pair<int, std::unique_ptr<TqFileData>>>;
-    void apply(std::vector<int> removed, TChanged changed, TqRows inserted);
+    // Moves the changed records' contents into the shown rows.
+    void apply(std::vector<int> removed, TChanged &&changed, TqRows inserted);
     void relayout(const std::vector<int> &removed, TqRows inserted);
     void removeRows(const std::vector<int> &rows);
     void insertSorted(TqRows rows);
@@ -98,6 +99,10 @@ private:
     void describeSome();
     void startDescribing();
     bool less(const TqFileData &a, const TqFileData &b) const;
+    auto rowOrder() const;   // less() over the rows as they are held
+    // Rows coming in: those of unknown type wait to be described, at once
+    // when the list is sorted by type.
+    void adopt(const TqRows &rows);
     void updateCaptions();
 
     TqRows m_rows;

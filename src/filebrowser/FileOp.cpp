@@ -1,7 +1,8 @@
 #include "filebrowser/FileOp.h"
 
-#include "filebrowser/NativeNames.h"
 #include "filebrowser/Trash.h"
+#include "framework/NativeNames.h"
+#include "framework/Paths.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -15,6 +16,9 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <QTimer>
+
+#include <atomic>
+#include <memory>
 
 #include <cerrno>
 #include <cstdio>
@@ -85,7 +89,7 @@ int copyData(int in, int out, qint64 size, std::atomic<qint64> &done, const std:
         done += size;
         return 0;
     }
-    constexpr size_t block = 8 * 1024 * 1024;
+    constexpr size_t block = size_t(8) * 1024 * 1024;
     bool kernelCopy = true;
     qint64 copied = 0;
     while (kernelCopy) {
@@ -109,7 +113,7 @@ int copyData(int in, int out, qint64 size, std::atomic<qint64> &done, const std:
         else
             return errno;
     }
-    QByteArray buffer(1024 * 1024, Qt::Uninitialized);
+    QByteArray buffer(qsizetype(1024) * 1024, Qt::Uninitialized);
     for (;;) {
         if (cancel) {
             *cancelled = true;
@@ -380,8 +384,7 @@ QString freeNameFor(const QString &target, bool isFolder)
     if (dot <= 0)
         dot = name.size();
     for (int n = 2; n < 10000; ++n) {
-        const QString candidate = folder + QLatin1Char('/') + name.left(dot)
-                                  + QStringLiteral(" (%1)").arg(n) + name.mid(dot);
+        QString candidate = withTrailingSlash(folder) + name.left(dot) + QStringLiteral(" (%1)").arg(n) + name.mid(dot);
         struct stat st;
         if (!lstatPath(candidate, &st) && errno == ENOENT)
             return candidate;
@@ -509,7 +512,7 @@ bool TFileOperation::Execute()
     } else if (m_to.size() == 1) {
         const QString folder = QDir::cleanPath(m_to.first());
         for (const QString &s : std::as_const(sources))
-            targets << (folder == QLatin1String("/") ? QString() : folder) + QLatin1Char('/') + nameOf(s);
+            targets << withTrailingSlash(folder) + nameOf(s);
     } else {
         fail(QStringLiteral("Cannot %1: %2 files were given for %3 destinations.")
                  .arg(verb()).arg(sources.size()).arg(m_to.size()));
@@ -684,7 +687,7 @@ TFileOperation::TStep TFileOperation::copyItem(const QString &source, const QStr
     } else {
         // Large copies run on a worker so that the window stays alive and the
         // progress window can cancel them.
-        QThread *worker = QThread::create([&] { result = job(done, cancel); });
+        const std::unique_ptr<QThread> worker(QThread::create([&] { result = job(done, cancel); }));
         const bool showProgress = !m_flags.testFlag(fofSilent);
         if (showProgress)
             m_questions->BeginProgress(m_progressTitle.isEmpty() ? QStringLiteral("Copying") : m_progressTitle,
@@ -693,7 +696,7 @@ TFileOperation::TStep TFileOperation::copyItem(const QString &source, const QStr
         QTimer tick;
         tick.setInterval(50);
         QObject::connect(&tick, &QTimer::timeout, &loop, &QEventLoop::quit);
-        QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+        QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
         worker->start();
         tick.start();
         while (!worker->isFinished()) {
@@ -705,7 +708,6 @@ TFileOperation::TStep TFileOperation::copyItem(const QString &source, const QStr
                                                                           : QEventLoop::ExcludeUserInputEvents);
         }
         worker->wait();
-        delete worker;
         if (showProgress)
             m_questions->EndProgress();
     }

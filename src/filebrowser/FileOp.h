@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <functional>
 
 class QWidget;
@@ -107,7 +106,7 @@ public:
     QStringList Errors() const { return m_errors; }
 
     // Files at least this large are copied with progress reports.
-    static constexpr qint64 ProgressThreshold = 4 * 1024 * 1024;
+    static constexpr qint64 ProgressThreshold = qint64(4) * 1024 * 1024;
 
 private:
     int OperationCode() const { return int(m_operation); }
@@ -120,8 +119,6 @@ private:
     TStep deleteOne(const QString &path);
     TStep trashOne(const QString &path);
     TStep copyItem(const QString &source, const QString &target, bool replace, qint64 size);
-    TStep runOnWorker(const QString &file, qint64 total,
-                      const std::function<QString(std::atomic<qint64> &, const std::atomic<bool> &)> &job);
     bool ensureFolder(const QString &folder, TStep *step);
     TFileOpQuestions::TAnswer ask(const std::function<TFileOpQuestions::TAnswer()> &question);
     void fail(const QString &text);

@@ -1,6 +1,6 @@
 #include "filebrowser/FileScan.h"
 
-#include "filebrowser/NativeNames.h"
+#include "framework/NativeNames.h"
 
 #include <QDateTime>
 #include <QFile>

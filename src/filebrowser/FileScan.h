@@ -5,6 +5,7 @@
 // order. Only QtCore, so its tests run without a display.
 
 #include "filebrowser/ObjList.h"
+#include "framework/EnumSet.h"
 
 #include <QHash>
 #include <QLocale>
@@ -20,31 +21,7 @@
 
 enum TqFileType { ftArchive, ftReadonly, ftSystem, ftHidden, ftTemporary, ftAll };
 
-// A set of TqFileType.
-class TqFileTypes
-{
-public:
-    constexpr TqFileTypes() = default;
-    constexpr TqFileTypes(std::initializer_list<TqFileType> types)
-    {
-        for (TqFileType t : types)
-            m_bits |= 1u << t;
-    }
-    static constexpr TqFileTypes fromBits(unsigned bits)
-    {
-        TqFileTypes s;
-        s.m_bits = bits & 0x3fu;
-        return s;
-    }
-    constexpr unsigned bits() const { return m_bits; }
-    constexpr bool contains(TqFileType t) const { return m_bits & (1u << t); }
-    constexpr TqFileTypes with(TqFileType t) const { return fromBits(m_bits | (1u << t)); }
-    constexpr TqFileTypes without(TqFileType t) const { return fromBits(m_bits & ~(1u << t)); }
-    constexpr bool operator==(const TqFileTypes &) const = default;
-
-private:
-    unsigned m_bits = 0;
-};
+using TqFileTypes = TEnumSet<TqFileType, ftAll>;
 
 enum TqColumn { clName, clSize, clType, clDate };
 constexpr int TqColumnCount = 4;

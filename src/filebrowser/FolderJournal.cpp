@@ -1,7 +1,7 @@
 #include "filebrowser/FolderJournal.h"
 
-#include "filebrowser/NativeNames.h"
-#include "filebrowser/Volumes.h"
+#include "framework/NativeNames.h"
+#include "framework/Volumes.h"
 
 #include <QSet>
 

@@ -1,22 +1,5 @@
 #pragma once
 
-// File names on Linux are bytes, and not every name is UTF-8. A name read from
-// a directory keeps its bytes inside the QString: each byte that is no part of
-// valid UTF-8 becomes the lone low surrogate U+DC80..U+DCFF, which no decoded
-// text holds, and NativeName turns it back into that byte. So a path can go
-// from the directory entry through the program's QString paths to every system
-// call unchanged. Only Qt's own file classes would lose those bytes (they encode
-// with QFile::encodeName); code that may meet such names calls the system itself.
-
-#include <QByteArray>
-#include <QString>
-
-// The name or path for a system call: UTF-8, with the kept bytes put back.
-QByteArray NativeName(const QString &name);
-// A name or path as the system gave it, with the bytes that are no UTF-8 kept.
-QString NameFromNative(const char *bytes, qsizetype length);
-QString NameFromNative(const QByteArray &bytes);
-// Holds bytes that are no UTF-8 (so no Qt file class, URL or settings file can name it).
-bool HasForeignBytes(const QString &name);
-// For the screen and messages: each kept byte shows as U+FFFD.
-QString ShownName(const QString &name);
+// The unit lives in framework/ now; this name stays only until the last
+// includer of the old path is switched, then the file goes.
+#include "framework/NativeNames.h"

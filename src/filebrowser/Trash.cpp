@@ -1,6 +1,7 @@
 #include "filebrowser/Trash.h"
 
-#include "filebrowser/Volumes.h"
+#include "framework/Paths.h"
+#include "framework/Volumes.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -29,7 +30,7 @@ QByteArray nameOf(const QByteArray &path) { return path.mid(path.lastIndexOf('/'
 
 QByteArray join(const QByteArray &folder, const QByteArray &name)
 {
-    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+    return withTrailingSlash(folder) + name;
 }
 
 bool isUnder(const QByteArray &path, const QByteArray &folder)
@@ -309,9 +310,7 @@ QByteArray MountPointOf(const QByteArray &folder)
 TTrashResult MoveToTrash(const QByteArray &givenPath, const TTrashPlaces &places)
 {
     TTrashResult result;
-    QByteArray path = givenPath;
-    while (path.size() > 1 && path.endsWith('/'))
-        path.chop(1);
+    const QByteArray path = withoutTrailingSlash(givenPath);
     const QByteArray name = nameOf(path);
     if (!path.startsWith('/') || path == "/" || name == "." || name == "..") {
         result.reason = QStringLiteral("It is not the full path of a file.");

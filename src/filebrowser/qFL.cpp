@@ -2,10 +2,11 @@
 
 #include "filebrowser/FileListSettings.h"
 #include "filebrowser/FolderReader.h"
-#include "filebrowser/NativeNames.h"
-#include "filebrowser/Volumes.h"
 #include "filebrowser/wThread.h"
-#include "search/MaskSearch.h"
+#include "framework/MaskSearch.h"
+#include "framework/NativeNames.h"
+#include "framework/Paths.h"
+#include "framework/Volumes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -74,9 +75,7 @@ TQuickFileList::~TQuickFileList()
 
 void TQuickFileList::SetDirectory(const QString &folder)
 {
-    QString f = folder;
-    if (!f.isEmpty() && !f.endsWith(QLatin1Char('/')))
-        f += QLatin1Char('/');
+    const QString f = withTrailingSlash(folder);
     if (f == m_directory)
         return;
     m_directory = f;
@@ -187,9 +186,7 @@ void TQuickFileList::dirWatchNotify()
 
 void TQuickFileList::RefreshFileList(const QString &folder)
 {
-    QString f = folder;
-    if (!f.isEmpty() && !f.endsWith(QLatin1Char('/')))
-        f += QLatin1Char('/');
+    const QString f = withTrailingSlash(folder);
     if (f != m_directory)
         SetDirectory(f);
     else
@@ -549,10 +546,7 @@ QString TQuickFileList::SelectedPath() const
     const TqFileData *d = Record(ItemIndex());
     if (!d)
         return QString();
-    QString folder = m_directory;
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder + d->FileName();
+    return withTrailingSlash(m_directory) + d->FileName();
 }
 
 QString TQuickFileList::SelectedFile() const

@@ -1,5 +1,8 @@
 #include "filebrowser/wThread.h"
 
+#include "framework/NativeNames.h"
+#include "framework/Paths.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -73,7 +76,7 @@ public:
         m_event = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (m_event < 0)
             return fail(error);
-        m_path = QFile::encodeName(m_config.path);
+        m_path = NativeName(m_config.path);
         m_remote = isRemote(m_path);
         if (m_remote) {
             m_signature = signature();
@@ -222,7 +225,7 @@ private:
     QByteArray signature() const
     {
         QByteArray sig;
-        const QByteArray path = QFile::encodeName(m_config.path);
+        const QByteArray path = NativeName(m_config.path);
         struct stat st;
         if (::stat(path.constData(), &st) != 0)
             return sig;
@@ -416,6 +419,40 @@ private:
     std::atomic<bool> m_stop {false};
 };
 
+namespace {
+
+// Starts a watcher's one worker. Its hand-overs reach `deliver` only while the
+// watcher lives and its generation is still the one of this start: a stop or
+// a restart moves the generation on, and that detaches the worker.
+template <typename Watcher>
+bool startWorker(Watcher *watcher, TWatchWorker::Config config, unsigned &generation,
+                 QPointer<TWatchWorker> &slot, void (Watcher::*deliver)(), QString *error = nullptr)
+{
+    auto worker = std::make_unique<TWatchWorker>(std::move(config));
+    if (!worker->prepare(error))
+        return false;
+    const unsigned mine = ++generation;
+    QPointer<Watcher> self(watcher);
+    worker->receiver()->fire = [self, mine, &generation, deliver] {
+        if (self && generation == mine)   // `generation` lives as long as the watcher
+            (self.data()->*deliver)();
+    };
+    slot = worker.release();   // frees itself when it has ended
+    slot->start();
+    return true;
+}
+
+// Detaches the worker and tells it to end, without waiting for it.
+void stopWorker(unsigned &generation, QPointer<TWatchWorker> &slot)
+{
+    ++generation;
+    if (TWatchWorker *worker = slot.data())
+        worker->requestStop();
+    slot = nullptr;
+}
+
+} // namespace
+
 TDirWatchThread::TDirWatchThread(const QString &directory, QObject *parent)
     : QObject(parent), m_directory(directory)
 {
@@ -429,9 +466,7 @@ TDirWatchThread::~TDirWatchThread()
 bool TDirWatchThread::Start()
 {
     Stop();
-    QString path = m_directory;
-    if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
+    const QString path = withoutTrailingSlash(m_directory);
     if (path.isEmpty())
         return false;
     TWatchWorker::Config config;
@@ -440,28 +475,12 @@ bool TDirWatchThread::Start()
     config.fileList = true;
     config.delayed = m_delayed;
     config.delay = m_delay;
-    auto *worker = new TWatchWorker(std::move(config));
-    if (!worker->prepare(nullptr)) {
-        delete worker;
-        return false;
-    }
-    const unsigned generation = ++m_generation;
-    QPointer<TDirWatchThread> self(this);
-    worker->receiver()->fire = [self, generation] {
-        if (self)
-            self->deliver(generation);
-    };
-    m_worker = worker;
-    worker->start();
-    return true;
+    return startWorker(this, std::move(config), m_generation, m_worker, &TDirWatchThread::deliver);
 }
 
 void TDirWatchThread::Stop()
 {
-    ++m_generation;
-    if (TWatchWorker *worker = m_worker.data())
-        worker->requestStop();
-    m_worker = nullptr;
+    stopWorker(m_generation, m_worker);
 }
 
 bool TDirWatchThread::Running() const
@@ -471,21 +490,17 @@ bool TDirWatchThread::Running() const
 
 void TDirWatchThread::Rearm()
 {
-    QString path = m_directory;
-    if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
+    const QString path = withoutTrailingSlash(m_directory);
     struct stat st;
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (path.isEmpty() || ::stat(NativeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return;   // nothing there to watch; a running worker waits for it by itself
     if (TWatchWorker *worker = m_worker.data(); worker && worker->watches(st.st_dev, st.st_ino))
         return;
     Start();
 }
 
-void TDirWatchThread::deliver(unsigned generation)
+void TDirWatchThread::deliver()
 {
-    if (generation != m_generation)
-        return;
     ++m_notifyCount;
     emit OnNotify(this);
 }
@@ -501,11 +516,9 @@ TDirNamesWatch::~TDirNamesWatch()
 
 bool TDirNamesWatch::Watch(const QString &folder)
 {
-    QString path = folder;
-    if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
+    const QString path = withoutTrailingSlash(folder);
     struct stat st;
-    const bool there = !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    const bool there = !path.isEmpty() && ::stat(NativeName(path).constData(), &st) == 0;
     if (path == m_folder && m_worker && (!there || m_worker->watches(st.st_dev, st.st_ino)))
         return true;   // the same folder, watched (or waited for) already
     Stop();
@@ -518,28 +531,12 @@ bool TDirNamesWatch::Watch(const QString &folder)
     config.fileList = true;   // gathered, and the folder's going is a change
     config.delay = m_delay;
     config.namesOnly = true;
-    auto *worker = new TWatchWorker(std::move(config));
-    if (!worker->prepare(nullptr)) {
-        delete worker;
-        return false;
-    }
-    const unsigned generation = ++m_generation;
-    QPointer<TDirNamesWatch> self(this);
-    worker->receiver()->fire = [self, generation] {
-        if (self && generation == self->m_generation)
-            Q_EMIT self->Changed();
-    };
-    m_worker = worker;
-    worker->start();
-    return true;
+    return startWorker(this, std::move(config), m_generation, m_worker, &TDirNamesWatch::Changed);
 }
 
 void TDirNamesWatch::Stop()
 {
-    ++m_generation;
-    if (TWatchWorker *worker = m_worker.data())
-        worker->requestStop();
-    m_worker = nullptr;
+    stopWorker(m_generation, m_worker);
 }
 
 bool TDirNamesWatch::Running() const
@@ -547,14 +544,37 @@ bool TDirNamesWatch::Running() const
     return m_worker != nullptr;
 }
 
+namespace {
+
+constexpr uint32_t NameEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+
+// The events the filters ask for, but for the name events of fnFileName and
+// fnDirName: whether those count depends on the entry being a folder.
+uint32_t changeEventsOf(const TFileChangeFilters &f)
+{
+    uint32_t events = 0;
+    if (f.contains(fnAttributes) || f.contains(fnSecurity))
+        events |= IN_ATTRIB;
+    if (f.contains(fnSize))
+        events |= IN_CLOSE_WRITE | IN_MOVED_TO;
+    if (f.contains(fnLastWrite))
+        events |= WatchMask::LastWrite;
+    if (f.contains(fnLastAccess))
+        events |= IN_ACCESS;
+    if (f.contains(fnCreation))
+        events |= IN_CREATE | IN_MOVED_TO;
+    return events;
+}
+
+} // namespace
+
 TRxFolderMonitor::TRxFolderMonitor(QObject *parent) : QObject(parent)
 {
 }
 
 TRxFolderMonitor::~TRxFolderMonitor()
 {
-    stop();
-    delete m_delayTimer;   // a pending delay is dropped without firing
+    stop();   // a pending delay timer is a child: it goes with the monitor, unfired
 }
 
 void TRxFolderMonitor::SetFolderName(const QString &folder)
@@ -613,78 +633,35 @@ bool TRxFolderMonitor::start()
     stop();
     if (m_folderName.isEmpty() || !QFileInfo(m_folderName).isDir())
         return true;   // a missing folder is not watched, without a message
-    uint32_t mask = 0;
     const TFileChangeFilters f = m_filter;
-    if (f.contains(fnFileName) || f.contains(fnDirName))
-        mask |= IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
-    if (f.contains(fnAttributes) || f.contains(fnSecurity))
-        mask |= IN_ATTRIB;
-    if (f.contains(fnSize))
-        mask |= IN_CLOSE_WRITE | IN_MOVED_TO;
-    if (f.contains(fnLastWrite))
-        mask |= WatchMask::LastWrite;
-    if (f.contains(fnLastAccess))
-        mask |= IN_ACCESS;
-    if (f.contains(fnCreation))
-        mask |= IN_CREATE | IN_MOVED_TO;
+    const uint32_t other = changeEventsOf(f);
     TWatchWorker::Config config;
     config.path = m_folderName;
-    config.mask = mask;
+    config.mask = (f.contains(fnFileName) || f.contains(fnDirName) ? NameEvents : 0) | other;
     config.subtree = m_monitorSubtree;
     config.fileList = false;
-    config.relevant = [f](uint32_t m) {
-        const bool dir = m & IN_ISDIR;
-        const uint32_t names = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
-        if ((m & names) && (dir ? f.contains(fnDirName) : f.contains(fnFileName)))
+    config.relevant = [f, other](uint32_t m) {
+        if ((m & NameEvents) && ((m & IN_ISDIR) ? f.contains(fnDirName) : f.contains(fnFileName)))
             return true;
-        uint32_t other = 0;
-        if (f.contains(fnAttributes) || f.contains(fnSecurity))
-            other |= IN_ATTRIB;
-        if (f.contains(fnSize))
-            other |= IN_CLOSE_WRITE | IN_MOVED_TO;
-        if (f.contains(fnLastWrite))
-            other |= WatchMask::LastWrite;
-        if (f.contains(fnLastAccess))
-            other |= IN_ACCESS;
-        if (f.contains(fnCreation))
-            other |= IN_CREATE | IN_MOVED_TO;
         return (m & other) != 0;
     };
-    auto *worker = new TWatchWorker(std::move(config));
-    if (!worker->prepare(&m_lastError)) {
-        delete worker;
-        return false;
-    }
-    const unsigned generation = ++m_generation;
-    QPointer<TRxFolderMonitor> self(this);
-    worker->receiver()->fire = [self, generation] {
-        if (self)
-            self->callback(generation);
-    };
-    m_worker = worker;
-    worker->start();
-    return true;
+    return startWorker(this, std::move(config), m_generation, m_worker, &TRxFolderMonitor::callback, &m_lastError);
 }
 
 void TRxFolderMonitor::stop()
 {
-    ++m_generation;   // detaches: a hand-over on its way now does nothing
-    if (TWatchWorker *worker = m_worker.data())
-        worker->requestStop();
-    m_worker = nullptr;
+    stopWorker(m_generation, m_worker);   // a hand-over on its way now does nothing
 }
 
-void TRxFolderMonitor::callback(unsigned generation)
+void TRxFolderMonitor::callback()
 {
-    if (generation != m_generation)
-        return;
     if (m_delayTime <= 0) {
         emit OnChange(this);
         return;
     }
     if (m_delayTimer)
         return;   // changes during a pending delay neither restart nor extend it
-    m_delayTimer = new QTimer;
+    m_delayTimer = new QTimer(this);
     m_delayTimer->setSingleShot(true);
     connect(m_delayTimer, &QTimer::timeout, this, [this] {
         m_delayTimer->deleteLater();

@@ -8,6 +8,8 @@
 // own (also when it is inside a hand-over at that moment) and frees itself;
 // a generation number turns hand-overs that arrive after a stop into no-ops.
 
+#include "framework/EnumSet.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -60,7 +62,7 @@ signals:
     void OnNotify(TDirWatchThread *sender);
 
 private:
-    void deliver(unsigned generation);
+    void deliver();
 
     QString m_directory;
     bool m_delayed = true;
@@ -104,22 +106,7 @@ enum TFileChangeFilter {
     fnFileName, fnDirName, fnAttributes, fnSize, fnLastWrite, fnLastAccess, fnCreation, fnSecurity
 };
 
-class TFileChangeFilters
-{
-public:
-    constexpr TFileChangeFilters() = default;
-    constexpr TFileChangeFilters(std::initializer_list<TFileChangeFilter> filters)
-    {
-        for (TFileChangeFilter f : filters)
-            m_bits |= 1u << f;
-    }
-    constexpr bool contains(TFileChangeFilter f) const { return m_bits & (1u << f); }
-    constexpr unsigned bits() const { return m_bits; }
-    constexpr bool operator==(const TFileChangeFilters &) const = default;
-
-private:
-    unsigned m_bits = 0;
-};
+using TFileChangeFilters = TEnumSet<TFileChangeFilter, fnSecurity>;
 
 // The folder monitor of the shown document's folder.
 class TRxFolderMonitor : public QObject
@@ -154,7 +141,7 @@ signals:
 private:
     bool start();
     void stop();
-    void callback(unsigned generation);
+    void callback();
 
     QString m_folderName;
     TFileChangeFilters m_filter {fnFileName, fnDirName, fnSize, fnLastWrite};

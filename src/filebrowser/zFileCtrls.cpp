@@ -1,7 +1,8 @@
 #include "filebrowser/zFileCtrls.h"
 
 #include "filebrowser/FolderReader.h"
-#include "filebrowser/NativeNames.h"
+#include "framework/NativeNames.h"
+#include "framework/Paths.h"
 
 #include <QApplication>
 #include <QCollator>
@@ -235,7 +236,7 @@ void TzDirListBox::Rebuild()
         for (int i = 0; i < parts.size(); ++i) {
             const bool ci = Volumes::PathIsCaseInsensitive(built, volumes);
             addItem(ShownName(parts[i]), parts[i], i + 1 == parts.size() ? ikCurrentFolder : ikOpenFolder, 4 * (i + 1) + 2, ci);
-            built = built == QLatin1String("/") ? built + parts[i] : built + QLatin1Char('/') + parts[i];
+            built = withTrailingSlash(built) + parts[i];
         }
         m_currentIndex = count() - 1;
 
@@ -307,7 +308,7 @@ QString TzDirListBox::ItemPath(int index) const
         return m_directory;
     if (index > m_currentIndex) {
         const QString name = item(index)->data(NameRole).toString();
-        return m_directory == QLatin1String("/") ? m_directory + name : m_directory + QLatin1Char('/') + name;
+        return withTrailingSlash(m_directory) + name;
     }
     return QLatin1Char('/') + pathComponents(m_directory).mid(0, index).join(QLatin1Char('/'));
 }

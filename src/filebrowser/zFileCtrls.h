@@ -4,8 +4,8 @@
 // through the process's current folder, but the tree's Directory is a logical
 // path (cleaned, links not resolved) and is never read back from the process.
 
-#include "filebrowser/Volumes.h"
 #include "filebrowser/wThread.h"
+#include "framework/Volumes.h"
 
 #include <QComboBox>
 #include <QIcon>

@@ -182,7 +182,7 @@ std::optional<TDesktopEntry> TDesktopEntry::Load(const QString &filePath, const 
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    auto e = Parse(file.read(1024 * 1024), id);
+    auto e = Parse(file.read(qint64(1024) * 1024), id);
     if (e)
         e->FilePath = filePath;
     return e;

@@ -64,7 +64,7 @@ QString TFileLabel::ShortenedText(const QString &fileName, const QString &separa
     const QStringList parts = fileName.split(separator);
     const bool drive = parts.first().size() > 1 && parts.first().endsWith(QLatin1Char(':'));
     const QString ellipsis = QStringLiteral("...") + separator;
-    const QString last = parts.last();
+    const QString &last = parts.last();
     const QString head = drive ? parts.first() + separator : QString();
     const int first = drive ? 1 : 0;             // the first middle part
     const int beforeLast = int(parts.size()) - 2; // the last middle part

@@ -3,6 +3,7 @@
 #include "controls/MessDlgs.h"
 
 #include "framework/IniFile.h"
+#include "framework/Paths.h"
 #include "framework/WindowPlacement.h"
 #include "search/SearchResults.h"
 
@@ -455,9 +456,6 @@ void TSearchForm::applyResult(int result)
     if (m_resultKind == rkGotoFile) {
         Q_EMIT goToFile(path, m_searchedText);
     } else {
-        QString folder = QFileInfo(path).path();
-        if (!folder.endsWith(QLatin1Char('/')))
-            folder.append(QLatin1Char('/'));
-        Q_EMIT goToFolder(folder);
+        Q_EMIT goToFolder(withTrailingSlash(QFileInfo(path).path()));
     }
 }

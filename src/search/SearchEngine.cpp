@@ -1,7 +1,8 @@
 #include "search/SearchEngine.h"
 
-#include "filebrowser/Volumes.h"
-#include "search/MaskSearch.h"
+#include "framework/MaskSearch.h"
+#include "framework/Paths.h"
+#include "framework/Volumes.h"
 
 #include <QDir>
 #include <QFile>
@@ -515,9 +516,7 @@ QString TSearchEngine::startFolderFor(const QString &typed)
     QString folder = typed;
     if (!QDir::isAbsolutePath(folder))
         folder = QDir::cleanPath(QDir::current().absoluteFilePath(folder));
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder.append(QLatin1Char('/'));
-    return folder;
+    return withTrailingSlash(folder);
 }
 
 int TSearchEngine::DefaultThreadCount()
@@ -593,9 +592,7 @@ void TSearchEngine::collectPseudoMounts(const QString &start)
     char resolved[PATH_MAX];
     if (!::realpath(QFile::encodeName(start).constData(), resolved))
         return;
-    QByteArray real(resolved);
-    if (!real.endsWith('/'))
-        real.append('/');
+    const QByteArray real = withTrailingSlash(QByteArray(resolved));
     const QByteArray logical = QFile::encodeName(start);
     for (const QByteArray &line : Volumes::ReadMountTable().split('\n')) {
         const QList<QByteArray> fields = line.split(' ');

@@ -53,7 +53,7 @@ public:
     // from what was read (at most a few hundred bytes more are read after it).
     const TMatchContext &lastMatch() const { return m_match; }
 
-    static constexpr qsizetype BlockSize = 256 * 1024;
+    static constexpr qsizetype BlockSize = qsizetype(256) * 1024;
     static constexpr qsizetype ContextBefore = 240;   // bytes kept before a match
     static constexpr qsizetype ContextAfter = 480;    // and read after it
 

@@ -16,7 +16,7 @@
 using Buttons = QList<int>;
 
 // Runs `action` on the modal dialog once it is up.
-static void whenModal(std::function<void(QWidget *)> action)
+static void whenModal(const std::function<void(QWidget *)> &action)
 {
     auto *timer = new QTimer;
     timer->setInterval(10);

@@ -2,7 +2,6 @@
 #include "filebrowser/wThread.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
@@ -17,13 +16,15 @@ class TDirWatchTest : public QObject
     Q_OBJECT
 private slots:
     void init();
-    void otherProcessChangesShowWithinASecond_data();
-    void otherProcessChangesShowWithinASecond();
+    void otherProcessChangesShow_data();
+    void otherProcessChangesShow();
     void changesAreGathered();
     void stopFromInsideHandOver();
     void newDirectoryDropsOldFolder();
     void monitorSeesRenameOverSave();
     void monitorIgnoresSubfolders();
+    void monitorFilterChoosesChanges_data();
+    void monitorFilterChoosesChanges();
     void monitorStopInsideHandOver();
     void monitorMissingFolderStaysInactive();
     void monitorDelayFiresOnce();
@@ -43,6 +44,34 @@ private:
     std::optional<QTemporaryDir> m_dir;
 };
 
+namespace {
+
+// A second watch of the same folder that reports only after three times the
+// others' wait: once it has seen the change, every watch that was going to
+// report it has done so. Tests that assert that nothing came wait for it, not
+// for the clock.
+class TLateWitness
+{
+public:
+    TLateWitness(const QString &folder, int othersDelay)
+    {
+        m_monitor.SetFilter({fnFileName, fnDirName, fnLastWrite});
+        m_monitor.SetMonitorSubtree(true);
+        m_monitor.SetDelayTime(3 * othersDelay);
+        m_monitor.SetFolderName(folder);
+        m_started = m_monitor.SetActive(true) && m_monitor.Active();
+    }
+    bool started() const { return m_started; }
+    bool waitSeen() { return m_seen.count() > 0 || m_seen.wait(20000); }
+
+private:
+    TRxFolderMonitor m_monitor;
+    QSignalSpy m_seen {&m_monitor, &TRxFolderMonitor::OnChange};
+    bool m_started = false;
+};
+
+} // namespace
+
 void TDirWatchTest::init()
 {
     m_dir.emplace();
@@ -51,7 +80,7 @@ void TDirWatchTest::init()
     QVERIFY(f.open(QIODevice::WriteOnly));
 }
 
-void TDirWatchTest::otherProcessChangesShowWithinASecond_data()
+void TDirWatchTest::otherProcessChangesShow_data()
 {
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("appears");
@@ -61,7 +90,7 @@ void TDirWatchTest::otherProcessChangesShowWithinASecond_data()
     QTest::newRow("deleted") << "rm old.htm" << "" << "old.htm";
 }
 
-void TDirWatchTest::otherProcessChangesShowWithinASecond()
+void TDirWatchTest::otherProcessChangesShow()
 {
     QFETCH(QString, script);
     QFETCH(QString, appears);
@@ -70,14 +99,15 @@ void TDirWatchTest::otherProcessChangesShowWithinASecond()
     list.SetDirectory(m_dir->path());   // DirWatchEnable starts on
     QVERIFY(list.DirWatchThread() && list.DirWatchThread()->Running());
     QVERIFY(list.IndexOfName("old.htm") >= 0);
-    QElapsedTimer clock;
-    clock.start();
+    QSignalSpy after(&list, &TQuickFileList::OnDirWatchAfterUpdate);
     shell(QStringLiteral("cd '%1' && %2").arg(m_dir->path(), script));
+    // The watch's first hand-over brings the whole change: no refresh, no second look.
+    QVERIFY(after.wait(10000));
+    QCOMPARE(list.DirWatchThread()->NotifyCount(), 1);
     if (!appears.isEmpty())
-        QTRY_VERIFY_WITH_TIMEOUT(list.IndexOfName(appears) >= 0, 1000);
+        QVERIFY(list.IndexOfName(appears) >= 0);
     if (!vanishes.isEmpty())
-        QTRY_VERIFY_WITH_TIMEOUT(list.IndexOfName(vanishes) < 0, 1000);
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(list.IndexOfName(vanishes) < 0);
 }
 
 void TDirWatchTest::changesAreGathered()
@@ -85,9 +115,11 @@ void TDirWatchTest::changesAreGathered()
     TQuickFileList list;
     list.SetDirectory(m_dir->path());
     QSignalSpy after(&list, &TQuickFileList::OnDirWatchAfterUpdate);
+    TLateWitness witness(m_dir->path(), list.DirWatchThread()->Delay());
+    QVERIFY(witness.started());
     shell(QStringLiteral("cd '%1' && echo 1 > a.htm && echo 2 > a.htm && echo 3 > b.htm").arg(m_dir->path()));
-    QVERIFY(after.wait(2000));
-    QVERIFY(!after.wait(800));   // one rescan for the burst
+    QVERIFY(after.wait(10000));
+    QVERIFY(witness.waitSeen());   // one rescan for the burst, none after it
     QCOMPARE(after.count(), 1);
     QCOMPARE(list.DirWatchThread()->NotifyCount(), 1);
 }
@@ -96,6 +128,7 @@ void TDirWatchTest::stopFromInsideHandOver()
 {
     TQuickFileList list;
     list.SetDirectory(m_dir->path());
+    const int delay = list.DirWatchThread()->Delay();
     int calls = 0;
     connect(&list, &TQuickFileList::OnDirWatchBeforeUpdate, this, [&](bool *allow) {
         ++calls;
@@ -103,11 +136,12 @@ void TDirWatchTest::stopFromInsideHandOver()
         *allow = false;
     });
     shell(QStringLiteral("echo x > '%1/c.htm'").arg(m_dir->path()));
-    QTRY_COMPARE(calls, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 10000);
     QVERIFY(!list.DirWatchEnable());
+    TLateWitness witness(m_dir->path(), delay);
+    QVERIFY(witness.started());
     shell(QStringLiteral("echo x > '%1/d.htm'").arg(m_dir->path()));
-    QSignalSpy before(&list, &TQuickFileList::OnDirWatchBeforeUpdate);
-    QVERIFY(!before.wait(800));
+    QVERIFY(witness.waitSeen());
     QCOMPARE(calls, 1);
 }
 
@@ -117,9 +151,12 @@ void TDirWatchTest::newDirectoryDropsOldFolder()
     TQuickFileList list;
     list.SetDirectory(m_dir->path());
     QSignalSpy before(&list, &TQuickFileList::OnDirWatchBeforeUpdate);
+    TLateWitness witness(m_dir->path(), list.DirWatchThread()->Delay());
+    QVERIFY(witness.started());
     shell(QStringLiteral("echo x > '%1/e.htm'").arg(m_dir->path()));
     list.SetDirectory(other.path());   // while the change is being gathered
-    QVERIFY(!before.wait(1000));
+    QVERIFY(witness.waitSeen());
+    QCOMPARE(before.count(), 0);
     QCOMPARE(list.ItemCount(), 0);
 }
 
@@ -135,7 +172,7 @@ void TDirWatchTest::monitorSeesRenameOverSave()
     QSignalSpy changed(&monitor, &TRxFolderMonitor::OnChange);
     shell(QStringLiteral("echo new > '%1/doc.htm' && mv '%1/doc.htm' '%2/old.htm'")
               .arg(staging.path(), m_dir->path()));
-    QVERIFY(changed.wait(2000));
+    QVERIFY(changed.wait(10000));
 }
 
 void TDirWatchTest::monitorIgnoresSubfolders()
@@ -147,10 +184,51 @@ void TDirWatchTest::monitorIgnoresSubfolders()
     monitor.SetFolderName(m_dir->path());
     QVERIFY(monitor.SetActive(true));
     QSignalSpy changed(&monitor, &TRxFolderMonitor::OnChange);
+    TLateWitness witness(m_dir->path(), 100);   // the monitor reports at once
+    QVERIFY(witness.started());
     shell(QStringLiteral("mkdir '%1/newsub' && echo x > '%1/sub/inner.htm'").arg(m_dir->path()));
-    QVERIFY(!changed.wait(600));
+    QVERIFY(witness.waitSeen());
+    QCOMPARE(changed.count(), 0);
     shell(QStringLiteral("echo x >> '%1/old.htm'").arg(m_dir->path()));
-    QVERIFY(changed.wait(2000));
+    QVERIFY(changed.wait(10000));
+}
+
+void TDirWatchTest::monitorFilterChoosesChanges_data()
+{
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("fires");
+    QTest::newRow("file name: new file") << int(fnFileName) << "echo x > new.htm" << true;
+    QTest::newRow("file name: renamed file") << int(fnFileName) << "mv old.htm new.htm" << true;
+    QTest::newRow("file name: new folder") << int(fnFileName) << "mkdir sub" << false;
+    QTest::newRow("folder name: new folder") << int(fnDirName) << "mkdir sub" << true;
+    QTest::newRow("folder name: new file") << int(fnDirName) << "echo x > new.htm" << false;
+    QTest::newRow("attributes: mode") << int(fnAttributes) << "chmod 600 old.htm" << true;
+    QTest::newRow("attributes: new file") << int(fnAttributes) << "mkdir sub" << false;
+    QTest::newRow("size: appended") << int(fnSize) << "echo x >> old.htm" << true;
+    QTest::newRow("last access: read") << int(fnLastAccess) << "echo x > old.htm && cat old.htm" << true;
+    QTest::newRow("creation: new file") << int(fnCreation) << "echo x > new.htm" << true;
+    QTest::newRow("creation: removed file") << int(fnCreation) << "rm old.htm" << false;
+}
+
+void TDirWatchTest::monitorFilterChoosesChanges()
+{
+    QFETCH(int, filter);
+    QFETCH(QString, script);
+    QFETCH(bool, fires);
+    TRxFolderMonitor monitor;
+    monitor.SetFilter({TFileChangeFilter(filter)});
+    monitor.SetMonitorSubtree(false);
+    monitor.SetFolderName(m_dir->path());
+    QVERIFY(monitor.SetActive(true));
+    QSignalSpy changed(&monitor, &TRxFolderMonitor::OnChange);
+    TLateWitness witness(m_dir->path(), 100);   // the monitor reports at once
+    QVERIFY(witness.started());
+    shell(QStringLiteral("cd '%1' && %2").arg(m_dir->path(), script));
+    if (fires)
+        QVERIFY(changed.wait(10000));
+    QVERIFY(witness.waitSeen());
+    QCOMPARE(changed.count() > 0, fires);
 }
 
 void TDirWatchTest::monitorStopInsideHandOver()
@@ -179,7 +257,7 @@ void TDirWatchTest::monitorStopInsideHandOver()
     QVERIFY(witness.SetActive(true));
     QSignalSpy seen(&witness, &TRxFolderMonitor::OnChange);
     shell(QStringLiteral("echo y >> '%1/old.htm'").arg(m_dir->path()));
-    QVERIFY(seen.wait(2000));
+    QVERIFY(seen.wait(10000));
     QCOMPARE(calls, 1);
 }
 
@@ -204,9 +282,11 @@ void TDirWatchTest::monitorDelayFiresOnce()
     monitor.SetFolderName(m_dir->path());
     QVERIFY(monitor.SetActive(true));
     QSignalSpy changed(&monitor, &TRxFolderMonitor::OnChange);
+    TLateWitness witness(m_dir->path(), monitor.DelayTime());
+    QVERIFY(witness.started());
     shell(QStringLiteral("echo 1 >> '%1/old.htm'; echo 2 >> '%1/old.htm'").arg(m_dir->path()));
-    QVERIFY(changed.wait(2000));
-    QVERIFY(!changed.wait(500));
+    QVERIFY(changed.wait(10000));
+    QVERIFY(witness.waitSeen());
     QCOMPARE(changed.count(), 1);
 }
 

@@ -1,5 +1,5 @@
 #include "filebrowser/FileListModel.h"
-#include "filebrowser/NativeNames.h"
+#include "framework/NativeNames.h"
 
 #include <QAbstractItemModelTester>
 #include <QItemSelectionModel>

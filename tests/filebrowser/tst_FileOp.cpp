@@ -430,7 +430,7 @@ void TFileOpTest::fullDiskLeavesNothing()
 
 void TFileOpTest::cancelledCopyLeavesNothing()
 {
-    const QByteArray data = pattern(64 * 1024 * 1024);
+    const QByteArray data = pattern(qint64(64) * 1024 * 1024);
     QVERIFY(writeFile(path("src/big.bin"), data));
     QVERIFY(writeFile(path("dst/big.bin"), "old"));
     m_q.cancelAfter = 0;

@@ -259,6 +259,7 @@ void TFileScanTest::sortOrder()
     records.Add(std::make_unique<TqFileData>(makeData("_x.htm", 3, 200, "a type")));
     records.Add(std::make_unique<TqFileData>(makeData("Dir", 0, 100, "Folder", true)));
     std::vector<TqFileData *> items;
+    items.reserve(size_t(records.Count()));
     for (int i = 0; i < records.Count(); ++i)
         items.push_back(records.Items(i));
     SortFileData(items, TqColumn(column), invert);

@@ -1,56 +1,15 @@
 #include "filebrowser/FolderJournal.h"
 #include "filebrowser/FolderReader.h"
 
+#include "StuckVolume.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <condition_variable>
-#include <mutex>
 #include <optional>
-
-namespace {
-
-// A volume that stops answering before its `blockAt`-th entry until released.
-struct TStuckVolume
-{
-    std::mutex mutex;
-    std::condition_variable released;
-    bool open = true;
-    int blockAt = 0;
-    std::atomic<int> looked {0};
-    std::atomic<int> waiting {0};
-
-    void arm(int n)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        open = false;
-        blockAt = n;
-        looked = 0;
-    }
-    void release()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        open = true;
-        released.notify_all();
-    }
-};
-
-TStuckVolume stuckVolume;   // outlives every reading thread
-
-void stuckProbe(const QByteArray &, const char *name)
-{
-    if (!name || ++stuckVolume.looked != stuckVolume.blockAt)
-        return;
-    ++stuckVolume.waiting;
-    std::unique_lock<std::mutex> lock(stuckVolume.mutex);
-    stuckVolume.released.wait(lock, [] { return stuckVolume.open; });
-    --stuckVolume.waiting;
-}
-
-} // namespace
 
 // Reading a folder on a worker, and the journal of the names that change in it.
 class TFolderReaderTest : public QObject

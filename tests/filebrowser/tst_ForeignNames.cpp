@@ -1,10 +1,11 @@
 #include "filebrowser/FileOp.h"
-#include "filebrowser/NativeNames.h"
 #include "filebrowser/qFL.h"
 #include "filebrowser/zFileCtrls.h"
+#include "framework/NativeNames.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void listedAndActedOn_data();
     void listedAndActedOn();
     void folderInTheTree();
+    void folderIsWatched();
 
 private:
     QByteArray bytes(const QByteArray &rel) const { return m_base + '/' + rel; }
@@ -127,6 +129,23 @@ void TForeignNamesTest::folderInTheTree()
     QCOMPARE(list.ItemCount(), 1);
     list.SelectItem(0);
     QCOMPARE(NativeName(list.SelectedFile()), bytes("d\xfc" "cher/inner.htm"));
+}
+
+void TForeignNamesTest::folderIsWatched()
+{
+    // The list follows changes made by others in such a folder, and the tree
+    // sees new folders in it.
+    const QString folder = NameFromNative(bytes("d\xfc" "cher"));
+    TQuickFileList list;
+    list.SetDirectory(folder);
+    QVERIFY(list.DirWatchThread() && list.DirWatchThread()->Running());
+    TDirNamesWatch names;
+    QVERIFY(names.Watch(folder));
+    QSignalSpy namesChanged(&names, &TDirNamesWatch::Changed);
+    QVERIFY(makeFile("d\xfc" "cher/new\xe9.htm"));
+    QVERIFY(::mkdir(bytes("d\xfc" "cher/sub").constData(), 0755) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(list.IndexOfName(NameFromNative(QByteArray("new\xe9.htm"))) >= 0, 10000);
+    QVERIFY(namesChanged.count() > 0 || namesChanged.wait(10000));
 }
 
 QTEST_MAIN(TForeignNamesTest)

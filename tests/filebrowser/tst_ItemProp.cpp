@@ -6,10 +6,12 @@
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +34,8 @@ public slots:
             sendErrorReply(QDBusError::Failed, "no properties here");
     }
     void ShowItems(const QStringList &uris, const QString &) { calls << "ShowItems " + uris.join(','); }
+    // Answers nothing; see repliesArrived().
+    void Sync() {}
 };
 
 class TItemPropTest : public QObject
@@ -50,6 +54,7 @@ private slots:
 
 private:
     TFilePropertiesDialog *openDialog() const;
+    bool repliesArrived();
     bool registerFake();
     void unregisterFake();
 
@@ -115,6 +120,17 @@ TFilePropertiesDialog *TItemPropTest::openDialog() const
     return nullptr;
 }
 
+// True once every answer the fake has sent has reached the program: the bus
+// keeps one sender's messages in order, so a later call's answer comes after
+// them, and their handlers have run when it has.
+bool TItemPropTest::repliesArrived()
+{
+    QDBusPendingCallWatcher sync(QDBusConnection::sessionBus().asyncCall(QDBusMessage::createMethodCall(
+        "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1", "Sync")));
+    QSignalSpy done(&sync, &QDBusPendingCallWatcher::finished);
+    return done.wait(10000) && !sync.isError();
+}
+
 void TItemPropTest::ownDialogShowsTheFile()
 {
     const QString path = m_dir->filePath("page one.htm");
@@ -154,7 +170,7 @@ void TItemPropTest::fileManagerShowsProperties()
     const QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
     QVERIFY(uri.contains("a%20b%231%25.htm"));
     QTRY_COMPARE(m_fake.calls, QStringList{"ShowItemProperties " + uri});
-    QTest::qWait(50);   // a reply is on its way; no dialog may follow it
+    QVERIFY(repliesArrived());   // no dialog may follow the reply
     QVERIFY(!openDialog());
 }
 

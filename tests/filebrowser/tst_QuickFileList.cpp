@@ -1,6 +1,8 @@
 #include "filebrowser/qFL.h"
 #include "framework/IniFile.h"
 
+#include "StuckVolume.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -13,53 +15,9 @@
 
 #include <QScrollBar>
 
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 
 #include <sys/stat.h>
-
-namespace {
-
-// Stands in for a network volume that stops answering: the read blocks before
-// looking at its `blockAt`-th entry until the test lets it go on.
-struct TStuckVolume
-{
-    std::mutex mutex;
-    std::condition_variable released;
-    bool open = false;
-    int blockAt = 0;
-    std::atomic<int> looked {0};
-    std::atomic<int> waiting {0};
-
-    void arm(int n)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        open = false;
-        blockAt = n;
-        looked = 0;
-    }
-    void release()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        open = true;
-        released.notify_all();
-    }
-};
-
-TStuckVolume stuckVolume;   // outlives every reading thread
-
-void stuckProbe(const QByteArray &, const char *name)
-{
-    if (!name || ++stuckVolume.looked != stuckVolume.blockAt)
-        return;
-    ++stuckVolume.waiting;
-    std::unique_lock<std::mutex> lock(stuckVolume.mutex);
-    stuckVolume.released.wait(lock, [] { return stuckVolume.open; });
-    --stuckVolume.waiting;
-}
-
-} // namespace
 
 class TQuickFileListTest : public QObject
 {
@@ -404,7 +362,7 @@ void TQuickFileListTest::listViewShowsWholeNames()
     const QFontMetrics fm(view->font());
     auto wholeNames = [&] {
         for (int row = 0; row < m_list->ItemCount(); ++row) {
-            const QString name = m_list->Record(row)->Name;
+            const QString &name = m_list->Record(row)->Name;
             const int shown = view->visualRect(m_list->Model()->index(row, 0)).width();
             if (shown < fm.horizontalAdvance(name) + view->iconSize().width())
                 return name;

@@ -134,7 +134,7 @@ private:
     {
         TTrashPlaces places;
         places.dataHome = "/proc";
-        const QByteArray top = QFile::encodeName(m_root);
+        QByteArray top = QFile::encodeName(m_root);
         places.mountPointOf = [top](const QByteArray &) { return top; };
         return places;
     }

@@ -84,7 +84,7 @@ void TIniFileTest::junkIsReadAsFarAsItGoes()
     QTemporaryDir dir;
     const QString path = dir.filePath("Pagelens.ini");
     QByteArray junk("[Common]\nWDiv=90\n\x01\xff\xfe\x00garbage\n");
-    junk += QByteArray(3 * 1024 * 1024, 'z');
+    junk += QByteArray(qsizetype(3) * 1024 * 1024, 'z');
     junk += "\n[File]\nMask=" + QByteArray(5000, 'm');   // no newline at the end
     {
         QFile f(path);
@@ -113,7 +113,7 @@ void TIniFileTest::mixedLineEndsSurvive()
 
     // Random bytes (CR, LF, NUL and all) read and written back unchanged.
     QRandomGenerator random(12345);
-    QByteArray noise(4 * 1024 * 1024, Qt::Uninitialized);
+    QByteArray noise(qsizetype(4) * 1024 * 1024, Qt::Uninitialized);
     for (char &c : noise)
         c = char(random.bounded(256));
     const QString noisePath = dir.filePath("noise.ini");

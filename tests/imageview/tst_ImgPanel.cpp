@@ -304,7 +304,7 @@ void TImgPanelTest::picturesOverQtsDecodeLimit()
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("P4\n8000 6000\n");
-    file.write(QByteArray(8000 / 8 * 6000, '\0'));
+    file.write(QByteArray(qsizetype(8000) / 8 * 6000, '\0'));
     file.close();
     QString error;
     QVERIFY2(m_panel->Picture()->LoadFromFile(path, &error), qPrintable(error));

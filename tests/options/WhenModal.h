@@ -9,7 +9,7 @@
 
 // Runs `act` on the next modal window as soon as it is open, so a test can
 // drive a dialog that a call under test shows with exec().
-inline void whenModal(std::function<void(QWidget *)> act)
+inline void whenModal(const std::function<void(QWidget *)> &act)
 {
     QTimer::singleShot(0, qApp, [act] {
         QWidget *w = nullptr;

@@ -53,7 +53,7 @@ void TProgDataTest::init()
 QString TProgDataTest::writeScript()
 {
     QDir(m_dir->path()).mkpath("my tools");
-    const QString path = m_dir->filePath("my tools/record args.sh");
+    QString path = m_dir->filePath("my tools/record args.sh");
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return {};
@@ -303,7 +303,9 @@ void TProgDataTest::programPickerLists()
                 out << view->model()->index(r, 0, root).data().toString();
             return out;
         };
-        QTest::qWaitFor([&] { return names().contains("always"); }, 5000);
+        // The dialog lists the folder on a worker; the checks below read what it showed.
+        if (!QTest::qWaitFor([&] { return names().contains("always"); }, 10000))
+            qWarning("the picker never listed the folder");
         shown = names();
         dialog->reject();
     });

@@ -225,28 +225,12 @@ void TSearchEngineTest::walkSkipsHiddenAndLinks()
     QCOMPARE(sortedHits, expected);
 }
 
-// The reference walk: Qt's unsorted iteration is the platform's listing order.
-static void listingOrder(const QString &folder, QStringList &out)
-{
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo fi = it.fileInfo();
-        if (fi.fileName().startsWith('.'))
-            continue;
-        if (fi.isDir() && !fi.isSymLink())
-            listingOrder(folder + fi.fileName() + "/", out);
-        else if (fi.isFile())
-            out << folder + fi.fileName();
-    }
-}
-
 void TSearchEngineTest::orderIsDepthFirstListingOrder()
 {
     TSearchParams p;
     p.startFolder = m_dir->path();
     QStringList expected;
-    listingOrder(m_dir->path() + "/", expected);
+    testfiles::listingOrder(m_dir->path() + "/", expected);
     QCOMPARE(run(p), expected);
 }
 

@@ -1,7 +1,7 @@
 // The engine with a pool of content-test threads: the same hits, texts and
 // order as the walk alone, and a stop that ends the run at once however many
 // files the pool holds.
-#include "search/MaskSearch.h"
+#include "framework/MaskSearch.h"
 #include "search/SearchEngine.h"
 
 #include "TestFiles.h"
@@ -38,22 +38,6 @@ TRun runEngine(TSearchParams p, int threads, const std::atomic<bool> *stop = nul
     });
     run.count = engine.RunSearch();
     return run;
-}
-
-// The reference walk: Qt's unsorted iteration is the platform's listing order.
-void listingOrder(const QString &folder, QStringList &out)
-{
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo fi = it.fileInfo();
-        if (fi.fileName().startsWith('.'))
-            continue;
-        if (fi.isDir() && !fi.isSymLink())
-            listingOrder(folder + fi.fileName() + "/", out);
-        else if (fi.isFile())
-            out << folder + fi.fileName();
-    }
 }
 
 } // namespace
@@ -133,7 +117,7 @@ void TSearchThreadsTest::walkOrder()
     // The walk alone against the listing order, file by file.
     QStringList expected;
     QStringList listed;
-    listingOrder(root(), listed);
+    testfiles::listingOrder(root(), listed);
     for (const QString &path : std::as_const(listed)) {
         const QString name = QFileInfo(path).fileName();
         const bool named = mask.isEmpty() || MatchesMaskText(name, mask);

@@ -1,4 +1,4 @@
-#include "filebrowser/NativeNames.h"
+#include "framework/NativeNames.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "search/MaskSearch.h"
+#include "framework/MaskSearch.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "filebrowser/Volumes.h"
+#include "framework/Volumes.h"
 
-#include "filebrowser/NativeNames.h"
+#include "framework/NativeNames.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,8 @@
-#include "search/MaskSearch.h"
+#include "framework/MaskSearch.h"
 
-#include <QElapsedTimer>
 #include <QtTest>
+
+#include <vector>
 
 class TMaskSearchTest : public QObject
 {
@@ -15,8 +16,8 @@ private Q_SLOTS:
     void matchMask();
     void emptyNameAndEmptyList();
     void caseSensitiveFlags();
-    void linearTime_data();
-    void linearTime();
+    void linearWork_data();
+    void linearWork();
 };
 
 void TMaskSearchTest::parse_data()
@@ -145,7 +146,7 @@ void TMaskSearchTest::caseSensitiveFlags()
     QVERIFY(!MatchesMasks(QStringLiteral("A.HTM"), masks, true, false));
 }
 
-void TMaskSearchTest::linearTime_data()
+void TMaskSearchTest::linearWork_data()
 {
     QTest::addColumn<QString>("mask");
     QTest::addColumn<QString>("name");
@@ -157,17 +158,55 @@ void TMaskSearchTest::linearTime_data()
     QTest::newRow("long literal, no match") << "*aaaaaaaaaaaaaaaaaaaaaaab*" << as << false;
 }
 
-void TMaskSearchTest::linearTime()
+namespace {
+
+// A character that counts its comparisons: the matcher's work, without a clock.
+struct TCountedChar
+{
+    constexpr TCountedChar(char16_t c = 0) : code(c) {}
+    friend bool operator==(TCountedChar a, TCountedChar b)
+    {
+        ++comparisons;
+        return a.code == b.code;
+    }
+    char16_t code;
+    static inline qint64 comparisons = 0;
+};
+
+qint64 comparisonsFor(const QString &name, const QString &mask, bool *matched)
+{
+    const auto counted = [](const QString &s) {
+        return std::vector<TCountedChar>(s.utf16(), s.utf16() + s.size());
+    };
+    const std::vector<TCountedChar> n = counted(name), m = counted(mask);
+    TCountedChar::comparisons = 0;
+    *matched = MaskMatch::matchMask(n.data(), qsizetype(n.size()), m.data(), qsizetype(m.size()), true);
+    return TCountedChar::comparisons;
+}
+
+} // namespace
+
+void TMaskSearchTest::linearWork()
 {
     QFETCH(QString, mask);
     QFETCH(QString, name);
     QFETCH(bool, expected);
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < 100; ++i)
-        QCOMPARE(MatchesMaskText(name, mask), expected);
-    // A backtracking matcher needs years here; a generous bound keeps slow CI calm.
-    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(MatchesMaskText(name, mask), expected);
+    QStringList masks;
+    ParseMasks(mask, masks, true, false);
+    QCOMPARE(masks.size(), 1);
+    // A backtracking matcher makes about name^stars comparisons here. Ours looks
+    // at each place of the name at most once per mask character, and twice the
+    // name costs twice the work (give or take the mask's reach at the end).
+    bool matched = false;
+    const qint64 once = comparisonsFor(name, masks.first(), &matched);
+    QCOMPARE(matched, expected);
+    QVERIFY2(once <= (name.size() + 1) * (masks.first().size() + 1), qPrintable(QString::number(once)));
+    const QString doubled = expected ? name.chopped(1) + name : name + name;
+    const qint64 twice = comparisonsFor(doubled, masks.first(), &matched);
+    QCOMPARE(matched, expected);
+    const qint64 reach = masks.first().size() + 1;
+    QVERIFY2(twice <= 2 * once + reach * reach, qPrintable(QString("%1 then %2").arg(once).arg(twice)));
 }
 
 QTEST_GUILESS_MAIN(TMaskSearchTest)
