@@ -1,7 +1,7 @@
 // Panel synchronisation and the document watch on the real window (needs-display).
 #include "tst_MainFormFixture.h"
 
-#include "filebrowser/NativeNames.h"
+#include "framework/NativeNames.h"
 
 #include <QAbstractItemView>
 #include <QLabel>
