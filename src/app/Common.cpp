@@ -346,7 +346,7 @@ bool IsSystemFolder(const QString &folder)
 
 QString SettingsPathFor(const QString &programFolder, const QString &userConfigFolder)
 {
-    const QString beside = QDir(programFolder).filePath(QStringLiteral("Pagelens.ini"));
+    QString beside = QDir(programFolder).filePath(QStringLiteral("Pagelens.ini"));
     const bool writable = !IsSystemFolder(programFolder) && IsWritableFolder(programFolder)
                           && (!QFileInfo::exists(beside) || isWritableFile(beside));
     return SettingsPathFor(programFolder, userConfigFolder, writable);
@@ -359,7 +359,7 @@ QString SettingsPathFor(const QString &programFolder, const QString &userConfigF
     if (programFolderWritable || userConfigFolder.isEmpty())
         return beside;
     const QString folder = QDir(userConfigFolder).filePath(QStringLiteral("Pagelens"));
-    const QString own = QDir(folder).filePath(QStringLiteral("Pagelens.ini"));
+    QString own = QDir(folder).filePath(QStringLiteral("Pagelens.ini"));
     // The folder must exist for the first save of an installed copy.
     QDir().mkpath(folder);
     if (!QFileInfo::exists(own) && IsExistingFile(beside)) {

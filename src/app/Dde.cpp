@@ -94,7 +94,7 @@ QByteArray readMessage(QLocalSocket &socket, const QDeadlineTimer &deadline)
             const quint32 len = qFromBigEndian<quint32>(buffer.constData());
             if (len == 0 || len > quint32(DdeMaxMessage))
                 return QByteArray();
-            if (buffer.size() >= qsizetype(4 + len))
+            if (buffer.size() >= 4 + qsizetype(len))
                 return buffer.mid(4, len);
         }
         if (deadline.hasExpired() || socket.state() != QLocalSocket::ConnectedState)
@@ -183,7 +183,7 @@ QString DdeSocketFolder(QString *error)
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (runtime.isEmpty() || !QDir::isAbsolutePath(runtime))
         return fail(QStringLiteral("No runtime folder (XDG_RUNTIME_DIR) for the request channel"));
-    const QString folder = QDir(runtime).filePath(QStringLiteral("pagelens"));
+    QString folder = QDir(runtime).filePath(QStringLiteral("pagelens"));
     const QByteArray native = QFile::encodeName(folder);
     if (::mkdir(native.constData(), 0700) == 0)
         ::chmod(native.constData(), 0700);   // whatever the umask left
@@ -325,7 +325,7 @@ void TDdeServer::readMessages(QLocalSocket *socket)
             socket->deleteLater();
             return;
         }
-        if (buffer.size() < qsizetype(4 + len))
+        if (buffer.size() < 4 + qsizetype(len))
             break;
         const QByteArray message = buffer.mid(4, len);
         buffer.remove(0, 4 + len);

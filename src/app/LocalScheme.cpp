@@ -103,8 +103,8 @@ qint64 rangeStart(const QByteArray &range)
 // more than a bound ahead of it.
 struct TStreamState
 {
-    static constexpr qint64 ChunkSize = 256 * 1024;
-    static constexpr qint64 AheadLimit = 1024 * 1024;
+    static constexpr qint64 ChunkSize = qint64(256) * 1024;
+    static constexpr qint64 AheadLimit = qint64(1024) * 1024;
 
     ~TStreamState()
     {
@@ -322,7 +322,7 @@ QString TLocalOrigins::TokenOf(const QString &folder)
     if (found != m_tokenOfFolder.constEnd())
         return *found;
     // A letter first: a host of digits alone would read as an IP address.
-    const QString token = QLatin1Char('f') + QString::fromLatin1(randomHex(16));
+    QString token = QLatin1Char('f') + QString::fromLatin1(randomHex(16));
     m_tokenOfFolder.insert(folder, token);
     m_folderOfToken.insert(token, folder);
     return token;

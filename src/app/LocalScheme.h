@@ -76,7 +76,7 @@ class TLocalSchemeHandler : public QWebEngineUrlSchemeHandler
     Q_OBJECT
 public:
     // Files up to this size are read whole; larger ones are streamed.
-    static constexpr qint64 WholeFileLimit = 1024 * 1024;
+    static constexpr qint64 WholeFileLimit = qint64(1024) * 1024;
 
     explicit TLocalSchemeHandler(std::shared_ptr<TLocalOrigins> origins, QObject *parent = nullptr);
     ~TLocalSchemeHandler() override;

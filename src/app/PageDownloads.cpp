@@ -57,7 +57,7 @@ QString TPageDownloads::askSavePath(const QString &caption, const QString &name,
         lastFolder = QDir::homePath();
     const QString filters = filter ? QStringList{HtmlOnly, Complete, Archive}.join(QStringLiteral(";;"))
                                    : QString();
-    const QString path = QFileDialog::getSaveFileName(m_view->window(), caption,
+    QString path = QFileDialog::getSaveFileName(m_view->window(), caption,
                                                       QDir(lastFolder).filePath(name), filters, filter);
     if (!path.isEmpty())
         lastFolder = QFileInfo(path).absolutePath();

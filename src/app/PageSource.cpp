@@ -20,7 +20,7 @@ QString decodeHtml(const QByteArray &data)
         return decoder(data);
     }
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = utf8(data);
+    QString text = utf8(data);
     if (!utf8.hasError())
         return text;
     return QString::fromLatin1(data);

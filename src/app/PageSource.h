@@ -10,7 +10,7 @@ class TPageSourceWindow : public QDialog
 {
     Q_OBJECT
 public:
-    static constexpr qint64 SizeLimit = 32 * 1024 * 1024;
+    static constexpr qint64 SizeLimit = qint64(32) * 1024 * 1024;
 
     // Opens a window on the file; false (and *error) when it cannot be read.
     static bool Show(QWidget *parent, const QString &path, QString *error);

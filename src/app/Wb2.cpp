@@ -510,7 +510,7 @@ namespace {
 // controls or broken characters out of them.
 QString shownAddress(const QString &raw)
 {
-    const QString decoded = QUrl::fromPercentEncoding(raw.toUtf8());
+    QString decoded = QUrl::fromPercentEncoding(raw.toUtf8());
     for (const QChar c : decoded) {
         const bool unreadable = c.category() == QChar::Other_Control
                              || c == QChar::ReplacementCharacter;

@@ -14,7 +14,7 @@ class TIniFile
 public:
     static constexpr int StringLimit = 1023;    // characters a string read returns
     static constexpr int KeyListLimit = 8191;   // characters of a section's key list
-    static constexpr qsizetype SizeLimit = 128 * 1024 * 1024;   // bytes of a file that is read
+    static constexpr qsizetype SizeLimit = qsizetype(128) * 1024 * 1024;   // bytes of a file that is read
 
     explicit TIniFile(const QString &path);
 
