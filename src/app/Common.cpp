@@ -355,7 +355,7 @@ QString SettingsPathFor(const QString &programFolder, const QString &userConfigF
 QString SettingsPathFor(const QString &programFolder, const QString &userConfigFolder,
                         bool programFolderWritable)
 {
-    const QString beside = QDir(programFolder).filePath(QStringLiteral("Pagelens.ini"));
+    QString beside = QDir(programFolder).filePath(QStringLiteral("Pagelens.ini"));
     if (programFolderWritable || userConfigFolder.isEmpty())
         return beside;
     const QString folder = QDir(userConfigFolder).filePath(QStringLiteral("Pagelens"));

@@ -65,7 +65,7 @@ bool readSettingsBytes(const QString &path, QByteArray *data, QString *error)
     }
     const QString tooLarge = QStringLiteral("%1 is larger than %2 MB: too large for a settings file")
                                  .arg(path)
-                                 .arg(TIniFile::SizeLimit / (1024 * 1024));
+                                 .arg(TIniFile::SizeLimit / (qsizetype(1024) * 1024));
     if (ok && st.st_size > TIniFile::SizeLimit) {
         *error = tooLarge;
         ok = false;
