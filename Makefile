@@ -9,15 +9,18 @@ ROOTENV    := $(if $(filter 0,$(shell id -u)),QTWEBENGINE_DISABLE_SANDBOX=1,)
 # Tests need a display for the web engine: use the real one, else a private Xvfb.
 XRUN       := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
 
-.PHONY: all deps build run test bench test-asan fuzz install package screenshot clean
+.PHONY: all deps build run test bench test-asan fuzz install package screenshot check-format clean
 
 all: build
 
 deps:
 	@scripts/install-deps
 
+# CMAKE_FLAGS: extra configure options, e.g. -DPAGELENS_WERROR=ON as CI sets it.
+CMAKE_FLAGS ?=
+
 $(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
@@ -80,6 +83,10 @@ package: build
 # The metainfo's picture of the main window, from the built program.
 screenshot: build
 	scripts/screenshot packaging/screenshots/main-window.png $(BUILD)
+
+# The sources as clang-format writes them (.clang-format); lists what differs.
+check-format: deps
+	@scripts/check-format
 
 clean:
 	rm -rf $(BUILD) build-asan build-bench build-fuzz
