@@ -48,7 +48,7 @@ void TFileListMouseTest::rightClickMenus()
     TMainForm form(dir.filePath("Pagelens.ini"));
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    TQuickFileList *list = form.FileListControl();
+    TQuickFileList *list = form.fileListControl();
     QTRY_COMPARE(list->ItemCount(), 1);
     list->SelectItem(0);
 

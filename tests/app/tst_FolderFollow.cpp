@@ -39,7 +39,7 @@ void TFolderFollowTest::changesOnDiskShowWithinASecond()
 
     TMainForm form(dir.filePath("Pagelens.ini"));
     form.show();
-    TQuickFileList *list = form.FileListControl();
+    TQuickFileList *list = form.fileListControl();
     QTRY_COMPARE(names(list), QStringList({"a.htm", "b.htm"}));
     list->SelectItem(list->IndexOfName("b.htm"));
     QCOMPARE(list->SelectedName(), QString("b.htm"));

@@ -191,7 +191,7 @@ public:
     bool open(const QString &address)
     {
         const bool active = QApplication::activeWindow() == form.get();
-        QSignalSpy done(form->Browser(), &TBrowserPane::navigateCompleted);
+        QSignalSpy done(form->browser(), &TBrowserPane::navigateCompleted);
         if (!form->OpenDocument(address))
             return false;
         if (!done.wait(15000))
@@ -232,13 +232,13 @@ public:
     bool fileListFocus() const
     {
         QWidget *w = focus();
-        QWidget *list = form->FileListControl();
+        QWidget *list = form->fileListControl();
         return w && (w == list || list->isAncestorOf(w));
     }
     bool browserFocus() const
     {
         QWidget *w = focus();
-        return w && form->Browser()->WebBrowser()->isAncestorOf(w);
+        return w && form->browser()->WebBrowser()->isAncestorOf(w);
     }
 
     template <typename T>
