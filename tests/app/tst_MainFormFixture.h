@@ -217,6 +217,16 @@ public:
             QTest::keyClick(active->windowHandle(), Qt::Key(key), mods);
     }
 
+    // Every event posted until now has been handled, so whatever a key press
+    // or a click set going in this process has happened: posted events are
+    // handled in the order they were posted.
+    static bool postedEventsHandled()
+    {
+        auto handled = std::make_shared<bool>(false);
+        QMetaObject::invokeMethod(qApp, [handled] { *handled = true; }, Qt::QueuedConnection);
+        return QTest::qWaitFor([handled] { return *handled; }, 5000);
+    }
+
     // Whether the key press reached the focus widget (it was not swallowed).
     static bool pressReaches(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
