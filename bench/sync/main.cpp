@@ -85,8 +85,8 @@ int main(int argc, char *argv[])
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return 1;
-    TBrowserPane *browser = form.Browser();
-    TQuickFileList *list = form.FileListControl();
+    TBrowserPane *browser = form.browser();
+    TQuickFileList *list = form.fileListControl();
     TzDirListBox *tree = form.DirList();
 
     QElapsedTimer clock;

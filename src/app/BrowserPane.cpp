@@ -167,16 +167,40 @@ void TBrowserPane::StepFontSize(bool down)
     SetZoom(GetZoom() + (down ? -1 : 1));
 }
 
+// Unlike the button, the keys stop at the ends instead of going round.
+void TBrowserPane::zoomIn()
+{
+    if (GetZoom() < 4)
+        SetZoom(GetZoom() + 1);
+}
+
+void TBrowserPane::zoomOut()
+{
+    if (GetZoom() > 0)
+        SetZoom(GetZoom() - 1);
+}
+
+void TBrowserPane::zoomReset()
+{
+    SetZoom(2);   // 100 %
+}
+
 void TBrowserPane::ShowFindDialog()
 {
     if (m_webBrowser->HasDocument())
         m_find->ShowDialog();
 }
 
-void TBrowserPane::FindAgain(bool backward)
+void TBrowserPane::findNext()
 {
     if (m_webBrowser->HasDocument())
-        m_find->FindAgain(backward);
+        m_find->FindAgain(false);
+}
+
+void TBrowserPane::findPrevious()
+{
+    if (m_webBrowser->HasDocument())
+        m_find->FindAgain(true);
 }
 
 void TBrowserPane::FindText(const QString &text)

@@ -55,10 +55,15 @@ public:
     void SetZoom(int step);
     // One press of "Font Size": down when Ctrl is held.
     void StepFontSize(bool down);
+    // The zoom keys: a step up or down, stopping at the ends; back to 100 %.
+    void zoomIn();
+    void zoomOut();
+    void zoomReset();
 
     void ShowFindDialog();
     // F3 and Shift+F3: the last search again; the dialog when there was none.
-    void FindAgain(bool backward);
+    void findNext();
+    void findPrevious();
     // Finds text on the page (as typed in the dialog, which shows it next time).
     void FindText(const QString &text);
     TPageFind *PageFind() const { return m_find; }

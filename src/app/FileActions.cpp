@@ -66,12 +66,12 @@ private:
 } // namespace
 
 TFileActions::TFileActions(TFileActionsHost *host, QObject *parent)
-    : QObject(parent), m_host(host), m_menu(new QMenu(host->Window())), m_fileOper(new TFileOperation(this))
+    : QObject(parent), m_host(host), m_menu(new QMenu(host->dialogOwner())), m_fileOper(new TFileOperation(this))
 {
     m_fileOper->setObjectName(QStringLiteral("FileOper"));
     m_fileOper->SetOperation(foCopy);
     m_fileOper->SetFlags(fofAllowUndo);
-    m_dialogs = std::make_unique<TFileOpDialogs>(host->Window());
+    m_dialogs = std::make_unique<TFileOpDialogs>(host->dialogOwner());
     m_shownNames = std::make_unique<TShownNameQuestions>(m_dialogs.get());
     m_fileOper->SetQuestions(m_shownNames.get());
 
@@ -82,7 +82,7 @@ TFileActions::TFileActions(TFileActionsHost *host, QObject *parent)
         return value;
     };
     m_prompts.ChooseFolder = [host](const QString &title, const QString &start) {
-        return BrowseForFolder(title, start, host->Window());
+        return BrowseForFolder(title, start, host->dialogOwner());
     };
     m_prompts.ShowError = [dialogs = m_shownNames.get()](const QString &text) { dialogs->ShowError(text); };
     m_prompts.Modifiers = [] { return QGuiApplication::keyboardModifiers(); };
@@ -163,7 +163,7 @@ bool TFileActions::modifierHeld(Qt::KeyboardModifier key) const
 void TFileActions::FileListMenuPopup()
 {
     BuildTargetMenus();
-    m_host->RebuildRunWithMenu(m_runWithMenu);
+    m_host->rebuildRunWithMenu(m_runWithMenu);
     const QString file = m_host->SelectedFile();
     const bool hasFile = !file.isEmpty();
     for (QAction *item : {CopyToItem, MoveToItem, RenameItem, DeleteItem, RunWithItem, PropItem})
@@ -177,7 +177,7 @@ void TFileActions::FileListMenuPopup()
 
 void TFileActions::BuildTargetMenus()
 {
-    m_menuBookmarks = m_host->Bookmarks();
+    m_menuBookmarks = m_host->bookmarks();
     for (QMenu *menu : {m_copyMenu, m_moveMenu}) {
         const TFileOp op = menu == m_moveMenu ? foMove : foCopy;
         QList<QAction *> items = menu->actions();
@@ -228,7 +228,7 @@ void TFileActions::PropItemClick()
 {
     const QString file = m_host->SelectedFile();
     if (!file.isEmpty() && QFileInfo::exists(file))
-        ShowShellProperties(file, m_host->Window());
+        ShowShellProperties(file, m_host->dialogOwner());
 }
 
 void TFileActions::DoFileOperation(TFileOp operation, bool allowUndo, bool askName, const QString &targetFolder)
@@ -276,7 +276,7 @@ void TFileActions::DoFileOperation(TFileOp operation, bool allowUndo, bool askNa
         if (!acceptName(*typed))
             return;
         name = *typed;
-        destination = withSlash(m_host->CurrentFolder()) + name;
+        destination = withSlash(m_host->currentFolder()) + name;
     }
 
     QCoreApplication::processEvents();   // let the closed dialogs repaint
@@ -299,11 +299,11 @@ void TFileActions::DoFileOperation(TFileOp operation, bool allowUndo, bool askNa
     case foMove: {
         const int index = m_host->ItemIndex();
         m_host->RefreshFileList();
-        m_host->SetSuppressOpen(true);
+        m_host->setSuppressOpen(true);
         const int count = m_host->ItemCount();
         if (index >= 0 && count > 0)
-            m_host->SelectItem(qMin(index, count - 1));
-        m_host->SetSuppressOpen(false);
+            m_host->selectItem(qMin(index, count - 1));
+        m_host->setSuppressOpen(false);
         break;
     }
     }

@@ -22,17 +22,17 @@ class TFileActionsHost
 public:
     virtual ~TFileActionsHost() = default;
     virtual QString SelectedFile() const = 0;     // empty unless an existing file is selected
-    virtual QString CurrentFolder() const = 0;    // the folder tree's folder
-    virtual QStringList Bookmarks() const = 0;    // every bookmark, in list order
+    virtual QString currentFolder() const = 0;    // the folder tree's folder
+    virtual QStringList bookmarks() const = 0;    // every bookmark, in list order
     virtual int ItemIndex() const = 0;            // the file list's
     virtual int ItemCount() const = 0;
-    virtual void SelectItem(int index) = 0;
-    virtual void SetSuppressOpen(bool on) = 0;
+    virtual void selectItem(int index) = 0;
+    virtual void setSuppressOpen(bool on) = 0;
     virtual void RefreshFileList() = 0;
     virtual void RenameSelected(const QString &name) = 0;
     virtual void ConfigureBookmarks() = 0;
-    virtual void RebuildRunWithMenu(QMenu *runWithMenu) = 0;   // the "&Run With" entries
-    virtual QWidget *Window() const = 0;          // owner of the dialogs
+    virtual void rebuildRunWithMenu(QMenu *runWithMenu) = 0;   // the "&Run With" entries
+    virtual QWidget *dialogOwner() const = 0;     // owner of the dialogs
 };
 
 // The program's own prompts; tests replace them.

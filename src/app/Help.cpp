@@ -1,5 +1,7 @@
 #include "app/Help.h"
 
+#include "app/KeyTable.h"
+
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QPushButton>
@@ -67,33 +69,9 @@ THelpForm::THelpForm(QWidget *parent)
 
 QList<QPair<QString, QString>> THelpForm::Shortcuts()
 {
-    return {
-        {QStringLiteral("F1"), QStringLiteral("This screen")},
-        {QStringLiteral("F5"), QStringLiteral("Refresh")},
-        {QStringLiteral("F6"), QStringLiteral("Next panel")},
-        {QStringLiteral("F10"), QStringLiteral("Bookmarks menu")},
-        {QStringLiteral("Alt  - Left Arrow"), QStringLiteral("Back")},
-        {QStringLiteral("Alt  - Right  Arrow"), QStringLiteral("Forward")},
-        {QStringLiteral("Ctrl - Q"), QStringLiteral("Activate File browser panel")},
-        {QStringLiteral("Ctrl - A"), QStringLiteral("Activate Web browser panel")},
-        {QStringLiteral("Ctrl - W"), QStringLiteral("File browser on/off")},
-        {QStringLiteral("Ctrl - D"), QStringLiteral("Find in files")},
-        {QStringLiteral("Ctrl - F"), QStringLiteral("Find ")},
-        {QStringLiteral("Ctrl - O"), QStringLiteral("Options")},
-        {QStringLiteral("Ctrl - B"), QStringLiteral("Configure bookmarks")},
-        {QStringLiteral("Ctrl - M"), QStringLiteral("Bookmark panel on/off")},
-        {QStringLiteral("Ctrl - ]"), QStringLiteral("Increase font")},
-        {QStringLiteral("Ctrl - ["), QStringLiteral("Decrease font")},
-        {QStringLiteral("Ctrl - C/Ctrl - Ins"), QStringLiteral("Copy")},
-        {QStringLiteral("Ctrl - F1"), QStringLiteral("Show About box")},
-        {QStringLiteral("Alt  - F5"), QStringLiteral("Maximize")},
-        {QStringLiteral("Ctrl - Shift - S"), QStringLiteral("Synchronize panels on/off")},
-        // The browser habits, after the original rows.
-        {QStringLiteral("Ctrl - +"), QStringLiteral("Increase font")},
-        {QStringLiteral("Ctrl - -"), QStringLiteral("Decrease font")},
-        {QStringLiteral("Ctrl - 0"), QStringLiteral("Normal font size")},
-        {QStringLiteral("F3"), QStringLiteral("Find next")},
-        {QStringLiteral("Shift - F3"), QStringLiteral("Find previous")},
-        {QStringLiteral("Ctrl - L"), QStringLiteral("Location of the document")},
-    };
+    QList<QPair<QString, QString>> lines;
+    for (const TKeyRow &row : TKeyTable::rows())
+        if (row.keyText)
+            lines.append({QString::fromLatin1(row.keyText), QString::fromLatin1(row.help)});
+    return lines;
 }

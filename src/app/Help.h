@@ -16,7 +16,7 @@ class THelpForm : public QDialog
 public:
     explicit THelpForm(QWidget *parent = nullptr);
 
-    // Rows of (key, meaning), in the order shown.
+    // Lines of (key, meaning), in the order shown: the key table's rows.
     static QList<QPair<QString, QString>> Shortcuts();
 
     QTableWidget *ScrollBox = nullptr;

@@ -1,13 +1,80 @@
 #include "app/KeyTable.h"
 
+#include "app/BrowserPane.h"
+#include "app/Main.h"
+
+#include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QWidget>
 
-TKeyTable::TKeyTable(TKeyTableHost *host, QObject *parent) : QObject(parent), m_host(host)
+namespace {
+
+constexpr Qt::KeyboardModifiers none;
+
+// In the order of the shortcuts window. Each key acts through its first
+// matching row; rows without a key text share the line above (or, Escape,
+// have none).
+const TKeyRow keyRows[] = {
+    {Qt::Key_Escape, none, TWhen::CloseOnEscape, nullptr, nullptr, &TMainForm::closeWindow},
+    {Qt::Key_F1, Qt::ControlModifier, TWhen::BrowserNotFocused, "F1", "This screen", &TMainForm::ShowShortcuts},
+    {Qt::Key_F5, Qt::AltModifier, TWhen::RefreshEnabled, "F5", "Refresh", &TBrowserPane::RefreshBtnClick},
+    {Qt::Key_F6, none, TWhen::Always, "F6", "Next panel", &TMainForm::focusNextPanel},
+    {Qt::Key_F10, none, TWhen::Always, "F10", "Bookmarks menu", &TMainForm::dropDownBookmarks},
+    {Qt::ALT | Qt::Key_Left, none, TWhen::BackEnabled, "Alt  - Left Arrow", "Back", &TBrowserPane::BackBtnClick},
+    {Qt::ALT | Qt::Key_Right, none, TWhen::ForwardEnabled, "Alt  - Right  Arrow", "Forward", &TBrowserPane::ForwardBtnClick},
+    {Qt::CTRL | Qt::Key_Q, none, TWhen::Always, "Ctrl - Q", "Activate File browser panel", &TMainForm::focusFileListIfShown},
+    {Qt::CTRL | Qt::Key_A, none, TWhen::NotInText, "Ctrl - A", "Activate Web browser panel", &TMainForm::focusBrowser},
+    {Qt::CTRL | Qt::Key_W, none, TWhen::Always, "Ctrl - W", "File browser on/off", &TMainForm::FilePanelBtnClick},
+    {Qt::CTRL | Qt::Key_D, none, TWhen::Always, "Ctrl - D", "Find in files", &TMainForm::ShowFindFiles},
+    {Qt::CTRL | Qt::Key_F, none, TWhen::Always, "Ctrl - F", "Find ", &TBrowserPane::ShowFindDialog},
+    {Qt::CTRL | Qt::Key_O, none, TWhen::Always, "Ctrl - O", "Options", &TMainForm::OptionsBtnClick},
+    {Qt::CTRL | Qt::Key_B, none, TWhen::Always, "Ctrl - B", "Configure bookmarks", &TMainForm::ConfigureBookmarks},
+    {Qt::CTRL | Qt::Key_M, none, TWhen::Always, "Ctrl - M", "Bookmark panel on/off", &TMainForm::BmBtnClick},
+    {Qt::CTRL | Qt::Key_BracketRight, none, TWhen::Always, "Ctrl - ]", "Increase font", &TBrowserPane::zoomIn},
+    {Qt::CTRL | Qt::Key_BracketLeft, none, TWhen::Always, "Ctrl - [", "Decrease font", &TBrowserPane::zoomOut},
+    {Qt::CTRL | Qt::Key_C, none, TWhen::NotInText, "Ctrl - C/Ctrl - Ins", "Copy", &TBrowserPane::CopySelection},
+    {Qt::CTRL | Qt::Key_Insert, none, TWhen::NotInText, nullptr, nullptr, &TBrowserPane::CopySelection},
+    {Qt::CTRL | Qt::Key_F1, none, TWhen::BrowserNotFocused, "Ctrl - F1", "Show About box", &TMainForm::ShowAbout},
+    {Qt::ALT | Qt::Key_F5, none, TWhen::Always, "Alt  - F5", "Maximize", &TMainForm::toggleMaximized},
+    {Qt::CTRL | Qt::SHIFT | Qt::Key_S, none, TWhen::Always, "Ctrl - Shift - S", "Synchronize panels on/off", &TMainForm::SyncBtnClick},
+    // The browser habits, after the original rows.
+    {Qt::CTRL | Qt::Key_Plus, none, TWhen::Always, "Ctrl - +", "Increase font", &TBrowserPane::zoomIn},
+    {Qt::CTRL | Qt::Key_Equal, none, TWhen::Always, nullptr, nullptr, &TBrowserPane::zoomIn},   // plus without Shift
+    {Qt::CTRL | Qt::Key_Minus, none, TWhen::Always, "Ctrl - -", "Decrease font", &TBrowserPane::zoomOut},
+    {Qt::CTRL | Qt::Key_0, none, TWhen::Always, "Ctrl - 0", "Normal font size", &TBrowserPane::zoomReset},
+    {Qt::Key_F3, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier, TWhen::Always, "F3", "Find next", &TBrowserPane::findNext},
+    {Qt::SHIFT | Qt::Key_F3, Qt::ControlModifier | Qt::AltModifier, TWhen::Always, "Shift - F3", "Find previous", &TBrowserPane::findPrevious},
+    {Qt::CTRL | Qt::Key_L, none, TWhen::Always, "Ctrl - L", "Location of the document", &TMainForm::showLocation},
+};
+
+} // namespace
+
+TKeyTable::TKeyTable(TMainForm *form, QObject *parent) : QObject(parent), m_form(form)
 {
     qApp->installEventFilter(this);
+}
+
+std::span<const TKeyRow> TKeyTable::rows()
+{
+    return keyRows;
+}
+
+QKeySequence TKeyTable::shortcutOf(const TKeyAct &act)
+{
+    for (const TKeyRow &row : keyRows)
+        if (row.act == act)
+            return QKeySequence(row.key);
+    return QKeySequence();
+}
+
+void TKeyTable::showShortcut(QAction *item, const TKeyAct &act)
+{
+    item->setShortcut(shortcutOf(act));
+    // The item only shows the key: a window-wide shortcut would act beside
+    // the table and ignore its conditions.
+    item->setShortcutContext(Qt::WidgetShortcut);
 }
 
 bool TKeyTable::eventFilter(QObject *watched, QEvent *event)
@@ -16,7 +83,7 @@ bool TKeyTable::eventFilter(QObject *watched, QEvent *event)
         return QObject::eventFilter(watched, event);
     // A key event reaches the filter once per widget it is sent to (a widget's
     // parent may get it again when it is ignored); act on the first delivery only.
-    if (!watched->isWidgetType() || QApplication::activeWindow() != m_host->hostWindow())
+    if (!watched->isWidgetType() || QApplication::activeWindow() != m_form)
         return false;
     // An open menu or drop-down list keeps the window active but takes the
     // keys: Escape closes it, arrows walk it.
@@ -25,7 +92,7 @@ bool TKeyTable::eventFilter(QObject *watched, QEvent *event)
     auto *key = static_cast<QKeyEvent *>(event);
     if (event->type() == QEvent::ShortcutOverride) {
         // Claim our keys so that no shortcut of a child (the page) takes them first.
-        if (handles(key)) {
+        if (rowFor(key)) {
             event->accept();
             return true;
         }
@@ -36,112 +103,51 @@ bool TKeyTable::eventFilter(QObject *watched, QEvent *event)
     return AppEventsMessage(key);
 }
 
-// The keys that AppEventsMessage acts on in the current state.
-bool TKeyTable::handles(const QKeyEvent *event) const
+// The row that acts on the key in the current state.
+const TKeyRow *TKeyTable::rowFor(const QKeyEvent *event) const
 {
-    const Qt::KeyboardModifiers mods = event->modifiers();
-    const bool ctrl = mods & Qt::ControlModifier;
-    const bool alt = mods & Qt::AltModifier;
-    const bool shift = mods & Qt::ShiftModifier;
-    switch (event->key()) {
-    case Qt::Key_Escape:
+    const Qt::KeyboardModifiers held = event->modifiers();
+    for (const TKeyRow &row : keyRows) {
+        const Qt::KeyboardModifiers needed = row.key.keyboardModifiers();
+        if (row.key.key() == event->key() && (held & needed) == needed && !(held & row.without)
+            && holds(row.when))
+            return &row;
+    }
+    return nullptr;
+}
+
+bool TKeyTable::holds(TWhen when) const
+{
+    switch (when) {
+    case TWhen::Always:
+        return true;
+    case TWhen::CloseOnEscape:
         // A held button is a drag under way (a splitter, the toolbar):
         // Escape ends that, with no change.
-        return m_host->closeOnEscape() && QGuiApplication::mouseButtons() == Qt::NoButton
-               && !m_host->editingText();
-    case Qt::Key_Left:
-        return alt && m_host->backEnabled();
-    case Qt::Key_Right:
-        return alt && m_host->forwardEnabled();
-    case Qt::Key_C: case Qt::Key_Insert: case Qt::Key_A:
-        return ctrl && !m_host->editingText();
-    case Qt::Key_B: case Qt::Key_D:
-    case Qt::Key_F: case Qt::Key_M: case Qt::Key_O: case Qt::Key_Q: case Qt::Key_W:
-    case Qt::Key_BracketLeft: case Qt::Key_BracketRight:
-    case Qt::Key_Plus: case Qt::Key_Equal: case Qt::Key_Minus: case Qt::Key_0: case Qt::Key_L:
-        return ctrl;
-    case Qt::Key_F3:
-        return !ctrl && !alt;
-    case Qt::Key_S:
-        return ctrl && shift;
-    case Qt::Key_F1:
-        return !m_host->browserFocused();
-    case Qt::Key_F5:
-        return alt || m_host->refreshEnabled();
-    case Qt::Key_F6: case Qt::Key_F10:
-        return true;
-    default:
-        return false;
+        return m_form->Settings().closeOnEscape && QGuiApplication::mouseButtons() == Qt::NoButton
+               && !m_form->editingText();
+    case TWhen::NotInText:
+        return !m_form->editingText();
+    case TWhen::BrowserNotFocused:
+        return !m_form->browserFocused();
+    case TWhen::BackEnabled:
+        return m_form->browser()->BackAction()->isEnabled();
+    case TWhen::ForwardEnabled:
+        return m_form->browser()->ForwardAction()->isEnabled();
+    case TWhen::RefreshEnabled:
+        return m_form->browser()->RefreshAction()->isEnabled();
     }
+    return false;
 }
 
 bool TKeyTable::AppEventsMessage(const QKeyEvent *event)
 {
-    if (!handles(event))
+    const TKeyRow *row = rowFor(event);
+    if (!row)
         return false;
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    const bool alt = event->modifiers() & Qt::AltModifier;
-    const bool shift = event->modifiers() & Qt::ShiftModifier;
-    QWidget *window = m_host->hostWindow();
-    switch (event->key()) {
-    case Qt::Key_Escape: window->close(); break;
-    case Qt::Key_Left: m_host->goBack(); break;
-    case Qt::Key_Right: m_host->goForward(); break;
-    case Qt::Key_C: case Qt::Key_Insert: m_host->CopySelection(); break;
-    case Qt::Key_A: m_host->focusBrowser(); break;
-    case Qt::Key_B: m_host->ConfigureBookmarks(); break;
-    case Qt::Key_D: m_host->ShowFindFiles(); break;
-    case Qt::Key_F: m_host->ShowFindDialog(); break;
-    case Qt::Key_M: m_host->toggleBookmarkPanel(); break;
-    case Qt::Key_O: m_host->showOptions(0); break;
-    case Qt::Key_Q: m_host->focusFileListIfShown(); break;
-    case Qt::Key_S: m_host->toggleSync(); break;
-    case Qt::Key_W: m_host->toggleFilePanel(); break;
-    case Qt::Key_F1:
-        if (ctrl)
-            m_host->ShowAbout();
-        else
-            m_host->ShowShortcuts();
-        break;
-    case Qt::Key_F5:
-        if (alt)
-            window->setWindowState(window->windowState() ^ Qt::WindowMaximized);
-        else
-            m_host->refreshDocument();
-        break;
-    case Qt::Key_F6: {
-        QWidget *focus = QApplication::focusWidget();
-        QWidget *next = focus ? focus->nextInFocusChain() : window;
-        // Tab stops only, and only within this window; a control that hands
-        // its focus to a child (the file list to its view) is that child.
-        while (next && next != focus
-               && (!(next->focusPolicy() & Qt::TabFocus) || next->focusProxy() || !next->isVisible()
-                   || !next->isEnabled() || next->window() != window))
-            next = next->nextInFocusChain();
-        // The page takes a Tab into it as a start from the top (its first
-        // link): moving the panel focus keeps the reading position.
-        if (next)
-            next->setFocus(m_host->isBrowser(next) ? Qt::OtherFocusReason : Qt::TabFocusReason);
-        break;
-    }
-    case Qt::Key_F10: m_host->dropDownBookmarks(); break;
-    case Qt::Key_BracketLeft:
-        if (m_host->GetZoom() > 0)
-            m_host->SetZoom(m_host->GetZoom() - 1);
-        break;
-    case Qt::Key_BracketRight:
-    case Qt::Key_Plus: case Qt::Key_Equal:   // Ctrl+= is Ctrl+plus without Shift
-        if (m_host->GetZoom() < 4)
-            m_host->SetZoom(m_host->GetZoom() + 1);
-        break;
-    case Qt::Key_Minus:
-        if (m_host->GetZoom() > 0)
-            m_host->SetZoom(m_host->GetZoom() - 1);
-        break;
-    case Qt::Key_0: m_host->SetZoom(2); break;   // 100 %
-    case Qt::Key_F3: m_host->FindAgain(shift); break;
-    case Qt::Key_L: m_host->ShowLocation(); break;
-    default: return false;
-    }
+    if (auto act = std::get_if<void (TMainForm::*)()>(&row->act))
+        (m_form->**act)();
+    else
+        (m_form->browser()->*std::get<void (TBrowserPane::*)()>(row->act))();
     return true;
 }

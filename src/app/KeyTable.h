@@ -1,58 +1,57 @@
 #pragma once
 
+#include <QKeyCombination>
+#include <QKeySequence>
 #include <QObject>
 
-class QKeyEvent;
-class QWidget;
+#include <span>
+#include <variant>
 
-// What the window-wide keyboard commands act on. The main window implements it.
-class TKeyTableHost
-{
-public:
-    virtual ~TKeyTableHost() = default;
-    virtual QWidget *hostWindow() = 0;
-    virtual bool closeOnEscape() const = 0;
-    virtual bool backEnabled() const = 0;
-    virtual bool forwardEnabled() const = 0;
-    virtual bool refreshEnabled() const = 0;
-    virtual void goBack() = 0;
-    virtual void goForward() = 0;
-    virtual void refreshDocument() = 0;
-    virtual void CopySelection() = 0;
-    virtual void focusBrowser() = 0;
-    virtual bool browserFocused() const = 0;
-    virtual bool isBrowser(const QWidget *widget) const = 0;   // the view or inside it
-    // The focus is in a text field of the window (the location field): its
-    // own editing keys (Escape, Ctrl+C, Ctrl+Insert, Ctrl+A) stay its own.
-    virtual bool editingText() const = 0;
-    virtual void ConfigureBookmarks() = 0;
-    virtual void ShowFindFiles() = 0;
-    virtual void ShowFindDialog() = 0;
-    virtual void toggleBookmarkPanel() = 0;
-    virtual void showOptions(int page) = 0;
-    virtual void focusFileListIfShown() = 0;
-    virtual void toggleSync() = 0;
-    virtual void toggleFilePanel() = 0;
-    virtual void ShowShortcuts() = 0;
-    virtual void ShowAbout() = 0;
-    virtual void dropDownBookmarks() = 0;
-    virtual int GetZoom() = 0;
-    virtual void SetZoom(int step) = 0;
-    // Browser habits beyond the table's original keys.
-    virtual void FindAgain(bool backward) = 0;
-    virtual void ShowLocation() = 0;
+class QAction;
+class QKeyEvent;
+class TBrowserPane;
+class TMainForm;
+
+// When a row of the key table acts; otherwise its key passes on.
+enum class TWhen {
+    Always,
+    CloseOnEscape,       // "CloseOnEscape" on, no drag under way, not in a text field
+    NotInText,           // the focus is not in a text field: its editing keys stay its own
+    BrowserNotFocused,
+    BackEnabled,
+    ForwardEnabled,
+    RefreshEnabled,
+};
+
+// What a key does: a command of the main window or of its browser pane.
+using TKeyAct = std::variant<void (TMainForm::*)(), void (TBrowserPane::*)()>;
+
+// One window-wide key: the filter, the menus' shortcut texts and the keyboard
+// shortcuts window all read these rows.
+struct TKeyRow {
+    QKeyCombination key;             // the key, and the modifiers it needs held (others may be too)
+    Qt::KeyboardModifiers without;   // modifiers that must not be held
+    TWhen when;
+    const char *keyText;             // key column of the shortcuts window; null: no line of its own
+    const char *help;                // meaning column
+    TKeyAct act;
 };
 
 // The window-wide key table: an application event filter that sees every key
 // press before the focused widget (the web view would take Ctrl+C, Ctrl+A and
-// Insert first), acting only while the host window is the active window and
-// no popup (a menu, a drop-down list) has the keyboard. Escape means "close"
-// only when nothing else ends with it: a mouse drag or a text field.
+// Insert first), acting only while the main window is the active window and
+// no popup (a menu, a drop-down list) has the keyboard.
 class TKeyTable : public QObject
 {
     Q_OBJECT
 public:
-    TKeyTable(TKeyTableHost *host, QObject *parent = nullptr);
+    explicit TKeyTable(TMainForm *form, QObject *parent = nullptr);
+
+    static std::span<const TKeyRow> rows();
+    // The key of the first row that does act, for a menu item's shortcut text.
+    static QKeySequence shortcutOf(const TKeyAct &act);
+    // Shows the row's key beside a menu item; the table, not the item, acts on it.
+    static void showShortcut(QAction *item, const TKeyAct &act);
 
     // Returns true when the key was handled and must not be dispatched further.
     bool AppEventsMessage(const QKeyEvent *event);
@@ -61,6 +60,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool handles(const QKeyEvent *event) const;
-    TKeyTableHost *m_host;
+    const TKeyRow *rowFor(const QKeyEvent *event) const;
+    bool holds(TWhen when) const;
+    TMainForm *m_form;
 };

@@ -5,6 +5,7 @@
 #include "app/Common.h"
 #include "app/Dde.h"
 #include "app/Help.h"
+#include "app/KeyTable.h"
 #include "app/LocationBar.h"
 #include "app/PanelSync.h"
 #include "bookmarks/BmpListBox.h"
@@ -95,7 +96,7 @@ TMainForm::TMainForm(const QString &settingsPath, QWidget *parent)
     connect(m_browser, &TBrowserPane::captionChanged, this, &QWidget::setWindowTitle);
     connect(m_browser, &TBrowserPane::statusTextChanged, StatusPanel, &QLabel::setText);
     connect(m_browser, &TBrowserPane::navigateCompleted, this, &TMainForm::WebBrowserNavigateComplete);
-    connect(m_location, &TLocationBar::openRequested, this, &TMainForm::LocationEditEnter);
+    connect(m_location, &TLocationBar::openRequested, this, &TMainForm::locationEditEnter);
     connect(m_location, &TLocationBar::closed, this, [this] {
         BrowserPanel->alignLayout()->invalidate();
         if (!focusWidget() || focusWidget()->isHidden() || m_location->isAncestorOf(focusWidget()))
@@ -147,9 +148,10 @@ TMainForm::TMainForm(const QString &settingsPath, QWidget *parent)
     // Bookmarks.
     m_bookmarks->SetupMenu(BmMenu, [this] { return DirListBox->Directory(); },
                            [this] { return SelectedFile(); });
+    TKeyTable::showShortcut(m_bookmarks->ConfigureBMItem(), &TMainForm::ConfigureBookmarks);
     m_bookmarks->SetPanel(BmListBox, DirListBox, DriveComboBox, BmViewBtn);
     m_bookmarks->SetDialogParent(this);
-    connect(m_bookmarks, &TBookmarkCommands::OpenBookmarkRequested, this, &TMainForm::BmManagerOpen);
+    connect(m_bookmarks, &TBookmarkCommands::OpenBookmarkRequested, this, &TMainForm::bmManagerOpen);
     connect(m_bookmarks, &TBookmarkCommands::BookmarkPanelShown, this,
             [this](bool on) { m_settings.bmView = on; });
 
@@ -368,7 +370,7 @@ void TMainForm::createToolbar()
     addGap(QStringLiteral("S4"), false);
     BmViewBtn = addButton(QStringLiteral("BmViewBtn"), QStringLiteral("Bookmark panel on/off"),
                           QStringLiteral(""), QStringLiteral("bookmarkpanel"), true);
-    connect(BmViewBtn, &QAction::triggered, this, &TMainForm::toggleBookmarkPanel);
+    connect(BmViewBtn, &QAction::triggered, this, &TMainForm::BmBtnClick);
     addGap(QStringLiteral("S5"), false);
     placeBrowserAction(m_browser->FindAction(), QStringLiteral("FindBtn"), QStringLiteral("edit-find"), QStringLiteral("find"));
     SearchBtn = addButton(QStringLiteral("SearchBtn"), QStringLiteral("Find in Files"),
@@ -568,13 +570,13 @@ bool TMainForm::openLocalAddress(const QString &address)
     return true;
 }
 
-void TMainForm::ShowLocation()
+void TMainForm::showLocation()
 {
     m_location->Open(CurrentAddress());
     BrowserPanel->alignLayout()->invalidate();
 }
 
-void TMainForm::LocationEditEnter(const QString &text)
+void TMainForm::locationEditEnter(const QString &text)
 {
     // The rules of the start argument, relative to the folder shown.
     const QString typed = text.trimmed();
@@ -634,18 +636,6 @@ void TMainForm::WebBrowserNavigateComplete(const QString &address)
     }
 }
 
-bool TMainForm::backEnabled() const { return m_browser->BackAction()->isEnabled(); }
-bool TMainForm::forwardEnabled() const { return m_browser->ForwardAction()->isEnabled(); }
-bool TMainForm::refreshEnabled() const { return m_browser->RefreshAction()->isEnabled(); }
-void TMainForm::goBack() { m_browser->BackBtnClick(); }
-void TMainForm::goForward() { m_browser->ForwardBtnClick(); }
-void TMainForm::refreshDocument() { m_browser->RefreshBtnClick(); }
-void TMainForm::CopySelection() { m_browser->CopySelection(); }
-void TMainForm::ShowFindDialog() { m_browser->ShowFindDialog(); }
-int TMainForm::GetZoom() { return m_browser->GetZoom(); }
-void TMainForm::SetZoom(int step) { m_browser->SetZoom(step); }
-void TMainForm::FindAgain(bool backward) { m_browser->FindAgain(backward); }
-
 bool TMainForm::IsPartOfMainWindow(const QWidget *window) const
 {
     return window == this || m_browser->OwnsWindow(window);
@@ -680,23 +670,23 @@ QString TMainForm::SelectedFile() const
     return FileList->SelectedFile();
 }
 
-QString TMainForm::CurrentFolder() const
+QString TMainForm::currentFolder() const
 {
     return DirListBox->Directory();
 }
 
-QStringList TMainForm::Bookmarks() const
+QStringList TMainForm::bookmarks() const
 {
     return m_bookmarks->BmManager()->Strings()->Texts();
 }
 
 int TMainForm::ItemIndex() const { return FileList->ItemIndex(); }
 int TMainForm::ItemCount() const { return FileList->ItemCount(); }
-void TMainForm::SelectItem(int index) { FileList->SelectItem(index); }
-void TMainForm::SetSuppressOpen(bool on) { m_sync->SetSuppressOpen(on); }
+void TMainForm::selectItem(int index) { FileList->SelectItem(index); }
+void TMainForm::setSuppressOpen(bool on) { m_sync->SetSuppressOpen(on); }
 void TMainForm::RenameSelected(const QString &name) { FileList->RenameSelected(name); }
 
-void TMainForm::RebuildRunWithMenu(QMenu *runWithMenu)
+void TMainForm::rebuildRunWithMenu(QMenu *runWithMenu)
 {
     const QString file = SelectedFile();
     m_runWith->Rebuild(m_settings.programs, HasForeignBytes(file) ? QString() : file);
@@ -851,11 +841,6 @@ void TMainForm::FilePanelBtnClick()
     SetFilePanel(!m_filePanel);
 }
 
-void TMainForm::toggleFilePanel()
-{
-    SetFilePanel(!m_filePanel);
-}
-
 void TMainForm::SetFlatButtons(bool on)
 {
     if (on == m_settings.flatButtons && !m_applyingSettings)
@@ -875,17 +860,12 @@ void TMainForm::SetSync(bool on)
     SyncBtn->setChecked(m_sync->Sync());
 }
 
-bool TMainForm::Sync() const
+bool TMainForm::sync() const
 {
     return m_sync->Sync();
 }
 
 void TMainForm::SyncBtnClick()
-{
-    SetSync(!m_sync->Sync());
-}
-
-void TMainForm::toggleSync()
 {
     SetSync(!m_sync->Sync());
 }
@@ -897,7 +877,7 @@ void TMainForm::ShowBookmarkPanel(bool on)
     BmViewBtn->setChecked(m_settings.bmView);
 }
 
-void TMainForm::toggleBookmarkPanel()
+void TMainForm::BmBtnClick()
 {
     ShowBookmarkPanel(!m_bookmarks->BmView());
 }
@@ -907,7 +887,7 @@ void TMainForm::ConfigureBookmarks()
     m_bookmarks->ConfigureBookmarks();
 }
 
-void TMainForm::BmManagerOpen(const QString &path, bool isFolder)
+void TMainForm::bmManagerOpen(const QString &path, bool isFolder)
 {
     if (isFolder) {
         moveTreeTo(path);
@@ -926,6 +906,32 @@ void TMainForm::focusFileListIfShown()
 {
     if (m_filePanel)
         FileList->setFocus(Qt::OtherFocusReason);
+}
+
+void TMainForm::focusNextPanel()
+{
+    QWidget *focus = QApplication::focusWidget();
+    QWidget *next = focus ? focus->nextInFocusChain() : this;
+    // Tab stops only, and only within this window; a control that hands
+    // its focus to a child (the file list to its view) is that child.
+    while (next && next != focus
+           && (!(next->focusPolicy() & Qt::TabFocus) || next->focusProxy() || !next->isVisible()
+               || !next->isEnabled() || next->window() != this))
+        next = next->nextInFocusChain();
+    // The page takes a Tab into it as a start from the top (its first
+    // link): moving the panel focus keeps the reading position.
+    if (next)
+        next->setFocus(isBrowser(next) ? Qt::OtherFocusReason : Qt::TabFocusReason);
+}
+
+void TMainForm::toggleMaximized()
+{
+    setWindowState(windowState() ^ Qt::WindowMaximized);
+}
+
+void TMainForm::closeWindow()
+{
+    close();
 }
 
 void TMainForm::ShowFindFiles()

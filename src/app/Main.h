@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/KeyTable.h"
 #include "app/LinkHandler.h"
 #include "app/FileActions.h"
 #include "app/MainSettings.h"
@@ -19,6 +18,7 @@ class TBookmarkCommands;
 class TBrowserPane;
 class TFileActions;
 class TIniFile;
+class TKeyTable;
 class TLocationBar;
 class TnfPanel;
 class TRunWithMenu;
@@ -35,14 +35,14 @@ class TzSplitter;
 // Each concern lives in a class of its own that the form owns: the browser
 // pane, link handling, panel synchronisation and the document watch, file
 // operations, bookmarks and the key table.
-class TMainForm : public QMainWindow, public TKeyTableHost, public TFileActionsHost
+class TMainForm : public QMainWindow, public TFileActionsHost
 {
     Q_OBJECT
 public:
     // settingsPath: the settings file (SettingsPath() when empty).
     explicit TMainForm(const QString &settingsPath = QString(), QWidget *parent = nullptr);
-    QString SettingsFile() const { return m_settingsPath; }
     ~TMainForm() override;
+    QString settingsFile() const { return m_settingsPath; }
 
     // Start-up step 9: the start argument (already absolute), with its anchor.
     void OpenStartArgument(const QString &argument);
@@ -61,67 +61,59 @@ public:
     bool FilePanel() const { return m_filePanel; }
     void SetFlatButtons(bool on);
     void SetSync(bool on);
-    bool Sync() const;
+    bool sync() const;
     void SetMask(const QString &mask);
     void SetShowHidden(bool on);
     void SetSortBy(int column);
     void SetDetails(bool on);
     void ShowBookmarkPanel(bool on);
 
-    TSearchForm *SearchForm() const { return m_searchForm; }
-    TBrowserPane *Browser() const { return m_browser; }
-    TQuickFileList *FileListControl() const { return FileList; }
+    TSearchForm *searchForm() const { return m_searchForm; }
+    TBrowserPane *browser() const { return m_browser; }
+    TQuickFileList *fileListControl() const { return FileList; }
     TzDirListBox *DirList() const { return DirListBox; }
-    TBookmarkCommands *BookmarkCommands() const { return m_bookmarks; }
+    TBookmarkCommands *bookmarkCommands() const { return m_bookmarks; }
+    TLocationBar *locationBar() const { return m_location; }
     const TMainSettings &Settings() const { return m_settings; }
 
-    // TKeyTableHost
-    QWidget *hostWindow() override { return this; }
-    bool closeOnEscape() const override { return m_settings.closeOnEscape; }
-    bool backEnabled() const override;
-    bool forwardEnabled() const override;
-    bool refreshEnabled() const override;
-    void goBack() override;
-    void goForward() override;
-    void refreshDocument() override;
-    void CopySelection() override;
-    void focusBrowser() override;
-    bool browserFocused() const override;
-    bool isBrowser(const QWidget *widget) const override;
-    bool editingText() const override;
+    // Commands: rows of the key table (KeyTable.cpp) act through these and
+    // the handlers below.
+    void closeWindow();
+    void focusNextPanel();       // the next tab stop of this window
+    void toggleMaximized();
+    void dropDownBookmarks();
+    void focusBrowser();
+    void focusFileListIfShown();
+    void ShowFindFiles();
     void ConfigureBookmarks() override;   // also TFileActionsHost
-    void ShowFindFiles() override;
-    void ShowFindDialog() override;
-    void toggleBookmarkPanel() override;
-    void showOptions(int page) override;
-    void focusFileListIfShown() override;
-    void toggleSync() override;
-    void toggleFilePanel() override;
-    void ShowShortcuts() override;
-    void ShowAbout() override;
-    void dropDownBookmarks() override;
-    int GetZoom() override;
-    void SetZoom(int step) override;
-    void FindAgain(bool backward) override;
-    void ShowLocation() override;
-    TLocationBar *LocationBar() const { return m_location; }
+    void ShowShortcuts();
+    void ShowAbout();
+    void showLocation();
+    // What the key table's conditions read.
+    bool browserFocused() const;
+    // The focus is in a text field of the window (the location field): its
+    // own editing keys (Escape, Ctrl+C, Ctrl+Insert, Ctrl+A) stay its own.
+    bool editingText() const;
+
+    void showOptions(int page);   // a TOptionsForm::TPage
 
     // TFileActionsHost
     QString SelectedFile() const override;
-    QString CurrentFolder() const override;
-    QStringList Bookmarks() const override;
+    QString currentFolder() const override;
+    QStringList bookmarks() const override;
     int ItemIndex() const override;
     int ItemCount() const override;
-    void SelectItem(int index) override;
-    void SetSuppressOpen(bool on) override;
+    void selectItem(int index) override;
+    void setSuppressOpen(bool on) override;
     void RefreshFileList() override;
     void RenameSelected(const QString &name) override;
-    void RebuildRunWithMenu(QMenu *runWithMenu) override;
-    QWidget *Window() const override { return const_cast<TMainForm *>(this); }
+    void rebuildRunWithMenu(QMenu *runWithMenu) override;
+    QWidget *dialogOwner() const override { return const_cast<TMainForm *>(this); }
 
 public Q_SLOTS:
     void FilePanelBtnClick();
     void SyncBtnClick();
+    void BmBtnClick();
     void HelpBtnClick();
     void OptionsBtnClick();
     void ConfigProgsItemClick();
@@ -132,9 +124,9 @@ public Q_SLOTS:
     void DirListBoxDriveError(const QString &drive, bool *retry);
     void FileListSort(int column);
     void FileListMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pos);
-    void BmManagerOpen(const QString &path, bool isFolder);
+    void bmManagerOpen(const QString &path, bool isFolder);
     void WebBrowserNavigateComplete(const QString &address);
-    void LocationEditEnter(const QString &text);
+    void locationEditEnter(const QString &text);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -159,6 +151,7 @@ private:
     QWidget *addGap(const QString &name, bool line);
     TLinkSettings linkSettings() const;
     void showError(const QString &text);
+    bool isBrowser(const QWidget *widget) const;   // the view or inside it
 
     // Layout, with the names the settings and tests know them by.
     QToolBar *Toolbar = nullptr;
@@ -202,11 +195,11 @@ private:
     bool m_applyingSettings = false;
     bool m_filePanel = true;
     int m_sortBy = 0;
-    bool m_focusSet = false;
-    bool m_wasActive = false;   // the program's last active window was this one
-    bool m_reactivate = false;
+    bool m_focusSet = false;           // the first show has placed the focus
+    bool m_wasActive = false;          // the program's last active window was this one
+    bool m_reactivate = false;         // the native window was replaced while active
     QPointer<QWidget> m_tabbedProxy;   // the web view's focus proxy in the tab order
-    bool m_saved = false;
-    QString m_pendingFind;       // search text to find on the page being opened
-    QString m_stallMessage;      // in the status bar while the list waits for a volume
+    bool m_saved = false;              // the settings are saved: once, on close or destruction
+    QString m_pendingFind;             // search text to find on the page being opened
+    QString m_stallMessage;            // in the status bar while the list waits for a volume
 };

@@ -66,8 +66,6 @@ void TBookmarkCommands::SetupMenu(QMenu *menu, std::function<QString()> director
     m_addFileBM->setObjectName(QStringLiteral("AddFileBMItem"));
     m_configure = menu->addAction(QStringLiteral("Configure..."), this, [this] { ConfigureBookmarks(); });
     m_configure->setObjectName(QStringLiteral("ConfigureBMItem"));
-    m_configure->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
-    m_configure->setShortcutContext(Qt::WidgetShortcut);   // the form's key table handles Ctrl+B
     connect(menu, &QMenu::aboutToShow, this, &TBookmarkCommands::BmMenuPopup);
     UpdateBookmarkCommands();
 }

@@ -31,9 +31,10 @@ public:
 
     TMRUManager *BmManager() const { return m_manager; }
 
-    // Adds "Add folder bookmark", "Add file bookmark" and "Configure..." (Ctrl+B)
-    // to menu; their clicks use the given sources of the tree's folder and the
-    // file list's selected file.
+    // Adds "Add folder bookmark", "Add file bookmark" and "Configure..." to
+    // menu; their clicks use the given sources of the tree's folder and the
+    // file list's selected file. The owner's key table gives "Configure..."
+    // its shortcut text.
     void SetupMenu(QMenu *menu, std::function<QString()> directory, std::function<QString()> selectedFile);
     QAction *AddBMItem() const { return m_addBM; }
     QAction *AddFileBMItem() const { return m_addFileBM; }

@@ -17,7 +17,7 @@ public:
     QString folder;
     QStringList names;
     int index = -1;
-    QStringList bookmarks;
+    QStringList bookmarkList;
     bool suppressOpen = false;
     QStringList log;
     QWidget window;
@@ -36,16 +36,16 @@ public:
         const QString path = folder + "/" + names[index];
         return QFileInfo(path).isFile() ? path : QString();
     }
-    QString CurrentFolder() const override { return folder; }
-    QStringList Bookmarks() const override { return bookmarks; }
+    QString currentFolder() const override { return folder; }
+    QStringList bookmarks() const override { return bookmarkList; }
     int ItemIndex() const override { return index; }
     int ItemCount() const override { return int(names.size()); }
-    void SelectItem(int i) override
+    void selectItem(int i) override
     {
         index = i;
         log << QString("select %1 %2").arg(i).arg(suppressOpen ? "quiet" : "OPENS");
     }
-    void SetSuppressOpen(bool on) override { suppressOpen = on; }
+    void setSuppressOpen(bool on) override { suppressOpen = on; }
     void RefreshFileList() override
     {
         rescan();
@@ -57,8 +57,8 @@ public:
         log << "renamed " + name;
     }
     void ConfigureBookmarks() override { log << "configure"; }
-    void RebuildRunWithMenu(QMenu *) override { log << "runwith"; }
-    QWidget *Window() const override { return const_cast<QWidget *>(&window); }
+    void rebuildRunWithMenu(QMenu *) override { log << "runwith"; }
+    QWidget *dialogOwner() const override { return const_cast<QWidget *>(&window); }
 };
 
 class TAnswerYes : public TFileOpQuestions
@@ -208,7 +208,7 @@ void TFileActionsTest::targetMenus()
     for (const QString &b : std::as_const(bookmarks))
         if (b.contains('|') || b.contains('&'))
             QVERIFY(QDir().mkpath(b));
-    m_win->bookmarks = bookmarks;
+    m_win->bookmarkList = bookmarks;
     for (int round = 0; round < 2; ++round) {   // rebuilt each time, never doubled
         m_actions->FileListMenuPopup();
         QCOMPARE(captions(m_actions->CopyToItem->menu()), expected);
@@ -346,7 +346,7 @@ void TFileActionsTest::deleteSelectsNeighbour()
 
 void TFileActionsTest::moveToBookmark()
 {
-    m_win->bookmarks = {m_dir->filePath("shown/a.htm"), m_dir->filePath("target")};
+    m_win->bookmarkList = {m_dir->filePath("shown/a.htm"), m_dir->filePath("target")};
     m_win->select("a.htm");
     m_actions->FileListMenuPopup();
     QAction *item = m_actions->MoveToItem->menu()->actions().at(2);

@@ -48,7 +48,7 @@ void TFileListMouseTest::rightClickMenus()
     TMainForm form(dir.filePath("Pagelens.ini"));
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    TQuickFileList *list = form.FileListControl();
+    TQuickFileList *list = form.fileListControl();
     QTRY_COMPARE(list->ItemCount(), 1);
     list->SelectItem(0);
 
@@ -73,7 +73,8 @@ void TFileListMouseTest::rightClickMenus()
     QTest::mousePress(target, Qt::RightButton, mods, item.center());
     QTest::mouseRelease(target, Qt::RightButton, mods, item.center());
     QTRY_COMPARE(shown.size(), 1);
-    QTest::qWait(300);
+    // Both menus would open from the release itself: once none is open, all have been.
+    QTRY_VERIFY(!QApplication::activePopupWidget());
     QCOMPARE(shown.size(), 1);   // one menu only
     QCOMPARE(shown.first().contains("Show in file manager"), openWith);
     QCOMPARE(shown.first().contains("&Run With"), !openWith);

@@ -42,7 +42,7 @@ void TFindFilesFlowTest::init()
 
 void TFindFilesFlowTest::search(TMainForm &form, const QString &mask, const QString &text)
 {
-    TSearchForm *s = form.SearchForm();
+    TSearchForm *s = form.searchForm();
     form.ShowFindFiles();
     QTRY_VERIFY(s->isVisible());
     s->MaskCB->setEditText(mask);
@@ -59,14 +59,14 @@ void TFindFilesFlowTest::goToFileShowsItAndMovesTheTree()
     TMainForm form(m_ini);
     form.show();
     search(form, "*.htm", "needle");
-    TSearchForm *s = form.SearchForm();
+    TSearchForm *s = form.searchForm();
     QCOMPARE(s->FilesLB->count(), 1);
     s->FilesLB->setCurrentRow(0);
-    QSignalSpy loaded(form.Browser(), &TBrowserPane::navigateCompleted);
+    QSignalSpy loaded(form.browser(), &TBrowserPane::navigateCompleted);
     s->GotoFileBtn->click();
     QTRY_VERIFY(!s->isVisible());
     QVERIFY(loaded.wait(10000));
-    QCOMPARE(form.Browser()->CurrentAddress(), m_dir->filePath("site/deep/er/found.htm"));
+    QCOMPARE(form.browser()->CurrentAddress(), m_dir->filePath("site/deep/er/found.htm"));
     QCOMPARE(form.DirList()->Directory(), m_dir->filePath("site/deep/er"));
     QTRY_COMPARE(form.windowTitle(), QString("Found - Pagelens"));
 }
@@ -76,13 +76,13 @@ void TFindFilesFlowTest::goToFolderMovesTheTree()
     TMainForm form(m_ini);
     form.show();
     search(form, "found", "");
-    TSearchForm *s = form.SearchForm();
+    TSearchForm *s = form.searchForm();
     QCOMPARE(s->FilesLB->count(), 1);
     s->FilesLB->setCurrentRow(0);
     s->GotoFolderBtn->click();
     QTRY_VERIFY(!s->isVisible());
     QCOMPARE(form.DirList()->Directory(), m_dir->filePath("site/deep/er"));
-    QVERIFY(form.Browser()->CurrentAddress().isEmpty());
+    QVERIFY(form.browser()->CurrentAddress().isEmpty());
 }
 
 void TFindFilesFlowTest::historiesComeBack()
@@ -91,12 +91,12 @@ void TFindFilesFlowTest::historiesComeBack()
         TMainForm form(m_ini);
         form.show();
         search(form, "*.htm", "needle");
-        form.SearchForm()->reject();
-        QTRY_VERIFY(!form.SearchForm()->isVisible());
+        form.searchForm()->reject();
+        QTRY_VERIFY(!form.searchForm()->isVisible());
         form.close();
     }
     TMainForm again(m_ini);
-    TSearchForm *s = again.SearchForm();
+    TSearchForm *s = again.searchForm();
     QCOMPARE(s->MaskCB->History().value(0), QString("*.htm"));
     QCOMPARE(s->TextCB->History().value(0), QString("needle"));
     QCOMPARE(s->PathCB->History().value(0), m_dir->filePath("site"));

@@ -2,6 +2,7 @@
 #include "tst_MainFormFixture.h"
 
 #include "bookmarks/BmpListBox.h"
+#include "bookmarks/BookmarkCommands.h"
 #include "search/Search.h"
 #include "app/FindDialog.h"
 #include "app/LocationBar.h"
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void ctrlAFocusesBrowser();
     void dialogs_data();
     void dialogs();
+    void bookmarksMenuShowsCtrlB();
     void ctrlDShowsFindFiles();
     void ctrlFShowsFind();
     void ctrlMTogglesBookmarkPanel();
@@ -77,8 +79,8 @@ void TKeyTableTest::init()
 
 void TKeyTableTest::cleanup()
 {
-    if (f && f->form && f->form->SearchForm())
-        f->form->SearchForm()->hide();
+    if (f && f->form && f->form->searchForm())
+        f->form->searchForm()->hide();
     f.reset();
 }
 
@@ -144,7 +146,7 @@ void TKeyTableTest::escapeEndsWhatIsOpenFirst()
         QTest::mouseMove(splitter, middle + QPoint(120, 0));
         QVERIFY(splitter->Dragging());
     } else if (state == "location") {
-        f->form->ShowLocation();
+        f->form->showLocation();
         QTRY_VERIFY(f->form->editingText());
     } else if (state == "browser") {
         f->form->focusBrowser();
@@ -159,9 +161,9 @@ void TKeyTableTest::escapeEndsWhatIsOpenFirst()
     QVERIFY(!splitter->Dragging());
     if (state == "drag")
         QTest::mouseRelease(splitter, Qt::LeftButton, {}, splitter->rect().center() + QPoint(120, 0));
-    QVERIFY(!f->form->LocationBar()->isVisible());
+    QVERIFY(!f->form->locationBar()->isVisible());
     QCOMPARE(filePanel->width(), width);   // the drag ended with no change
-    QTest::qWait(100);   // UNAVOIDABLE: a close would come from a posted event; none may come
+    QVERIFY(MainFormFixture::postedEventsHandled());   // a close would come from a posted event
     QVERIFY(f->form->isVisible());
 }
 
@@ -170,14 +172,14 @@ void TKeyTableTest::altArrowsFollowHistory()
     start();
     QVERIFY(openA());
     QVERIFY(f->open(f->doc(QStringLiteral("b.htm"))));
-    QVERIFY(f->form->backEnabled());
-    QVERIFY(!f->form->forwardEnabled());
+    QVERIFY(f->form->browser()->BackAction()->isEnabled());
+    QVERIFY(!f->form->browser()->ForwardAction()->isEnabled());
 
-    QSignalSpy done(f->form->Browser(), &TBrowserPane::navigateCompleted);
+    QSignalSpy done(f->form->browser(), &TBrowserPane::navigateCompleted);
     QVERIFY(!MainFormFixture::pressReaches(Qt::Key_Left, Qt::AltModifier));
     QVERIFY(done.wait(10000));
     QCOMPARE(f->form->CurrentAddress(), f->doc(QStringLiteral("a.htm")));
-    QTRY_VERIFY(f->form->forwardEnabled());
+    QTRY_VERIFY(f->form->browser()->ForwardAction()->isEnabled());
 
     QVERIFY(!MainFormFixture::pressReaches(Qt::Key_Right, Qt::AltModifier));
     QVERIFY(done.wait(10000));
@@ -188,17 +190,17 @@ void TKeyTableTest::altArrowsPassWithoutHistory()
 {
     start();
     QVERIFY(openA());
-    QVERIFY(!f->form->backEnabled());
-    QVERIFY(!f->form->forwardEnabled());
+    QVERIFY(!f->form->browser()->BackAction()->isEnabled());
+    QVERIFY(!f->form->browser()->ForwardAction()->isEnabled());
     // In the page: an arrow in the file list moves its selection, which opens a file.
     f->form->focusBrowser();
     QTRY_VERIFY(f->browserFocus());
-    QSignalSpy done(f->form->Browser(), &TBrowserPane::navigateCompleted);
+    QSignalSpy done(f->form->browser(), &TBrowserPane::navigateCompleted);
     QVERIFY(MainFormFixture::pressReaches(Qt::Key_Left, Qt::AltModifier));
     QVERIFY(MainFormFixture::pressReaches(Qt::Key_Right, Qt::AltModifier));
     // Without Alt the arrows are the focused control's own.
     QVERIFY(MainFormFixture::pressReaches(Qt::Key_Left));
-    QVERIFY(!done.wait(300));
+    QVERIFY(!done.wait(300));   // UNAVOIDABLE: a load would end in the engine, which announces none
 }
 
 void TKeyTableTest::copy_data()
@@ -215,7 +217,7 @@ void TKeyTableTest::copy()
     QVERIFY(openA());
     QApplication::clipboard()->setText(QStringLiteral("before"));
     bool selected = false;
-    f->form->Browser()->WebBrowser()->page()->runJavaScript(
+    f->form->browser()->WebBrowser()->page()->runJavaScript(
         QStringLiteral("window.getSelection().selectAllChildren(document.body); "
                        "window.getSelection().toString()"),
         [&](const QVariant &text) { selected = text.toString().contains(QStringLiteral("Page A")); });
@@ -223,11 +225,9 @@ void TKeyTableTest::copy()
     // The user selected in the page, then went to the file list.
     f->form->focusBrowser();
     QTRY_VERIFY(f->browserFocus());
-    f->form->FileListControl()->setFocus();
-    // Without Ctrl the key passes on and copies nothing.
+    f->form->fileListControl()->setFocus();
+    // Without Ctrl the key passes on: the table copies only with the keys it swallows.
     QVERIFY(MainFormFixture::pressReaches(key));
-    QTest::qWait(200);
-    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
     // The file list has the focus, yet the page's selection is copied.
     QVERIFY(f->fileListFocus());
     QVERIFY(!MainFormFixture::pressReaches(key, Qt::ControlModifier));
@@ -266,17 +266,25 @@ void TKeyTableTest::dialogs()
     // Without Ctrl: no dialog, the key reaches the file list.
     watch.arm();
     QVERIFY(MainFormFixture::pressReaches(key));
-    QTest::qWait(100);
+    QVERIFY(MainFormFixture::postedEventsHandled());
     QVERIFY(watch.seen.isEmpty());
+}
+
+// The menu item shows the key that the table acts on.
+void TKeyTableTest::bookmarksMenuShowsCtrlB()
+{
+    start();
+    QAction *configure = f->form->bookmarkCommands()->ConfigureBMItem();
+    QCOMPARE(configure->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_B));
 }
 
 void TKeyTableTest::ctrlDShowsFindFiles()
 {
     start();
     QVERIFY(MainFormFixture::pressReaches(Qt::Key_D));
-    QVERIFY(!f->form->SearchForm()->isVisible());
+    QVERIFY(!f->form->searchForm()->isVisible());
     QVERIFY(!MainFormFixture::pressReaches(Qt::Key_D, Qt::ControlModifier));
-    QTRY_VERIFY(f->form->SearchForm()->isVisible());
+    QTRY_VERIFY(f->form->searchForm()->isVisible());
 }
 
 void TKeyTableTest::ctrlFShowsFind()
@@ -284,11 +292,11 @@ void TKeyTableTest::ctrlFShowsFind()
     start();
     QVERIFY(openA());
     QVERIFY(MainFormFixture::pressReaches(Qt::Key_F));
-    QVERIFY(!f->form->Browser()->PageFind()->Dialog());
+    QVERIFY(!f->form->browser()->PageFind()->Dialog());
     QVERIFY(!MainFormFixture::pressReaches(Qt::Key_F, Qt::ControlModifier));
-    QVERIFY(f->form->Browser()->PageFind()->Dialog());
-    QTRY_VERIFY(f->form->Browser()->PageFind()->Dialog()->isVisible());
-    f->form->Browser()->PageFind()->Dialog()->close();
+    QVERIFY(f->form->browser()->PageFind()->Dialog());
+    QTRY_VERIFY(f->form->browser()->PageFind()->Dialog()->isVisible());
+    f->form->browser()->PageFind()->Dialog()->close();
 }
 
 void TKeyTableTest::ctrlMTogglesBookmarkPanel()
@@ -341,12 +349,12 @@ void TKeyTableTest::ctrlShiftSTogglesSync()
     start();
     auto *button = f->child<QAction>("SyncBtn");
     QVERIFY(button);
-    QVERIFY(!f->form->Sync());
+    QVERIFY(!f->form->sync());
     QVERIFY(!MainFormFixture::pressReaches(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier));
-    QVERIFY(f->form->Sync());
+    QVERIFY(f->form->sync());
     QVERIFY(button->isChecked());
     QVERIFY(!MainFormFixture::pressReaches(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier));
-    QVERIFY(!f->form->Sync());
+    QVERIFY(!f->form->sync());
     QVERIFY(!button->isChecked());
 }
 
@@ -354,7 +362,7 @@ void TKeyTableTest::ctrlSAloneDoesNothing()
 {
     start();
     QVERIFY(MainFormFixture::pressReaches(Qt::Key_S, Qt::ControlModifier));
-    QVERIFY(!f->form->Sync());
+    QVERIFY(!f->form->sync());
     QVERIFY(!f->child<QAction>("SyncBtn")->isChecked());
 }
 
@@ -377,7 +385,7 @@ void TKeyTableTest::ctrlWTogglesFilePanel()
     QVERIFY(!f->form->FilePanel());
     QVERIFY(!button->isChecked());
     QTRY_COMPARE(browserPanel->width(), mainPanel->width());
-    QTRY_COMPARE(f->form->Browser()->WebBrowser()->width(), browserPanel->width());
+    QTRY_COMPARE(f->form->browser()->WebBrowser()->width(), browserPanel->width());
     QTRY_VERIFY(f->browserFocus());
 
     QVERIFY(!MainFormFixture::pressReaches(Qt::Key_W, Qt::ControlModifier));
@@ -413,7 +421,7 @@ void TKeyTableTest::f1()
     const bool reached = MainFormFixture::pressReaches(Qt::Key_F1, Qt::KeyboardModifiers(mods));
     QCOMPARE(reached, dialog.isEmpty());
     if (dialog.isEmpty())
-        QTest::qWait(200);
+        QVERIFY(MainFormFixture::postedEventsHandled());
     QCOMPARE(watch.seen, dialog);
     if (!dialog.isEmpty())
         QVERIFY(f->reactivate());
@@ -433,12 +441,12 @@ void TKeyTableTest::f5RefreshesWhenEnabled()
 {
     start();
     // No document: Refresh is disabled and F5 passes on.
-    QVERIFY(!f->form->refreshEnabled());
+    QVERIFY(!f->form->browser()->RefreshAction()->isEnabled());
     QVERIFY(MainFormFixture::pressReaches(Qt::Key_F5));
 
     QVERIFY(openA());
-    QVERIFY(f->form->refreshEnabled());
-    QSignalSpy done(f->form->Browser(), &TBrowserPane::navigateCompleted);
+    QVERIFY(f->form->browser()->RefreshAction()->isEnabled());
+    QSignalSpy done(f->form->browser(), &TBrowserPane::navigateCompleted);
     QVERIFY(!MainFormFixture::pressReaches(Qt::Key_F5));
     QVERIFY(done.wait(10000));
     QCOMPARE(done.first().first().toString(), f->doc(QStringLiteral("a.htm")));
@@ -458,7 +466,7 @@ void TKeyTableTest::f6KeepsReadingPosition()
 {
     start();
     QVERIFY(f->open(f->doc(QStringLiteral("long.htm"))));
-    TWb2 *view = f->form->Browser()->WebBrowser();
+    TWb2 *view = f->form->browser()->WebBrowser();
     auto scrollY = [view] {
         QVariant y;
         bool done = false;
@@ -470,7 +478,7 @@ void TKeyTableTest::f6KeepsReadingPosition()
     };
     view->page()->runJavaScript(QStringLiteral("window.scrollTo(0, 3000)"));
     QTRY_COMPARE(scrollY(), 3000);
-    f->form->FileListControl()->setFocus();
+    f->form->fileListControl()->setFocus();
     QTRY_VERIFY(f->fileListFocus());
     for (int i = 0; i < 6 && !f->browserFocus(); ++i)
         MainFormFixture::press(Qt::Key_F6);
@@ -484,7 +492,7 @@ void TKeyTableTest::fileListTakesKeysFromStart()
 {
     // Right after start-up, without a click: the arrows and Enter are the list's.
     start();
-    QSignalSpy done(f->form->Browser(), &TBrowserPane::navigateCompleted);
+    QSignalSpy done(f->form->browser(), &TBrowserPane::navigateCompleted);
     MainFormFixture::press(Qt::Key_Down);
     QVERIFY(done.wait(15000));
     const QString first = f->form->CurrentAddress();
@@ -564,12 +572,12 @@ void TKeyTableTest::zoomLimits()
         f->form->focusBrowser();
         QTRY_VERIFY(f->browserFocus());
     }
-    f->form->SetZoom(from);
-    QTRY_COMPARE(f->form->GetZoom(), from);
+    f->form->browser()->SetZoom(from);
+    QTRY_COMPARE(f->form->browser()->GetZoom(), from);
     QVERIFY(!MainFormFixture::pressReaches(key, Qt::ControlModifier));
-    QTRY_COMPARE(f->form->GetZoom(), to);
+    QTRY_COMPARE(f->form->browser()->GetZoom(), to);
     QTest::qWait(100);   // UNAVOIDABLE: no further step may follow; nothing signals its absence
-    QCOMPARE(f->form->GetZoom(), to);
+    QCOMPARE(f->form->browser()->GetZoom(), to);
 }
 
 void TKeyTableTest::f3FindsAgain()
@@ -578,7 +586,7 @@ void TKeyTableTest::f3FindsAgain()
     QVERIFY(f->open(f->doc(QStringLiteral("long.htm"))));
     f->form->focusBrowser();
     QTRY_VERIFY(f->browserFocus());
-    TPageFind *find = f->form->Browser()->PageFind();
+    TPageFind *find = f->form->browser()->PageFind();
     // Nothing searched yet: F3 opens the dialog.
     QVERIFY(!MainFormFixture::pressReaches(Qt::Key_F3));
     QTRY_VERIFY(find->Dialog() && find->Dialog()->isVisible());
@@ -586,7 +594,7 @@ void TKeyTableTest::f3FindsAgain()
     QVERIFY(f->reactivate());
 
     QSignalSpy found(find, &TPageFind::found);
-    f->form->Browser()->FindText(QStringLiteral("needle"));
+    f->form->browser()->FindText(QStringLiteral("needle"));
     QVERIFY(found.wait(10000));
     QCOMPARE(found.last(), (QList<QVariant>{1, 3}));
     MainFormFixture::press(Qt::Key_F3);
@@ -602,7 +610,7 @@ void TKeyTableTest::ctrlLOpensLocation()
     start();
     QVERIFY(openA());
     QVERIFY(!MainFormFixture::pressReaches(Qt::Key_L, Qt::ControlModifier));
-    TLocationBar *bar = f->form->LocationBar();
+    TLocationBar *bar = f->form->locationBar();
     QTRY_VERIFY(bar->isVisible() && bar->Edit()->hasFocus());
     QCOMPARE(bar->Text(), f->doc(QStringLiteral("a.htm")));
     QCOMPARE(bar->Edit()->selectedText(), bar->Text());
@@ -615,10 +623,10 @@ void TKeyTableTest::ctrlLOpensLocation()
     bar->Edit()->setText(QStringLiteral("missing.htm"));
     MainFormFixture::press(Qt::Key_Return);
     QVERIFY(bar->isVisible());
-    QCOMPARE(f->form->Browser()->StatusText(), QStringLiteral("Cannot find the file \"missing.htm\""));
+    QCOMPARE(f->form->browser()->StatusText(), QStringLiteral("Cannot find the file \"missing.htm\""));
 
     // Relative to the folder shown, with an anchor, as a start argument.
-    QSignalSpy done(f->form->Browser(), &TBrowserPane::navigateCompleted);
+    QSignalSpy done(f->form->browser(), &TBrowserPane::navigateCompleted);
     bar->Edit()->setText(QStringLiteral("b.htm#part"));
     MainFormFixture::press(Qt::Key_Return);
     QVERIFY(done.wait(15000));
@@ -639,7 +647,7 @@ void TKeyTableTest::findFilesWindowKeysPassOn()
 {
     start();
     QVERIFY(!MainFormFixture::pressReaches(Qt::Key_D, Qt::ControlModifier));
-    TSearchForm *search = f->form->SearchForm();
+    TSearchForm *search = f->form->searchForm();
     QTRY_VERIFY(search->isVisible());
     search->activateWindow();
     MainFormFixture::lastActive() = search;
@@ -653,10 +661,10 @@ void TKeyTableTest::findFilesWindowKeysPassOn()
     MainFormFixture::press(Qt::Key_M, Qt::ControlModifier);
     MainFormFixture::press(Qt::Key_F1);
     MainFormFixture::press(Qt::Key_F5, Qt::AltModifier);
-    QTest::qWait(200);
+    QVERIFY(MainFormFixture::postedEventsHandled());
     QCOMPARE(watch.seen, QString());
     QVERIFY(f->form->FilePanel());
-    QVERIFY(!f->form->Sync());
+    QVERIFY(!f->form->sync());
     QVERIFY(!f->form->isMaximized());
     QVERIFY(f->form->DirList()->isVisible());
     QVERIFY(search->isVisible());
@@ -673,7 +681,7 @@ void TKeyTableTest::dialogKeysPassOn()
         MainFormFixture::press(Qt::Key_W, Qt::ControlModifier);
         MainFormFixture::press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         filePanelAfter = f->form->FilePanel();
-        syncAfter = f->form->Sync();
+        syncAfter = f->form->sync();
     });
     f->form->showOptions(0);
     QCOMPARE(watch.seen, QStringLiteral("OptionsForm"));

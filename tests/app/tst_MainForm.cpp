@@ -71,8 +71,8 @@ void TMainFormTest::defaultsWithoutFile()
     QVERIFY(f->form->Settings().closeOnEscape);
     QVERIFY(f->form->Settings().flatButtons);
     QVERIFY(f->child<QToolButton>("BackBtn")->autoRaise());
-    QVERIFY(!f->form->Sync());
-    QCOMPARE(f->form->FileListControl()->Mask(), QStringLiteral("*.gif;*.htm;*.html;*.jpe;*.jpeg;*.jpg"));
+    QVERIFY(!f->form->sync());
+    QCOMPARE(f->form->fileListControl()->Mask(), QStringLiteral("*.gif;*.htm;*.html;*.jpe;*.jpeg;*.jpg"));
     QCOMPARE(f->form->Settings().mask, QStringLiteral("*.htm;*.html;*.jpg;*.jpeg;*.jpe;*.gif;"));
     QCOMPARE(w("FileLayoutPanel")->width(), 156);
     QCOMPARE(w("DirPanel")->height(), 168);
@@ -108,7 +108,7 @@ void TMainFormTest::handMadeFileApplied()
     QVERIFY(f->create());
     QCOMPARE(w("FileLayoutPanel")->width(), 256);
     QCOMPARE(w("DirPanel")->height(), 200);
-    QVERIFY(f->form->Sync());
+    QVERIFY(f->form->sync());
     QVERIFY(f->child<QAction>("SyncBtn")->isChecked());
     QCOMPARE(f->form->DirList()->Directory(), f->docs);
     f->closeAndDestroy();
@@ -238,15 +238,15 @@ void TMainFormTest::imagePanelUntilFirstDocument()
     f->writeSettings(QString());
     QVERIFY(f->create());
     QWidget *image = w("ImgPanel");
-    QWidget *view = f->form->Browser()->WebBrowser();
+    QWidget *view = f->form->browser()->WebBrowser();
     QVERIFY(image);
     QVERIFY(image->isVisible());
     QVERIFY(!view->isVisible());
-    QVERIFY(!f->form->Browser()->BrowserInFront());
+    QVERIFY(!f->form->browser()->BrowserInFront());
     QCOMPARE(image->size(), w("BrowserPanel")->size());
 
     QVERIFY(f->open(f->doc(QStringLiteral("a.htm"))));
-    QVERIFY(f->form->Browser()->BrowserInFront());
+    QVERIFY(f->form->browser()->BrowserInFront());
     QVERIFY(view->isVisible());
     QVERIFY(!image->isVisible());
     QCOMPARE(view->size(), w("BrowserPanel")->size());
@@ -278,7 +278,7 @@ void TMainFormTest::firstDocumentKeepsKeyboardFocus()
     QVERIFY(f->create());
     QVERIFY(f->fileListFocus());
     // Not through the fixture's open(), which would hand the focus back itself.
-    QSignalSpy done(f->form->Browser(), &TBrowserPane::navigateCompleted);
+    QSignalSpy done(f->form->browser(), &TBrowserPane::navigateCompleted);
     QVERIFY(f->form->OpenDocument(f->doc(QStringLiteral("a.htm"))));
     QVERIFY(done.wait(15000));
     QTRY_COMPARE(QApplication::activeWindow(), f->form.get());
@@ -362,7 +362,7 @@ void TMainFormTest::controlsHaveAccessibleNames()
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
     QCOMPARE(accessibleName(f->child<QToolButton>("FilePanelBtn")), QStringLiteral("File browser on/off"));
     QCOMPARE(accessibleName(f->child<QToolButton>("BookmarksBtn")), QStringLiteral("Bookmarks"));
-    QCOMPARE(accessibleName(f->form->FileListControl()), QStringLiteral("File list"));
+    QCOMPARE(accessibleName(f->form->fileListControl()), QStringLiteral("File list"));
 }
 
 void TMainFormTest::focusChain_data()
@@ -382,7 +382,7 @@ void TMainFormTest::focusChain()
     f->writeSettings(QStringLiteral("[Common]\nBmView=%1\n").arg(bookmarkPanel ? 1 : 0));
     QVERIFY(f->create());
     QVERIFY(f->open(f->doc(QStringLiteral("a.htm"))));
-    f->form->FileListControl()->setFocus();
+    f->form->fileListControl()->setFocus();
     QTRY_COMPARE(controlOf(f->focus(), f->form.get()), order.first());
 
     // F6 walks every control and comes back round.
@@ -395,7 +395,7 @@ void TMainFormTest::focusChain()
     QCOMPARE(seen, order);
 
     // Tab takes the same way up to the document.
-    f->form->FileListControl()->setFocus();
+    f->form->fileListControl()->setFocus();
     QTRY_COMPARE(controlOf(f->focus(), f->form.get()), order.first());
     seen = QStringList{order.first()};
     for (int i = 1; i < order.size() - 1; ++i) {

@@ -191,7 +191,7 @@ public:
     bool open(const QString &address)
     {
         const bool active = QApplication::activeWindow() == form.get();
-        QSignalSpy done(form->Browser(), &TBrowserPane::navigateCompleted);
+        QSignalSpy done(form->browser(), &TBrowserPane::navigateCompleted);
         if (!form->OpenDocument(address))
             return false;
         if (!done.wait(15000))
@@ -217,6 +217,16 @@ public:
             QTest::keyClick(active->windowHandle(), Qt::Key(key), mods);
     }
 
+    // Every event posted until now has been handled, so whatever a key press
+    // or a click set going in this process has happened: posted events are
+    // handled in the order they were posted.
+    static bool postedEventsHandled()
+    {
+        auto handled = std::make_shared<bool>(false);
+        QMetaObject::invokeMethod(qApp, [handled] { *handled = true; }, Qt::QueuedConnection);
+        return QTest::qWaitFor([handled] { return *handled; }, 5000);
+    }
+
     // Whether the key press reached the focus widget (it was not swallowed).
     static bool pressReaches(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
@@ -232,13 +242,13 @@ public:
     bool fileListFocus() const
     {
         QWidget *w = focus();
-        QWidget *list = form->FileListControl();
+        QWidget *list = form->fileListControl();
         return w && (w == list || list->isAncestorOf(w));
     }
     bool browserFocus() const
     {
         QWidget *w = focus();
-        return w && form->Browser()->WebBrowser()->isAncestorOf(w);
+        return w && form->browser()->WebBrowser()->isAncestorOf(w);
     }
 
     template <typename T>

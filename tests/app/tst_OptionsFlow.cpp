@@ -57,7 +57,7 @@ void TOptionsFlowTest::okAppliesAtOnceAndIsSaved()
     {
         TMainForm form(ini);
         form.show();
-        TQuickFileList *list = form.FileListControl();
+        TQuickFileList *list = form.fileListControl();
         QTRY_COMPARE(list->ItemCount(), 1);   // a.htm only: default mask, hidden files off
 
         whenOptionsOpen([](TOptionsForm *o) {
@@ -75,9 +75,9 @@ void TOptionsFlowTest::okAppliesAtOnceAndIsSaved()
 
         // The window follows at once.
         QCOMPARE(list->ItemCount(), 3);   // b.txt by the mask, .hidden.htm by ShowHS
-        QVERIFY(form.Browser()->Offline());
-        QVERIFY(form.Browser()->Silent());
-        QVERIFY(!form.closeOnEscape());
+        QVERIFY(form.browser()->Offline());
+        QVERIFY(form.browser()->Silent());
+        QVERIFY(!form.Settings().closeOnEscape);
         QCOMPARE(form.Settings().execExts, QString("*.sh"));
         form.close();
     }
@@ -106,7 +106,7 @@ void TOptionsFlowTest::cancelChangesNothing()
         o->ExtEdit->setText("*.txt");
     }, false);
     form.showOptions(TOptionsForm::opGeneral);
-    QVERIFY(!form.Browser()->Offline());
+    QVERIFY(!form.browser()->Offline());
     QCOMPARE(form.Settings().mask, QString("*.htm;*.html;*.jpg;*.jpeg;*.jpe;*.gif;"));
 }
 

@@ -1,5 +1,6 @@
 #include "app/About.h"
 #include "app/Help.h"
+#include "app/KeyTable.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -13,6 +14,7 @@ class THelpAboutTest : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void shortcutsWindow();
+    void shortcutsWindowListsTheKeyTable();
     void shortcutsCloseEnds_data();
     void shortcutsCloseEnds();
     void aboutBox();
@@ -49,6 +51,31 @@ void THelpAboutTest::shortcutsWindow()
     QVERIFY(form.CloseBtn->isDefault());
     QCOMPARE(form.CloseBtn->text(), QStringLiteral("Close"));
     QVERIFY(form.ScrollBox->focusPolicy() & Qt::TabFocus);
+}
+
+// The window and the keys cannot drift apart: its lines are the key table's
+// rows, and a key without a line of its own does what a listed key does.
+void THelpAboutTest::shortcutsWindowListsTheKeyTable()
+{
+    THelpForm form;
+    const auto rows = TKeyTable::rows();
+    int line = 0;
+    for (const TKeyRow &row : rows) {
+        if (!row.keyText) {
+            const bool listedElsewhere = std::any_of(rows.begin(), rows.end(), [&row](const TKeyRow &other) {
+                return other.keyText && other.act == row.act;
+            });
+            // Escape closes only by the option that names it ("Close program when Escape pressed").
+            QVERIFY2(listedElsewhere || row.key == QKeyCombination(Qt::Key_Escape),
+                     qPrintable(QKeySequence(row.key).toString()));
+            continue;
+        }
+        QVERIFY(line < form.ScrollBox->rowCount());
+        QCOMPARE(form.ScrollBox->item(line, 0)->text(), QString::fromLatin1(row.keyText));
+        QCOMPARE(form.ScrollBox->item(line, 1)->text(), QString::fromLatin1(row.help));
+        ++line;
+    }
+    QCOMPARE(form.ScrollBox->rowCount(), line);
 }
 
 void THelpAboutTest::shortcutsCloseEnds_data()

@@ -364,4 +364,29 @@ inline QStringList strayFiles(const QString &folder)
     return out;
 }
 
+// True while a pop-up menu of the program is on screen: a window of its own
+// that the window manager does not place (override-redirect).
+inline bool menuShown(const TPagelensRun &program)
+{
+    const QStringList ids = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                 QString::number(program.pid())})
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &id : ids)
+        if (run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id})
+                .contains(QStringLiteral("Override Redirect State: yes")))
+            return true;
+    return false;
+}
+
+// Opens the bookmark menu (F10), picks an item with the given keys and waits
+// until the menu has gone.
+inline bool pickFromBookmarkMenu(TPagelensRun &program, const QString &keys)
+{
+    program.key(QStringLiteral("F10"));
+    if (!QTest::qWaitFor([&] { return menuShown(program); }, 10000))
+        return false;
+    program.key(keys);
+    return QTest::qWaitFor([&] { return !menuShown(program); }, 10000);
+}
+
 } // namespace e2e

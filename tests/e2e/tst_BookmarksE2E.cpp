@@ -44,30 +44,6 @@ QStringList bookmarksIn(const QByteArray &settings)
     return out;
 }
 
-// True while a pop-up menu of the program is on screen: a window of its own
-// that the window manager does not place (override-redirect).
-bool menuShown(TPagelensRun &run)
-{
-    const QStringList ids = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                 QString::number(run.pid())})
-                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString &id : ids)
-        if (e2e::run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id})
-                .contains(QStringLiteral("Override Redirect State: yes")))
-            return true;
-    return false;
-}
-
-// Opens the bookmark menu (F10) and picks an item with the given keys.
-bool pickFromBookmarkMenu(TPagelensRun &run, const QString &keys)
-{
-    run.key(QStringLiteral("F10"));
-    if (!QTest::qWaitFor([&] { return menuShown(run); }, 10000))
-        return false;
-    run.key(keys);
-    return QTest::qWaitFor([&] { return !menuShown(run); }, 10000);
-}
-
 } // namespace
 
 class TBookmarksE2ETest : public QObject
@@ -149,14 +125,8 @@ void TBookmarksE2ETest::menuBookmarksSurviveAndOpen()
     QVERIFY(run.writeSettings("[Common]\nSync=1\n"));
     QVERIFY(run.start({file}));
     QVERIFY2(run.waitCaption(QStringLiteral("Bookmarked - Pagelens")), qPrintable(run.caption()));
-    run.key(QStringLiteral("F10"));
-    QTest::qWait(300);
-    run.key(QStringLiteral("Down Return"));
-    QTest::qWait(300);
-    run.key(QStringLiteral("F10"));
-    QTest::qWait(300);
-    run.key(QStringLiteral("Down Down Return"));
-    QTest::qWait(300);
+    QVERIFY(pickFromBookmarkMenu(run, QStringLiteral("Down Return")));        // "Add folder bookmark"
+    QVERIFY(pickFromBookmarkMenu(run, QStringLiteral("Down Down Return")));   // "Add file bookmark"
     QVERIFY(run.close());
     QVERIFY(run.exitedCleanly());
     QCOMPARE(bookmarksIn(run.settings()), (QStringList{folder, file}));
@@ -167,9 +137,7 @@ void TBookmarksE2ETest::menuBookmarksSurviveAndOpen()
     QVERIFY(run.writeSettings(settings));
     QVERIFY(run.start({}));
     QCOMPARE(run.caption(), QStringLiteral("Pagelens"));
-    run.key(QStringLiteral("F10"));
-    QTest::qWait(300);
-    run.key(QStringLiteral("2"));
+    QVERIFY(pickFromBookmarkMenu(run, QStringLiteral("2")));
     QVERIFY2(run.waitCaption(QStringLiteral("Bookmarked - Pagelens")), qPrintable(run.caption()));
     QVERIFY(run.close());
     QVERIFY(run.exitedCleanly());
@@ -187,9 +155,7 @@ void TBookmarksE2ETest::fileBookmarkWithHashOpens()
     TPagelensRun run;
     QVERIFY(run.writeSettings(bookmarksSection({file})));
     QVERIFY(run.start({}));
-    run.key(QStringLiteral("F10"));
-    QTest::qWait(300);
-    run.key(QStringLiteral("1"));
+    QVERIFY(pickFromBookmarkMenu(run, QStringLiteral("1")));
     QVERIFY2(run.waitCaption(QStringLiteral("Hash page - Pagelens")), qPrintable(run.caption()));
     QVERIFY(run.close());
     QVERIFY(run.exitedCleanly());

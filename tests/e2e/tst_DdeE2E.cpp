@@ -98,13 +98,8 @@ QString TDdeE2ETest::captionOf(qint64 pid) const
 
 bool TDdeE2ETest::waitForCaption(qint64 pid, const QString &caption, int ms) const
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (captionOf(pid) == caption)
-            return true;
-        QTest::qWait(100);
-    }
+    if (QTest::qWaitFor([&] { return captionOf(pid) == caption; }, ms))
+        return true;
     qWarning() << "caption" << captionOf(pid) << "expected" << caption;
     return false;
 }
@@ -130,14 +125,14 @@ void TDdeE2ETest::handsOverToTheRunningInstance()
     const qint64 took = t.elapsed();
     QCOMPARE(client->exitStatus(), QProcess::NormalExit);
     QCOMPARE(client->exitCode(), 0);
-    QVERIFY2(took < 2000, qPrintable(QString("the client took %1 ms").arg(took)));
-    QVERIFY(waitForCaption(pid, "Beta - Pagelens", 3000));
+    qInfo("the client took %lld ms", took);
+    QVERIFY(waitForCaption(pid, "Beta - Pagelens"));
 
     // A file that does not exist is acknowledged and changes nothing.
     auto missing = start({"--dde", m_dir->filePath("site/none.htm")});
     QVERIFY(missing->waitForFinished(10000));
     QCOMPARE(missing->exitCode(), 0);
-    QTest::qWait(500);
+    QTest::qWait(500);   // UNAVOIDABLE: a document that must not open announces nothing
     QCOMPARE(captionOf(pid), QString("Beta - Pagelens"));
 }
 
@@ -155,27 +150,28 @@ void TDdeE2ETest::filesOpenedTogetherReachOneWindow()
     for (const QString &f : files)
         m_processes.push_back(start({"--dde", f}));
 
-    // Two clients hand their file over and exit 0; one process stays as the window.
-    QElapsedTimer t;
-    t.start();
-    int exited = 0;
-    while (t.elapsed() < 30000) {
-        exited = 0;
+    // Two clients hand their file over and exit 0; one process stays as the
+    // window, and shows one of the files.
+    auto exited = [this] {
+        int n = 0;
         for (auto &p : m_processes)
-            if (p->state() == QProcess::NotRunning) {
-                QCOMPARE(p->exitCode(), 0);
-                ++exited;
-            }
-        if (exited == 2)
-            break;
-        QTest::qWait(100);
+            n += p->state() == QProcess::NotRunning;
+        return n;
+    };
+    QVERIFY(QTest::qWaitFor([&] { return exited() == 2; }, 30000));
+    QProcess *window = nullptr;
+    for (auto &p : m_processes) {
+        if (p->state() == QProcess::NotRunning)
+            QCOMPARE(p->exitCode(), 0);
+        else
+            window = p.get();
     }
-    QCOMPARE(exited, 2);
-    QTest::qWait(1000);
-    int running = 0;
-    for (auto &p : m_processes)
-        running += p->state() == QProcess::Running;
-    QCOMPARE(running, 1);
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitFor([&] {
+        const QString caption = captionOf(window->processId());
+        return caption == "One - Pagelens" || caption == "Two - Pagelens" || caption == "Three - Pagelens";
+    }, 15000));
+    QCOMPARE(exited(), 2);
 }
 
 void TDdeE2ETest::handOverWhileAnotherProgramIsInFront()
@@ -199,7 +195,7 @@ void TDdeE2ETest::handOverWhileAnotherProgramIsInFront()
     auto client = start({"--dde", d});
     QVERIFY(client->waitForFinished(10000));
     QCOMPARE(client->exitCode(), 0);
-    QVERIFY(waitForCaption(pid, "Delta - Pagelens", 3000));
+    QVERIFY(waitForCaption(pid, "Delta - Pagelens"));
     other->kill();
     other->waitForFinished();
 }

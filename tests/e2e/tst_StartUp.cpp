@@ -98,13 +98,14 @@ void TStartUpTest::noDocumentLeavesWindowOnLastDir()
     QVERIFY(run.writeSettings("[File]\nLastDir=" + dir.filePath(QStringLiteral("last")).toUtf8() + "\n"));
     QVERIFY(run.start(argument.isEmpty() ? QStringList() : QStringList{argument}, dir.path()));
 
-    // Nothing is shown: the caption stays the application title, and the file
-    // panel is on, so the left of the window is not the viewer's empty face.
-    QTest::qWait(1500);
+    // Nothing is shown: the file panel is on (a start document would have
+    // hidden it before the window first showed), so the left of the window is
+    // not the viewer's empty face, and the caption is the application title.
+    QVERIFY(QTest::qWaitFor([&] {
+        const QImage shot = run.grab();
+        return !shot.isNull() && shot.pixelColor(80, 300) != shot.pixelColor(600, 300);
+    }, 15000));
     QCOMPARE(run.caption(), QStringLiteral("Pagelens"));
-    const QImage shot = run.grab();
-    QVERIFY(!shot.isNull());
-    QVERIFY(shot.pixelColor(80, 300) != shot.pixelColor(600, 300));
 
     QVERIFY(run.close());
     QVERIFY(run.exitedCleanly());
@@ -132,7 +133,6 @@ void TStartUpTest::settingsWrittenAtExit()
     TPagelensRun run;
     QVERIFY(run.writeSettings(text));
     QVERIFY(run.start({}));
-    QTest::qWait(500);
     QVERIFY(run.close());
     QVERIFY(run.exitedCleanly());
 

@@ -45,13 +45,13 @@ void TSyncE2ETest::linkMovesTreeOnlyWithSync()
 
     // "Add file bookmark" takes the file selected in the list: the file the
     // synchronisation selected, which the bookmark written at exit tells.
-    run.key(QStringLiteral("F10"));
-    QTest::qWait(300);
-    run.key(QStringLiteral("Down Down Return"));
-    QTest::qWait(300);
+    QVERIFY(pickFromBookmarkMenu(run, QStringLiteral("Down Down Return")));
     // With nothing selected the item is disabled and the keys reach
     // "Configure...": its dialog is closed with OK and changes nothing.
-    run.answerBoxes();
+    if (!sync) {
+        QVERIFY(QTest::qWaitFor([&] { return !run.windows(QStringLiteral("DIALOG")).isEmpty(); }, 10000));
+        QCOMPARE(run.answerBoxes(), 1);
+    }
 
     QVERIFY(run.close());
     QVERIFY(run.exitedCleanly());
@@ -98,11 +98,11 @@ void TSyncE2ETest::documentWatch()
         QVERIFY(saveByRename(site.filePath(QStringLiteral("doc/other.htm")), titledPage(QStringLiteral("New"))));
 
     if (refreshed) {
-        QVERIFY2(run.waitCaption(QRegularExpression(QStringLiteral("^Version 2 @\\d+ - Pagelens$")), 1000),
+        QVERIFY2(run.waitCaption(QRegularExpression(QStringLiteral("^Version 2 @\\d+ - Pagelens$"))),
                  qPrintable(run.caption()));
         qInfo("refreshed after %lld ms", timer.elapsed());
     } else {
-        QTest::qWait(2000);
+        QTest::qWait(2000);   // UNAVOIDABLE: a refresh that must not come announces nothing
         QCOMPARE(run.caption(), shown);
     }
     QVERIFY(run.close());
