@@ -5,6 +5,7 @@
 
 #include "filebrowser/ItemProp.h"
 #include "framework/NativeNames.h"
+#include "framework/Paths.h"
 
 #include <QActionGroup>
 #include <QCoreApplication>
@@ -19,11 +20,6 @@ namespace {
 // Keeps the submenus' fixed items: "&Browse..." first, "-" and
 // "&Configure Bookmarks..." last; bookmark items go between.
 constexpr const char *targetTag = "pagelensBookmarkIndex";
-
-QString withSlash(const QString &folder)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
 
 QString nameOf(const QString &path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
 
@@ -266,7 +262,7 @@ void TFileActions::DoFileOperation(TFileOp operation, bool allowUndo, bool askNa
                 return;
         }
         m_lastTargetFolder = folder;
-        destination = withSlash(folder) + name;
+        destination = withTrailingSlash(folder) + name;
     } else if (operation == foRename) {
         // A name that is no UTF-8 is offered as shown: taken as it stands, it becomes valid.
         const auto typed = m_prompts.AskText(QStringLiteral("Rename file"), QStringLiteral("Enter new name for:"),
@@ -276,7 +272,7 @@ void TFileActions::DoFileOperation(TFileOp operation, bool allowUndo, bool askNa
         if (!acceptName(*typed))
             return;
         name = *typed;
-        destination = withSlash(m_host->currentFolder()) + name;
+        destination = withTrailingSlash(m_host->currentFolder()) + name;
     }
 
     QCoreApplication::processEvents();   // let the closed dialogs repaint

@@ -22,6 +22,7 @@
 #include "framework/IniFile.h"
 #include "framework/SettingsLock.h"
 #include "framework/WindowPlacement.h"
+#include "framework/Paths.h"
 #include "imageview/ImgPanel.h"
 #include "options/Options.h"
 #include "options/ProgData.h"
@@ -721,9 +722,7 @@ void TMainForm::DirListBoxDriveError(const QString &drive, bool *retry)
 
 void TMainForm::moveTreeTo(const QString &path)
 {
-    QString folder = path;
-    if (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
+    const QString folder = withoutTrailingSlash(path);
     if (!folder.isEmpty() && AddBackslash(folder) != AddBackslash(DirListBox->Directory()))
         DirListBox->ChangeDirectory(folder);
 }
