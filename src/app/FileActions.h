@@ -81,7 +81,7 @@ public:
     // A name a file may take: one component, not "." or "..", no NUL, no "/".
     static bool IsValidFileName(const QString &name);
 
-public slots:
+public Q_SLOTS:
     void FileListMenuPopup();
     void BuildTargetMenus();
     void DoFileOperation(TFileOp operation, bool allowUndo, bool askName, const QString &targetFolder);
@@ -93,7 +93,7 @@ public slots:
     void DeleteKey(bool shiftHeld);
     void PropItemClick();
 
-signals:
+Q_SIGNALS:
     void RefreshDirRequested();        // "R&efresh directory"
     void DetailsRequested(bool on);    // "De&tails"
     void SortByRequested(int column);  // the "&Arrange Icons" items

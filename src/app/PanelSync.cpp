@@ -111,7 +111,7 @@ void TPanelSync::SetSync(bool on, bool applyingSettings)
     if (on == m_sync && !applyingSettings)
         return;
     m_sync = on;
-    emit syncChanged(on);
+    Q_EMIT syncChanged(on);
     SyncToAddress(m_browser->CurrentAddress());
 }
 

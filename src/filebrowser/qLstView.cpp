@@ -189,20 +189,20 @@ void TCustomQuickListView::currentRowChanged(const QModelIndex &current)
     if (!current.isValid() || current.row() == m_rememberedIndex)
         return;
     m_rememberedIndex = current.row();
-    emit OnItemIndexChange(m_rememberedIndex);
+    Q_EMIT OnItemIndexChange(m_rememberedIndex);
     m_rightButtonDown = false;
 }
 
 bool TCustomQuickListView::CanChange(int item, TItemChange kind)
 {
     bool allow = true;
-    emit OnChanging(item, kind, &allow);
+    Q_EMIT OnChanging(item, kind, &allow);
     return allow;
 }
 
 void TCustomQuickListView::Change(int item, TItemChange kind)
 {
-    emit OnChange(item, kind);
+    Q_EMIT OnChange(item, kind);
 }
 
 void TCustomQuickListView::HeaderClick(int)
@@ -431,22 +431,22 @@ bool TCustomQuickListView::eventFilter(QObject *watched, QEvent *event)
                     m_leftPressed = true;
                 }
             }
-            emit OnMouseDown(e->button(), e->modifiers(), e->position().toPoint());
+            Q_EMIT OnMouseDown(e->button(), e->modifiers(), e->position().toPoint());
         }
         break;
     case QEvent::MouseButtonDblClick:
         if (onViewport && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-            emit OnDblClick();
+            Q_EMIT OnDblClick();
         break;
     case QEvent::MouseButtonRelease:
         if (onViewport) {
             auto *e = static_cast<QMouseEvent *>(event);
             const QPoint global = e->globalPosition().toPoint();
             m_popupEnabled = true;
-            emit OnMouseUp(e->button(), e->modifiers(), e->position().toPoint());
+            Q_EMIT OnMouseUp(e->button(), e->modifiers(), e->position().toPoint());
             if (e->button() == Qt::LeftButton && m_leftPressed) {
                 m_leftPressed = false;
-                emit OnClick();
+                Q_EMIT OnClick();
             } else if (e->button() == Qt::RightButton && m_rightPressed) {
                 m_rightPressed = false;
                 showPopup(global);
@@ -457,7 +457,7 @@ bool TCustomQuickListView::eventFilter(QObject *watched, QEvent *event)
         if (!onViewport) {
             auto *e = static_cast<QKeyEvent *>(event);
             m_rightButtonDown = false;
-            emit OnKeyDown(e->key(), e->modifiers());
+            Q_EMIT OnKeyDown(e->key(), e->modifiers());
         }
         break;
     case QEvent::FocusIn:
@@ -470,12 +470,12 @@ bool TCustomQuickListView::eventFilter(QObject *watched, QEvent *event)
             auto *view = static_cast<QAbstractItemView *>(watched);
             if (!view->currentIndex().isValid())
                 view->setCurrentIndex(QModelIndex());
-            emit OnEnter();
+            Q_EMIT OnEnter();
         }
         break;
     case QEvent::FocusOut:
         if (!onViewport)
-            emit OnExit();
+            Q_EMIT OnExit();
         break;
     default:
         break;

@@ -120,7 +120,7 @@ public:
     QTreeView *ReportView() const { return m_report; }
     QListView *IconView() const { return m_icons; }
 
-signals:
+Q_SIGNALS:
     void OnChanging(int item, int change, bool *allowChange);
     void OnChange(int item, int change);
     void OnItemIndexChange(int newItemIndex);

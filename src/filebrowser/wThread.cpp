@@ -502,7 +502,7 @@ void TDirWatchThread::Rearm()
 void TDirWatchThread::deliver()
 {
     ++m_notifyCount;
-    emit OnNotify(this);
+    Q_EMIT OnNotify(this);
 }
 
 TDirNamesWatch::TDirNamesWatch(QObject *parent) : QObject(parent)
@@ -656,7 +656,7 @@ void TRxFolderMonitor::stop()
 void TRxFolderMonitor::callback()
 {
     if (m_delayTime <= 0) {
-        emit OnChange(this);
+        Q_EMIT OnChange(this);
         return;
     }
     if (m_delayTimer)
@@ -666,7 +666,7 @@ void TRxFolderMonitor::callback()
     connect(m_delayTimer, &QTimer::timeout, this, [this] {
         m_delayTimer->deleteLater();
         m_delayTimer = nullptr;
-        emit OnChange(this);
+        Q_EMIT OnChange(this);
     });
     m_delayTimer->start(m_delayTime);
 }

@@ -58,7 +58,7 @@ public:
     // calls it on every rescan.
     void Rearm();
 
-signals:
+Q_SIGNALS:
     void OnNotify(TDirWatchThread *sender);
 
 private:
@@ -135,7 +135,7 @@ public:
     bool SetActive(bool on);
     QString LastError() const { return m_lastError; }
 
-signals:
+Q_SIGNALS:
     void OnChange(TRxFolderMonitor *sender);
 
 private:

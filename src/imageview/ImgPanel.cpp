@@ -80,7 +80,7 @@ bool TPicture::LoadFromFile(const QString &path, QString *error)
     if (looksLikeSvg(path, data)) {
         if (!loadSvg(data))
             return fail(QStringLiteral("Not a valid SVG picture"));
-        emit changed();
+        Q_EMIT changed();
         return true;
     }
     QBuffer buffer;
@@ -123,7 +123,7 @@ void TPicture::SetImage(const QImage &image)
         m_image = image;
         m_size = image.size();
     }
-    emit changed();
+    Q_EMIT changed();
 }
 
 void TPicture::SetPixmap(const QPixmap &pixmap)
@@ -139,13 +139,13 @@ void TPicture::SetIcon(const QIcon &icon, const QSize &size)
         m_icon = icon;
         m_size = size;
     }
-    emit changed();
+    Q_EMIT changed();
 }
 
 bool TPicture::SetSvg(const QByteArray &data)
 {
     const bool ok = loadSvg(data);
-    emit changed();
+    Q_EMIT changed();
     return ok;
 }
 
@@ -166,7 +166,7 @@ bool TPicture::loadSvg(const QByteArray &data)
 void TPicture::Clear()
 {
     reset();
-    emit changed();
+    Q_EMIT changed();
 }
 
 void TPicture::Assign(const TPicture &other)
@@ -322,7 +322,7 @@ void TSpecScrollBar::SetPosition(int position)
     if (position != m_position) {
         m_position = position;
         m_owner->viewport()->update();
-        emit positionChanged(position);
+        Q_EMIT positionChanged(position);
     }
     QScrollBar *bar = m_owner->windowBar(this);
     if (bar->value() != m_position) {
@@ -565,7 +565,7 @@ bool TCustomSpecImagePanel::event(QEvent *event)
 {
     const bool result = QAbstractScrollArea::event(event);
     if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
-        emit OnResize(this);
+        Q_EMIT OnResize(this);
     return result;
 }
 

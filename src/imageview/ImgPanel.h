@@ -48,7 +48,7 @@ public:
     const QIcon &Icon() const { return m_icon; }
     QSvgRenderer *Svg() const { return m_svg.get(); }
 
-signals:
+Q_SIGNALS:
     void changed();
 
 private:
@@ -128,7 +128,7 @@ public:
     Qt::Orientation Kind() const { return m_kind; }
     void Assign(const TSpecScrollBar &other);
 
-signals:
+Q_SIGNALS:
     void positionChanged(int position);
 
 private:
@@ -199,7 +199,7 @@ public:
 
     void UpdateScrollBars();
 
-signals:
+Q_SIGNALS:
     void OnResize(TCustomSpecImagePanel *sender);
 
 protected:

@@ -93,7 +93,7 @@ public:
     QPushButton *OKBtn;
     QPushButton *CancelBtn;
 
-public slots:
+public Q_SLOTS:
     void ExecLocalCheckClick();
     void MarkAllBtnClick();
     void UnmarkAllBtnClick();

@@ -245,14 +245,14 @@ void TRunWithMenu::RunWith(const QString &program)
         // The desktop's own program for the type; its reaction is all the
         // user sees, as with any opened file.
         QDesktopServices::openUrl(QUrl::fromLocalFile(m_file));
-        emit started(program, m_file);
+        Q_EMIT started(program, m_file);
         return;
     }
     QString message;
     if (StartProgram(program, m_file, &message)) {
-        emit started(program, m_file);
+        Q_EMIT started(program, m_file);
         return;
     }
-    emit startFailed(message);
+    Q_EMIT startFailed(message);
     QMessageBox::critical(m_parent, QCoreApplication::applicationName(), message);
 }

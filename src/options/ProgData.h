@@ -49,7 +49,7 @@ public:
     // folder of the program the command line names.
     void SetUpProgramDialog(QFileDialog &dialog) const;
 
-public slots:
+public Q_SLOTS:
     void EditorsChange();
     void OpenBtnClick();
 };
@@ -80,13 +80,13 @@ public:
     QAction *RunWithSeparaterItem;
     QAction *ConfigProgsItem;
 
-public slots:
+public Q_SLOTS:
     // Without a program the file opens in the desktop's associated
     // program; with one, the program starts with the file as argument and
     // a failure is shown in an error box.
     void RunWith(const QString &program = QString());
 
-signals:
+Q_SIGNALS:
     // "&Configure programs...": the owner opens the Options dialog on the
     // Programs page.
     void ConfigProgsItemClick();

@@ -246,7 +246,7 @@ class TDialogsTest : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void namedControls_data() { table(); }
     void namedControls();

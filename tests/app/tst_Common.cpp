@@ -24,7 +24,7 @@ static int dumpArguments(int argc, char **argv)
 class TCommonTest : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void addresses_data();
     void addresses();
     void longPathNameKeepsPath();

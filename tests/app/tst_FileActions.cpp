@@ -92,7 +92,7 @@ static bool touch(const QString &path, const QByteArray &data = "x")
 class TFileActionsTest : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void init();
     void menuItemsAndStates();
     void targetMenus_data();

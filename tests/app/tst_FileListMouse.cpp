@@ -15,7 +15,7 @@
 class TFileListMouseTest : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void rightClickMenus_data();
     void rightClickMenus();
 };

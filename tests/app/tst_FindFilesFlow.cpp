@@ -19,7 +19,7 @@
 class TFindFilesFlowTest : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void init();
     void goToFileShowsItAndMovesTheTree();
     void goToFolderMovesTheTree();

@@ -11,7 +11,7 @@
 class TFolderFollowTest : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void changesOnDiskShow();
 
 private:

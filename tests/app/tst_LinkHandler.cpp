@@ -8,7 +8,7 @@
 class TLinkHandlerTest : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void checks_data();
     void checks();

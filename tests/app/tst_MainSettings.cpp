@@ -10,7 +10,7 @@
 class TMainSettingsTest : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void init();
     void missingFileGivesDefaultsAndFullSave();
     void handMadeFileSurvives();

@@ -21,7 +21,7 @@
 class TOptionsFlowTest : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void okAppliesAtOnceAndIsSaved();
     void cancelChangesNothing();
 

@@ -14,7 +14,7 @@
 class TDirWatchTest : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void init();
     void otherProcessChangesShow_data();
     void otherProcessChangesShow();

@@ -97,7 +97,7 @@ static QByteArray pattern(qint64 size)
 class TFileOpTest : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void init();
     void copyKeepsBytesTimesAndMode_data();
     void copyKeepsBytesTimesAndMode();

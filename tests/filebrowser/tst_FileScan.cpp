@@ -18,7 +18,7 @@
 class TFileScanTest : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void init();
     void attributeFilter_data();
     void attributeFilter();

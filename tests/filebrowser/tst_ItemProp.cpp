@@ -26,7 +26,7 @@ class TFakeFileManager : public QObject, protected QDBusContext
 public:
     QStringList calls;
     bool failProperties = false;
-public slots:
+public Q_SLOTS:
     void ShowItemProperties(const QStringList &uris, const QString &)
     {
         calls << "ShowItemProperties " + uris.join(',');
@@ -41,7 +41,7 @@ public slots:
 class TItemPropTest : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void init();

@@ -13,7 +13,7 @@
 class TIniFileTest : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void integers_data();
     void integers();
     void handMadeFileSurvives();

@@ -56,7 +56,7 @@ int runWriter(const QString &path, int first)
 class TIniFileCrashTest : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void killedSaveLeavesOldOrNewFile();
 };
 

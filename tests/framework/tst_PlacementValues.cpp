@@ -11,7 +11,7 @@
 class TPlacementValuesTest : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void init();
     void toolbarPlace();
     void toolbarPlaceJunk();

@@ -34,7 +34,7 @@ const QList<QPair<QString, Check>> &targets()
 class TFuzzRegressionsTest : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void inputs_data();
     void inputs();
 };

@@ -7,7 +7,7 @@
 class TImgLayoutTest : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void scaledExtent_data();
     void scaledExtent();
     void layout_data();

@@ -15,7 +15,7 @@
 class TImgPanelTest : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void init();
     void cleanup();
     void paintsModes_data();

@@ -22,7 +22,7 @@
 class TProgDataTest : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void init();
     void entries_data();
     void entries();

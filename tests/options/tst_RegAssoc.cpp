@@ -17,7 +17,7 @@
 class TRegAssocTest : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void init();
     void cleanup();
     void roundTrip();
