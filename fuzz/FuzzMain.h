@@ -10,14 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#define PAGELENS_FUZZ_TARGET(check)                                                     \
-    extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)             \
-    {                                                                                   \
-        const QString failure =                                                         \
-            check(QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size))); \
-        if (!failure.isEmpty()) {                                                       \
-            std::fprintf(stderr, "check failed: %s\n", failure.toUtf8().constData());   \
-            std::abort();                                                               \
-        }                                                                               \
-        return 0;                                                                       \
+#define PAGELENS_FUZZ_TARGET(check)                                                                                    \
+    extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)                                            \
+    {                                                                                                                  \
+        const QString failure = check(QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size))); \
+        if (!failure.isEmpty()) {                                                                                      \
+            std::fprintf(stderr, "check failed: %s\n", failure.toUtf8().constData());                                  \
+            std::abort();                                                                                              \
+        }                                                                                                              \
+        return 0;                                                                                                      \
     }

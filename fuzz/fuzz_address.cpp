@@ -1,4 +1,4 @@
-#include "checks/AddressCheck.h"
 #include "FuzzMain.h"
+#include "checks/AddressCheck.h"
 
 PAGELENS_FUZZ_TARGET(FuzzCheck::checkAddress)

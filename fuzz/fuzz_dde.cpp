@@ -1,4 +1,4 @@
-#include "checks/DdeCheck.h"
 #include "FuzzMain.h"
+#include "checks/DdeCheck.h"
 
 PAGELENS_FUZZ_TARGET(FuzzCheck::checkDdeMessages)

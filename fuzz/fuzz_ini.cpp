@@ -1,4 +1,4 @@
-#include "checks/IniCheck.h"
 #include "FuzzMain.h"
+#include "checks/IniCheck.h"
 
 PAGELENS_FUZZ_TARGET(FuzzCheck::checkIni)

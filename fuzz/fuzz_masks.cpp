@@ -1,4 +1,4 @@
-#include "checks/MaskCheck.h"
 #include "FuzzMain.h"
+#include "checks/MaskCheck.h"
 
 PAGELENS_FUZZ_TARGET(FuzzCheck::checkMasks)

@@ -1,4 +1,4 @@
-#include "checks/SearchCheck.h"
 #include "FuzzMain.h"
+#include "checks/SearchCheck.h"
 
 PAGELENS_FUZZ_TARGET(FuzzCheck::checkSearch)

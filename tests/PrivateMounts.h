@@ -92,11 +92,12 @@ inline TChildRun run(const QString &caseName, const QStringList &args)
 
 // In a test function: runs the case in its own namespace and passes, fails or
 // skips (when the system gives no namespace) with the copy's words.
-#define PRIVATE_MOUNTS_CASE(caseName, args)                                                        \
-    do {                                                                                            \
-        const privatemounts::TChildRun run_ = privatemounts::run(caseName, args);                  \
-        if (run_.exitCode == privatemounts::NoNamespace)                                            \
-            QSKIP(qPrintable(QStringLiteral("needs a private mount namespace, which this system "  \
-                                            "refuses (%1)").arg(run_.output.trimmed())));           \
-        QVERIFY2(run_.exitCode == 0, qPrintable(run_.output));                                      \
+#define PRIVATE_MOUNTS_CASE(caseName, args)                                                                            \
+    do {                                                                                                               \
+        const privatemounts::TChildRun run_ = privatemounts::run(caseName, args);                                      \
+        if (run_.exitCode == privatemounts::NoNamespace)                                                               \
+            QSKIP(qPrintable(QStringLiteral("needs a private mount namespace, which this system "                      \
+                                            "refuses (%1)")                                                            \
+                                 .arg(run_.output.trimmed())));                                                        \
+        QVERIFY2(run_.exitCode == 0, qPrintable(run_.output));                                                         \
     } while (false)

@@ -15,8 +15,8 @@ struct TStuckVolume
     std::condition_variable released;
     bool open = true;
     int blockAt = 0;
-    std::atomic<int> looked {0};
-    std::atomic<int> waiting {0};
+    std::atomic<int> looked{0};
+    std::atomic<int> waiting{0};
 
     void arm(int n)
     {
@@ -33,7 +33,7 @@ struct TStuckVolume
     }
 };
 
-inline TStuckVolume stuckVolume;   // outlives every reading thread
+inline TStuckVolume stuckVolume; // outlives every reading thread
 
 inline void stuckProbe(const QByteArray &, const char *name)
 {

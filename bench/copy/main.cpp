@@ -110,12 +110,16 @@ int main(int argc, char **argv)
     ::sync();
 
     double worst = 0;
-    const struct { const char *label; QString from; } cases[] = {{"1 GB file", bigFile}, {"2000 small files", smallDir}};
+    const struct
+    {
+        const char *label;
+        QString from;
+    } cases[] = {{"1 GB file", bigFile}, {"2000 small files", smallDir}};
     for (const auto &c : cases) {
         const QString target = dir.filePath("copy");
         double ours = 1e9, peer = 1e9;
         removeTarget(target);
-        timeOurs(c.from, target);   // warm the caches for both
+        timeOurs(c.from, target); // warm the caches for both
         for (int round = 0; round < 3; ++round) {
             removeTarget(target);
             peer = qMin(peer, timeCp(c.from, target));

@@ -45,12 +45,11 @@ double bestOf(int runs, const std::function<void()> &job)
 
 bool makeFolder(const QString &dir)
 {
-    static const char *exts[] = {".htm", ".html", ".jpg", ".gif", ".txt", ".png", ".css", ".js",
-                                 ".jpeg", ".pdf"};
+    static const char *exts[] = {".htm", ".html", ".jpg", ".gif", ".txt", ".png", ".css", ".js", ".jpeg", ".pdf"};
     const QByteArray base = QFile::encodeName(dir);
     for (int i = 0; i < FileCount; ++i) {
-        const QByteArray name = base + "/page_" + QByteArray::number(i * 7919 % 1000003) + "_"
-            + QByteArray::number(i) + exts[i % 10];
+        const QByteArray name =
+            base + "/page_" + QByteArray::number(i * 7919 % 1000003) + "_" + QByteArray::number(i) + exts[i % 10];
         const int fd = ::open(name.constData(), O_CREAT | O_WRONLY, 0644);
         if (fd < 0)
             return false;
@@ -104,7 +103,7 @@ int main(int argc, char **argv)
         p.start("ls", {"-l", dir.path()});
         p.waitForFinished(-1);
     };
-    ls();   // both sides read a warm cache
+    ls(); // both sides read a warm cache
     const double lsMs = bestOf(3, ls);
     std::printf("ls -l: %.1f ms\n", lsMs);
 
@@ -119,8 +118,7 @@ int main(int argc, char **argv)
         SortFileData(rows, clName, false);
         listed = int(rows.size());
     });
-    std::printf("scan + filter + sort by name: %.1f ms (%d listed), %.2f x ls -l\n", scanMs, listed,
-                scanMs / lsMs);
+    std::printf("scan + filter + sort by name: %.1f ms (%d listed), %.2f x ls -l\n", scanMs, listed, scanMs / lsMs);
 
     const size_t heapBefore = heapInUse();
     auto *list = new TQuickFileList;
@@ -134,10 +132,12 @@ int main(int argc, char **argv)
         list->CurrentView()->viewport()->repaint();
     });
     std::printf("list filled and painted: %.1f ms, %.2f x ls -l\n", paintMs, paintMs / lsMs);
-    const double resortMs = bestOf(3, [&] {
-        list->SetSortColumn(clDate);
-        list->SetSortColumn(clSize);
-    }) / 2;
+    const double resortMs = bestOf(3,
+                                   [&] {
+                                       list->SetSortColumn(clDate);
+                                       list->SetSortColumn(clSize);
+                                   })
+                            / 2;
     std::printf("re-sort by another column: %.1f ms\n", resortMs);
     while (!list->TypesComplete())
         QCoreApplication::processEvents();

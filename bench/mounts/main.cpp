@@ -64,10 +64,10 @@ int main(int argc, char *argv[])
     movesMs(cached, a, b);
     const quint64 readsOurs = Volumes::MountTableReads() - readsBefore;
 
-    std::printf("mounts in the table: %d, volumes listed: %d\n",
-                int(Volumes::CurrentMountTable().count('\n')), int(Volumes::CurrentVolumes().size()));
-    std::printf("tree move, table read once (ours): %.3f ms; mount table reads in %d moves: %llu\n",
-                median(ours), Moves, static_cast<unsigned long long>(readsOurs));
+    std::printf("mounts in the table: %d, volumes listed: %d\n", int(Volumes::CurrentMountTable().count('\n')),
+                int(Volumes::CurrentVolumes().size()));
+    std::printf("tree move, table read once (ours): %.3f ms; mount table reads in %d moves: %llu\n", median(ours),
+                Moves, static_cast<unsigned long long>(readsOurs));
     std::printf("tree move, table and volumes read on every move (peer): %.3f ms\n", median(peer));
     std::printf("ratio: %.3f\n", median(peer) > 0 ? median(ours) / median(peer) : 0.0);
     return 0;

@@ -41,8 +41,10 @@ bool writeSite(const QString &root)
     QByteArray head, body;
     for (int k = 0; k < Styles; ++k) {
         const QString name = k % 2 ? QStringLiteral("_static/s%1.css") : QStringLiteral("lib/css/s%1.css");
-        if (!writeFile(QDir(root).filePath(name.arg(k)),
-                       QStringLiteral(".c%1 { border: 1px solid #%2; }\n").arg(k).arg(k * 4099 % 0xffffff, 6, 16, QLatin1Char('0')).toUtf8()))
+        if (!writeFile(QDir(root).filePath(name.arg(k)), QStringLiteral(".c%1 { border: 1px solid #%2; }\n")
+                                                             .arg(k)
+                                                             .arg(k * 4099 % 0xffffff, 6, 16, QLatin1Char('0'))
+                                                             .toUtf8()))
             return false;
         head += QStringLiteral("<link rel=\"stylesheet\" href=\"%1\">\n")
                     .arg(k % 2 ? QStringLiteral("../_static/s%1.css").arg(k) : QStringLiteral("css/s%1.css").arg(k))
@@ -97,7 +99,10 @@ QString shown(QWebEngineView &view)
     view.page()->runJavaScript(
         QStringLiteral("Array.from(document.images).filter(i => i.naturalWidth === 16).length + ' pictures, '"
                        " + Array.from(document.styleSheets).filter(s => s.cssRules.length).length + ' styles'"),
-        [&](const QVariant &v) { answer = v.toString(); done = true; });
+        [&](const QVariant &v) {
+            answer = v.toString();
+            done = true;
+        });
     waitUntil([&] { return done; }, 10000);
     return answer;
 }
@@ -154,7 +159,7 @@ int main(int argc, char *argv[])
                 ours.push_back(ms);
         }
         {
-            QWebEngineProfile profile;   // off the record, as Pagelens' own
+            QWebEngineProfile profile; // off the record, as Pagelens' own
             QWebEngineView view;
             auto *bare = new QWebEnginePage(&profile, &view);
             view.setPage(bare);
@@ -162,7 +167,7 @@ int main(int argc, char *argv[])
             view.show();
             const double ms = timeLoad(view, [&] { view.load(QUrl::fromLocalFile(page)); });
             view.setPage(nullptr);
-            delete bare;               // before its profile
+            delete bare; // before its profile
             if (ms < 0) {
                 std::fprintf(stderr, "the bare view did not load the page\n");
                 return 1;

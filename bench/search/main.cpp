@@ -33,8 +33,8 @@ namespace {
 struct Query
 {
     QString name;
-    QString folder;                 // with a trailing "/"
-    QStringList includes;           // file masks, also the grep and rg globs
+    QString folder;       // with a trailing "/"
+    QStringList includes; // file masks, also the grep and rg globs
     QString text;
 };
 
@@ -45,8 +45,7 @@ QStringList runTool(const QString &program, const QStringList &args, bool *ok)
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     p.setProcessEnvironment(env);
     p.start(program, args);
-    *ok = p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit
-          && p.exitCode() <= 1;   // 1: nothing found
+    *ok = p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() <= 1; // 1: nothing found
     return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
@@ -76,7 +75,9 @@ QStringList grepArgs(const Query &q)
     QStringList a{"-r", "-l", "-i", "-w", "-F", "-a", "-D", "skip"};
     for (const QString &m : q.includes)
         a << QStringLiteral("--include=%1").arg(m);
-    return a << "--exclude=.*" << "--exclude-dir=.*" << "-e" << q.text << q.folder;
+    return a << "--exclude=.*"
+             << "--exclude-dir=.*"
+             << "-e" << q.text << q.folder;
 }
 
 QStringList rgArgs(const Query &q, bool oneThread)
@@ -95,7 +96,7 @@ QSet<QString> cleaned(const QStringList &paths, bool dropLinks)
 {
     QSet<QString> set;
     for (const QString &p : paths)
-        if (!dropLinks || !QFileInfo(p).isSymLink())   // grep -r skips links met on the way
+        if (!dropLinks || !QFileInfo(p).isSymLink()) // grep -r skips links met on the way
             set.insert(QDir::cleanPath(p));
     return set;
 }
@@ -103,9 +104,9 @@ QSet<QString> cleaned(const QStringList &paths, bool dropLinks)
 bool makeTree(const QString &root, int files)
 {
     QRandomGenerator rng(20240501);
-    static const char *const words[] = {"alpha", "beta", "gamma", "delta", "value", "index",
-                                        "struct", "return", "template", "class", "public",
-                                        "static", "const", "void", "size", "name", "space"};
+    static const char *const words[] = {"alpha",  "beta",   "gamma",    "delta", "value",  "index",
+                                        "struct", "return", "template", "class", "public", "static",
+                                        "const",  "void",   "size",     "name",  "space"};
     for (int i = 0; i < files; ++i) {
         const QString folder = QStringLiteral("%1/d%2/e%3").arg(root).arg(i % 50).arg(i % 7);
         if (i < 350 && !QDir().mkpath(folder))
@@ -116,12 +117,12 @@ bool makeTree(const QString &root, int files)
             return false;
         // Mixed sizes: most small, some tens of KiB, a few of several MiB.
         const int r = int(rng.bounded(1000));
-        const qint64 size = r < 900 ? 200 + rng.bounded(8000)
-                          : r < 995 ? 20000 + rng.bounded(200000)
-                                    : 2000000 + rng.bounded(4000000);
+        const qint64 size = r < 900   ? 200 + rng.bounded(8000)
+                            : r < 995 ? 20000 + rng.bounded(200000)
+                                      : 2000000 + rng.bounded(4000000);
         QByteArray data;
         data.reserve(size + 64);
-        const int plant = int(rng.bounded(10));   // where "namespace" goes, if anywhere
+        const int plant = int(rng.bounded(10)); // where "namespace" goes, if anywhere
         while (data.size() < size) {
             data += words[rng.bounded(int(std::size(words)))];
             data += rng.bounded(12) ? " " : "\n";
@@ -129,7 +130,7 @@ bool makeTree(const QString &root, int files)
         if (plant == 0)
             data.insert(int(rng.bounded(int(data.size()))), " Namespace ");
         else if (plant == 1)
-            data.insert(int(rng.bounded(int(data.size()))), " namespaces ");   // not a whole word
+            data.insert(int(rng.bounded(int(data.size()))), " namespaces "); // not a whole word
         else if (plant == 2)
             data.append("\nnamespace");
         if (f.write(data) != data.size())
@@ -151,7 +152,10 @@ bool makeFlatTree(const QString &root, int files)
     return true;
 }
 
-double msSince(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+double msSince(const QElapsedTimer &t)
+{
+    return t.nsecsElapsed() / 1e6;
+}
 
 // Runs each of `tools` `runs` times, taking turns, and keeps each one's best.
 std::vector<double> bestOf(int runs, const std::vector<std::function<void()>> &tools)
@@ -179,8 +183,7 @@ struct WindowRun
     int rows = 0;
 };
 
-WindowRun runWindow(TSearchForm &form, const QString &mask, const QString &folder,
-                    const QString &text)
+WindowRun runWindow(TSearchForm &form, const QString &mask, const QString &folder, const QString &text)
 {
     form.MaskCB->setEditText(mask);
     form.PathCB->setEditText(folder);
@@ -262,22 +265,21 @@ double stopLatency(const QString &folder, int after)
     clock.start();
     runner.start(p);
     loop.exec();
-    return stoppedAt < 0 ? -1 : endedAt - stoppedAt;   // -1: the run ended first
+    return stoppedAt < 0 ? -1 : endedAt - stoppedAt; // -1: the run ended first
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);   // lines in order with Qt's own messages
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // lines in order with Qt's own messages
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir tmp;
     std::printf("generating 20000 files and 100000 empty pages ...\n");
     std::fflush(stdout);
-    if (!tmp.isValid() || !makeTree(tmp.filePath("tree"), 20000)
-        || !makeFlatTree(tmp.filePath("pages"), 100000)) {
+    if (!tmp.isValid() || !makeTree(tmp.filePath("tree"), 20000) || !makeFlatTree(tmp.filePath("pages"), 100000)) {
         std::fprintf(stderr, "cannot make the generated trees\n");
         return 1;
     }
@@ -301,8 +303,8 @@ int main(int argc, char **argv)
         for (int t : {threads, 1}) {
             const QSet<QString> ourSet = cleaned(ours(q, t), true);
             if (ourSet != grepSet) {
-                std::fprintf(stderr, "%s, %d threads: hit sets differ: ours %lld, grep %lld\n",
-                             qPrintable(q.name), t, qlonglong(ourSet.size()), qlonglong(grepSet.size()));
+                std::fprintf(stderr, "%s, %d threads: hit sets differ: ours %lld, grep %lld\n", qPrintable(q.name), t,
+                             qlonglong(ourSet.size()), qlonglong(grepSet.size()));
                 for (const QString &p : ourSet - grepSet)
                     std::fprintf(stderr, "  only ours: %s\n", qPrintable(p));
                 for (const QString &p : grepSet - ourSet)
@@ -321,11 +323,11 @@ int main(int argc, char **argv)
         }
         bool k;
         const std::vector<double> t = bestOf(runs, {
-            [&] { ours(q, threads); },
-            [&] { ours(q, 1); },
-            [&] { runTool("rg", rgArgs(q, false), &k); },
-            [&] { runTool("rg", rgArgs(q, true), &k); },
-        });
+                                                       [&] { ours(q, threads); },
+                                                       [&] { ours(q, 1); },
+                                                       [&] { runTool("rg", rgArgs(q, false), &k); },
+                                                       [&] { runTool("rg", rgArgs(q, true), &k); },
+                                                   });
         std::printf("%s, \"%s\" whole words: %lld hits (grep same, in walk order on every thread count; rg %lld)\n",
                     qPrintable(q.name), qPrintable(q.text), qlonglong(grepSet.size()), qlonglong(rgHits));
         std::printf("  pagelens, %2d threads %8.1f ms\n", threads, t[0]);
@@ -346,7 +348,7 @@ int main(int argc, char **argv)
     WindowRun best;
     best.ms = 1e30;
     double engineAlone = 1e30;
-    for (int r = 0; r < 2 * runs; ++r) {   // a few milliseconds each: more turns, less noise
+    for (int r = 0; r < 2 * runs; ++r) { // a few milliseconds each: more turns, less noise
         // The engine as the window's runner drives it, in turns with the window.
         QElapsedTimer t;
         t.start();
@@ -365,7 +367,8 @@ int main(int argc, char **argv)
     }
     const double windowRatio = best.ms / engineAlone;
     std::printf("window, /usr/include: %d rows, Start to last hit shown and run done %.1f ms,"
-                " engine alone %.1f ms\n", best.rows, best.ms, engineAlone);
+                " engine alone %.1f ms\n",
+                best.rows, best.ms, engineAlone);
     std::printf("  ratio to the engine: %.3f (goal <= 1.2)\n", windowRatio);
 
     const WindowRun many = runWindow(form, "*", tmp.filePath("pages"), QString());
@@ -373,8 +376,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "window: %d rows of 100000\n", many.rows);
         return 1;
     }
-    std::printf("window, 100000 hits: shown in %.1f ms, the event loop waited at most %.1f ms\n",
-                many.ms, many.longestWait);
+    std::printf("window, 100000 hits: shown in %.1f ms, the event loop waited at most %.1f ms\n", many.ms,
+                many.longestWait);
 
     double worstStop = 0;
     int stops = 0;
@@ -388,7 +391,8 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("stop, %d threads reading the generated tree: %d runs ended at most %.1f ms"
-                " after Stop (goal <= 50)\n", threads, stops, worstStop);
+                " after Stop (goal <= 50)\n",
+                threads, stops, worstStop);
 
     std::printf("ratio: %.3f\n", usrIncludeRatio);
     return 0;

@@ -30,7 +30,7 @@ inline qint64 parentOf(qint64 pid)
     if (!stat.open(QIODevice::ReadOnly))
         return -1;
     const QByteArray text = stat.readAll();
-    const int close = text.lastIndexOf(')');      // the name may hold blanks
+    const int close = text.lastIndexOf(')'); // the name may hold blanks
     const QList<QByteArray> fields = text.mid(close + 2).split(' ');
     return fields.size() > 1 ? fields.at(1).toLongLong() : -1;
 }

@@ -11,7 +11,12 @@
 
 namespace {
 
-struct Run { double ms = 0; double rssKiB = 0; bool ok = false; };
+struct Run
+{
+    double ms = 0;
+    double rssKiB = 0;
+    bool ok = false;
+};
 
 Run runProbe(const QString &program, const QString &page)
 {
@@ -52,7 +57,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QString page = QStringLiteral(PAGELENS_SOURCE_DIR "/examples/site/index.htm");
     const int rounds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 7;
-    runProbe(QStringLiteral(PROBE_PEER), page);        // warm the disk cache
+    runProbe(QStringLiteral(PROBE_PEER), page); // warm the disk cache
     QList<double> oursMs, oursRss, peerMs, peerRss;
     for (int i = 0; i < rounds; ++i) {
         const Run ours = runProbe(QStringLiteral(PROBE_PAGELENS), page);
@@ -61,15 +66,16 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "a probe did not load %s\n", qPrintable(page));
             return 1;
         }
-        oursMs << ours.ms; oursRss << ours.rssKiB;
-        peerMs << peer.ms; peerRss << peer.rssKiB;
+        oursMs << ours.ms;
+        oursRss << ours.rssKiB;
+        peerMs << peer.ms;
+        peerRss << peer.rssKiB;
     }
     const double tOurs = median(oursMs), tPeer = median(peerMs);
     const double rOurs = median(oursRss), rPeer = median(peerRss);
     std::printf("rounds: %d (medians)\n", rounds);
     std::printf("pagelens: start to loaded %.1f ms, peak RSS %.1f MiB\n", tOurs, rOurs / 1024);
-    std::printf("peer (bare QWebEngineView): start to loaded %.1f ms, peak RSS %.1f MiB\n",
-                tPeer, rPeer / 1024);
+    std::printf("peer (bare QWebEngineView): start to loaded %.1f ms, peak RSS %.1f MiB\n", tPeer, rPeer / 1024);
     std::printf("rss ratio: %.3f\n", rPeer > 0 ? rOurs / rPeer : 0.0);
     std::printf("ratio: %.3f\n", tPeer > 0 ? tOurs / tPeer : 0.0);
     return 0;

@@ -4,8 +4,8 @@
 // run on one main window, for folders of 1,000, 20,000 and 100,000 files. The
 // last line's ratio is the largest of the three.
 
-#include "app/BrowserPane.h"
 #include "app/Main.h"
+#include "app/BrowserPane.h"
 #include "filebrowser/qFL.h"
 #include "filebrowser/zFileCtrls.h"
 
@@ -69,8 +69,8 @@ double median(std::vector<double> v)
 
 struct TClickResult
 {
-    double ms = -1;           // click to the navigation's completion (and its sync)
-    bool synced = false;      // the list showed the folder with the file selected then
+    double ms = -1;      // click to the navigation's completion (and its sync)
+    bool synced = false; // the list showed the folder with the file selected then
 };
 
 } // namespace
@@ -107,7 +107,7 @@ int main(int argc, char *argv[])
             return false;
         if (!waitUntil([&] { return completed == index; }, 20000))
             return false;
-        pause(150);   // painted, so the click lands on the link
+        pause(150); // painted, so the click lands on the link
         return true;
     };
     auto clickLink = [&]() -> TClickResult {
@@ -159,7 +159,7 @@ int main(int argc, char *argv[])
                     continue;
                 }
                 if (round == 0)
-                    continue;   // warm-up: the first sync also shows the folder
+                    continue; // warm-up: the first sync also shows the folder
                 (sync ? withSync : withoutSync).push_back(r.ms);
             }
         }

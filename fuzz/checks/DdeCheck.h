@@ -38,7 +38,8 @@ inline QStringList linesOnArrival(const QByteArray &body, bool *valid)
     return DdeCommandLines(text);
 }
 
-struct Server {
+struct Server
+{
     std::unique_ptr<TDdeServer> server;
     QList<QStringList> handed;
 };
@@ -194,13 +195,12 @@ inline QString checkDdeMessages(const QByteArray &data)
         QCoreApplication::processEvents();
         received += client.readAll();
     }
-    const bool settled = pump(3000, [&] {
-        return end == StaysOpen ? received.size() >= expected.size() : closed;
-    });
+    const bool settled = pump(3000, [&] { return end == StaysOpen ? received.size() >= expected.size() : closed; });
     if (!settled)
         return QStringLiteral("no %1 within 3 s (%2 of %3 answer bytes)")
             .arg(end == StaysOpen ? QStringLiteral("answer") : QStringLiteral("close"))
-            .arg(received.size()).arg(expected.size());
+            .arg(received.size())
+            .arg(expected.size());
     if (end == StaysOpen)
         pump(2, [] { return false; });
     const bool closedByServer = closed;
@@ -210,8 +210,8 @@ inline QString checkDdeMessages(const QByteArray &data)
     // An aborted connection may lose answers not yet sent; never others.
     const bool answersOk = mayLoseAnswers ? expected.startsWith(received) : received == expected;
     if (!answersOk)
-        return QStringLiteral("answers %1, expected %2").arg(QString::fromLatin1(received.toHex()),
-                                                             QString::fromLatin1(expected.toHex()));
+        return QStringLiteral("answers %1, expected %2")
+            .arg(QString::fromLatin1(received.toHex()), QString::fromLatin1(expected.toHex()));
     if (end == StaysOpen && closedByServer)
         return QStringLiteral("the server closed a valid conversation");
     if (s.handed != expectedHanded)

@@ -23,8 +23,8 @@ namespace ini {
 
 inline bool isIniBlank(QChar c)
 {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r')
-           || c == QLatin1Char('\v') || c == QLatin1Char('\f');
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\v')
+           || c == QLatin1Char('\f');
 }
 
 inline QString iniTrimmed(const QString &s)
@@ -46,9 +46,8 @@ inline bool usableSection(const QString &s)
 
 inline bool usableKey(const QString &k)
 {
-    return !k.isEmpty() && k == iniTrimmed(k) && !k.contains(QLatin1Char('='))
-           && !k.contains(QLatin1Char('\n')) && !k.contains(QLatin1Char('\r'))
-           && !k.startsWith(QLatin1Char('[')) && !k.startsWith(QLatin1Char(';'))
+    return !k.isEmpty() && k == iniTrimmed(k) && !k.contains(QLatin1Char('=')) && !k.contains(QLatin1Char('\n'))
+           && !k.contains(QLatin1Char('\r')) && !k.startsWith(QLatin1Char('[')) && !k.startsWith(QLatin1Char(';'))
            && !k.startsWith(QLatin1Char('#'));
 }
 
@@ -69,7 +68,8 @@ inline QStringList headerNames(const QByteArray &text)
     return names;
 }
 
-struct Op {
+struct Op
+{
     char kind;
     QStringList fields;
 };
@@ -101,18 +101,22 @@ inline QString compareAnswers(const TIniFile &a, const TIniFile &b, const QStrin
     for (const QString &s : sections) {
         if (a.SectionExists(s) != b.SectionExists(s))
             return QStringLiteral("%1: section %2 exists %3 vs %4")
-                .arg(what, shown(s)).arg(a.SectionExists(s)).arg(b.SectionExists(s));
+                .arg(what, shown(s))
+                .arg(a.SectionExists(s))
+                .arg(b.SectionExists(s));
         if (a.ReadSection(s) != b.ReadSection(s))
             return QStringLiteral("%1: keys of %2 differ: %3 vs %4")
-                .arg(what, shown(s), a.ReadSection(s).join(QLatin1Char('|')),
-                     b.ReadSection(s).join(QLatin1Char('|')));
+                .arg(what, shown(s), a.ReadSection(s).join(QLatin1Char('|')), b.ReadSection(s).join(QLatin1Char('|')));
     }
     for (const auto &[s, k] : keys) {
         const bool ea = a.ValueExists(s, k), eb = b.ValueExists(s, k);
         const QString va = a.ReadString(s, k, QString()), vb = b.ReadString(s, k, QString());
         if (ea != eb || va != vb)
             return QStringLiteral("%1: [%2] %3 is %4 (%5) vs %6 (%7)")
-                .arg(what, shown(s), shown(k), shown(va)).arg(ea).arg(shown(vb)).arg(eb);
+                .arg(what, shown(s), shown(k), shown(va))
+                .arg(ea)
+                .arg(shown(vb))
+                .arg(eb);
     }
     return QString();
 }
@@ -195,7 +199,9 @@ inline QString checkIni(const QByteArray &data)
             const QStringList loaded = list.Read(a).items;
             if (written != kept.size() || loaded != kept)
                 return QStringLiteral("list %1: saved %2 of %3 storable, loaded back %4")
-                    .arg(shown(s)).arg(written).arg(kept.size())
+                    .arg(shown(s))
+                    .arg(written)
+                    .arg(kept.size())
                     .arg(shown(loaded.join(QLatin1Char('|'))));
             for (int i = 0; i < kept.size(); ++i)
                 keys.append({s, list.Key(i)});

@@ -151,7 +151,8 @@ inline QString checkMasks(const QByteArray &data)
     const bool got = MatchesMasks(name, masks, exact, matchCs);
     if (got != refMatches(name, ref, exact, matchCs))
         return QStringLiteral("MatchesMasks %1 against %2 gives %3")
-            .arg(shown(name), shown(masks.join(QLatin1Char('|')))).arg(got);
+            .arg(shown(name), shown(masks.join(QLatin1Char('|'))))
+            .arg(got);
 
     const bool textGot = MatchesMaskText(name, text);
     if (textGot != refMatches(name, refParse(text, true, false), true, false))
@@ -166,8 +167,8 @@ inline QString checkMasks(const QByteArray &data)
             return QStringLiteral("MatchMask %1, %2 gives %3").arg(shown(prepared), shown(m)).arg(one);
         if (isAscii(prepared) && isAscii(m)) {
             const QByteArray mb = m.toLatin1();
-            const bool bytes = MaskMatch::matchMask(nameBytes.constData(), nameBytes.size(),
-                                                    mb.constData(), mb.size(), exact);
+            const bool bytes =
+                MaskMatch::matchMask(nameBytes.constData(), nameBytes.size(), mb.constData(), mb.size(), exact);
             if (bytes != one)
                 return QStringLiteral("byte matcher %1, %2 gives %3").arg(shown(prepared), shown(m)).arg(bytes);
         }

@@ -13,8 +13,7 @@ inline QString scratchPath(const QString &name)
 {
     static QTemporaryDir dir = [] {
         const QString shm = QStringLiteral("/dev/shm");
-        return QFile::exists(shm) ? QTemporaryDir(shm + QStringLiteral("/pagelens-fuzz-XXXXXX"))
-                                  : QTemporaryDir();
+        return QFile::exists(shm) ? QTemporaryDir(shm + QStringLiteral("/pagelens-fuzz-XXXXXX")) : QTemporaryDir();
     }();
     return dir.filePath(name);
 }
@@ -30,8 +29,8 @@ inline QString shown(const QString &s)
 {
     QString out = QStringLiteral("'");
     for (QChar c : s) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f || (c.unicode() >= 0x80 && c.unicode() < 0xa0)
-            || c.isSpace() || c.isSurrogate())
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || (c.unicode() >= 0x80 && c.unicode() < 0xa0) || c.isSpace()
+            || c.isSurrogate())
             out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
         else
             out += c;

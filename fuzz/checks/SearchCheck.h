@@ -51,8 +51,7 @@ inline qsizetype refFirstMatch(const QByteArray &file, const QByteArray &text, b
 }
 
 // What the finder kept of the file around the match at `at`; empty when right.
-inline QString contextFault(const TMatchContext &c, const QByteArray &file, qsizetype at, qsizetype len,
-                            bool html)
+inline QString contextFault(const TMatchContext &c, const QByteArray &file, qsizetype at, qsizetype len, bool html)
 {
     const qsizetype start = at - c.matchStart;
     if (c.matchStart < 0 || c.matchLength != len || start < 0 || start + c.bytes.size() > file.size())
@@ -69,8 +68,7 @@ inline QString contextFault(const TMatchContext &c, const QByteArray &file, qsiz
 
 // Writes `parts` at their offsets into a file of `size` bytes; what lies
 // between them is a hole.
-inline bool writeSparse(const QString &path, qsizetype size,
-                        const QList<QPair<qsizetype, QByteArray>> &parts)
+inline bool writeSparse(const QString &path, qsizetype size, const QList<QPair<qsizetype, QByteArray>> &parts)
 {
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -100,29 +98,27 @@ inline QString checkSearch(const QByteArray &data)
     const QByteArray textBytes = text.toUtf8();
 
     const qsizetype block = TTextFinder::BlockSize;
-    QByteArray file;                                  // the bytes as the file holds them
-    QList<QPair<qsizetype, QByteArray>> parts;        // for sparse layouts
+    QByteArray file;                           // the bytes as the file holds them
+    QList<QPair<qsizetype, QByteArray>> parts; // for sparse layouts
     switch (layout) {
-    case 1:   // the data across the first block border
+    case 1: // the data across the first block border
         file = QByteArray(block - shift, 'x') + body;
         break;
-    case 2:   // the same with blanks: word borders at the block border
+    case 2: // the same with blanks: word borders at the block border
         file = QByteArray(block - shift, ' ') + body;
         break;
-    case 3:   // a hole, then the data
+    case 3: // a hole, then the data
         parts = {{block - shift, body}};
         file = QByteArray(block - shift, '\0') + body;
         break;
-    case 4:   // data, a hole of two blocks, the data again
+    case 4: // data, a hole of two blocks, the data again
         parts = {{0, body}, {body.size() + 2 * block, body}};
         file = body + QByteArray(2 * block, '\0') + body;
         break;
-    case 5:   // the data across the second block border, word characters before
+    case 5: // the data across the second block border, word characters before
         file = QByteArray(2 * block - shift, 'a') + body;
         break;
-    default:
-        file = body;
-        break;
+    default: file = body; break;
     }
     const QString path = scratchPath(QStringLiteral("content.bin"));
     const bool written = parts.isEmpty() ? writeBytes(path, file) : writeSparse(path, file.size(), parts);
@@ -135,7 +131,12 @@ inline QString checkSearch(const QByteArray &data)
     const bool got = finder.FileContainsText(QFile::encodeName(path).constData());
     if (got != expected)
         return QStringLiteral("finder says %1 for %2 (case %3, whole %4, layout %5, %6 bytes)")
-            .arg(got).arg(shown(text)).arg(cs).arg(whole).arg(layout).arg(file.size());
+            .arg(got)
+            .arg(shown(text))
+            .arg(cs)
+            .arg(whole)
+            .arg(layout)
+            .arg(file.size());
     if (got) {
         const QString fault = contextFault(finder.lastMatch(), file, first, textBytes.size(), flags & 32);
         if (!fault.isEmpty())

@@ -60,8 +60,8 @@ QString TAboutBox::VersionText()
 }
 
 TAboutBox::TAboutBox(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("About"));
@@ -96,7 +96,7 @@ TAboutBox::TAboutBox(QWidget *parent)
     OKButton->setAccessibleName(QStringLiteral("OK"));
     OKButton->setDefault(true);
     OKButton->setGeometry((329 - 90) / 2, 184, 90, 30);
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);   // Escape rejects: same end
+    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept); // Escape rejects: same end
     OKButton->setFocus();
 
     setAccessibleDescription(QStringLiteral("Pagelens %1").arg(VersionText()));

@@ -14,7 +14,7 @@ class TAboutBox : public QDialog
 public:
     explicit TAboutBox(QWidget *parent = nullptr);
 
-    static QString VersionText();   // "Version " and the build's version
+    static QString VersionText(); // "Version " and the build's version
 
     QLabel *ProgramIcon = nullptr;
     QWidget *ProductName = nullptr;

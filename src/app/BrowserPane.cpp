@@ -45,8 +45,7 @@ TBrowserPane::TBrowserPane(QWidget *parentWidget, QObject *parent) : QObject(par
     m_backAction = makeAction(this, "BackBtn", QStringLiteral("Back"), "go-previous");
     m_forwardAction = makeAction(this, "ForwardBtn", QStringLiteral("Forward"), "go-next");
     m_refreshAction = makeAction(this, "RefreshBtn", QStringLiteral("Refresh"), "view-refresh");
-    m_fontSizeAction =
-        makeAction(this, "FontSizeBtn", QStringLiteral("Font Size"), "format-font-size-more");
+    m_fontSizeAction = makeAction(this, "FontSizeBtn", QStringLiteral("Font Size"), "format-font-size-more");
     m_findAction = makeAction(this, "FindBtn", QStringLiteral("Find"), "edit-find");
     connect(m_backAction, &QAction::triggered, this, &TBrowserPane::BackBtnClick);
     connect(m_forwardAction, &QAction::triggered, this, &TBrowserPane::ForwardBtnClick);
@@ -61,13 +60,10 @@ TBrowserPane::TBrowserPane(QWidget *parentWidget, QObject *parent) : QObject(par
     connect(m_menu, &TPageMenu::message, this, &TBrowserPane::ShowStatusMessage);
 
     connect(m_webBrowser, &TWb2::BeforeNavigate, this, &TBrowserPane::WebBrowserBeforeNavigate);
-    connect(m_webBrowser, &TWb2::NavigateComplete, this,
-            &TBrowserPane::WebBrowserNavigateComplete);
+    connect(m_webBrowser, &TWb2::NavigateComplete, this, &TBrowserPane::WebBrowserNavigateComplete);
     connect(m_webBrowser, &TWb2::TitleChange, this, &TBrowserPane::WebBrowserTitleChange);
-    connect(m_webBrowser, &TWb2::StatusTextChange, this,
-            &TBrowserPane::WebBrowserStatusTextChange);
-    connect(m_webBrowser, &TWb2::CommandStateChange, this,
-            &TBrowserPane::WebBrowserCommandStateChange);
+    connect(m_webBrowser, &TWb2::StatusTextChange, this, &TBrowserPane::WebBrowserStatusTextChange);
+    connect(m_webBrowser, &TWb2::CommandStateChange, this, &TBrowserPane::WebBrowserCommandStateChange);
     connect(m_webBrowser, &TWb2::DownloadBegin, this, &TBrowserPane::WebBrowserDownloadBegin);
 }
 
@@ -182,7 +178,7 @@ void TBrowserPane::zoomOut()
 
 void TBrowserPane::zoomReset()
 {
-    SetZoom(2);   // 100 %
+    SetZoom(2); // 100 %
 }
 
 void TBrowserPane::ShowFindDialog()
@@ -219,8 +215,7 @@ void TBrowserPane::ShowStatusMessage(const QString &text)
 }
 
 void TBrowserPane::WebBrowserBeforeNavigate(const QString &address, bool *cancel, bool isMainFrame,
-                                            QWebEnginePage::NavigationType navigationType,
-                                            bool userInitiated)
+                                            QWebEnginePage::NavigationType navigationType, bool userInitiated)
 {
     Q_EMIT beforeNavigate(address, cancel, isMainFrame, navigationType, userInitiated);
     // A document the user chose by a link, that the engine may not show.
@@ -259,7 +254,7 @@ QString TBrowserPane::shownTitle(const QString &title) const
         return title;
     const QString document = DocumentOf(address);
     const QString name = FileNameOfPath(document);
-    const QString anchor = address.mid(document.size());   // "#..." or empty
+    const QString anchor = address.mid(document.size()); // "#..." or empty
     const QString decoded = QUrl::fromPercentEncoding(title.toUtf8());
     for (const QString &form : {name, document}) {
         for (const QString &shown : {form, form + anchor}) {
@@ -288,22 +283,27 @@ void TBrowserPane::WebBrowserCommandStateChange(int command, bool enable)
         m_findAction->setEnabled(hasDocument);
         break;
     }
-    case TWb2::cmdForward:
-        m_forwardAction->setEnabled(enable);
-        break;
-    case TWb2::cmdBack:
-        m_backAction->setEnabled(enable);
-        break;
-    default:
-        break;
+    case TWb2::cmdForward: m_forwardAction->setEnabled(enable); break;
+    case TWb2::cmdBack: m_backAction->setEnabled(enable); break;
+    default: break;
     }
 }
 
-void TBrowserPane::WebBrowserDownloadBegin() {}
+void TBrowserPane::WebBrowserDownloadBegin()
+{}
 
-void TBrowserPane::BackBtnClick() { m_webBrowser->GoBack(); }
-void TBrowserPane::ForwardBtnClick() { m_webBrowser->GoForward(); }
-void TBrowserPane::RefreshBtnClick() { m_webBrowser->Refresh(); }
+void TBrowserPane::BackBtnClick()
+{
+    m_webBrowser->GoBack();
+}
+void TBrowserPane::ForwardBtnClick()
+{
+    m_webBrowser->GoForward();
+}
+void TBrowserPane::RefreshBtnClick()
+{
+    m_webBrowser->Refresh();
+}
 
 void TBrowserPane::FontSizeBtnClick()
 {

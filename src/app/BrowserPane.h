@@ -125,7 +125,7 @@ private:
     TPageMenu *m_menu;
     QString m_lastAddress;
     QString m_documentTitle;
-    QString m_engineTitle;      // the title as the engine reported it
+    QString m_engineTitle; // the title as the engine reported it
     QString m_statusText;
     bool m_applyingSettings = false;
     bool m_offline = false;

@@ -156,14 +156,13 @@ QString FolderOfPath(const QString &path, const TPathStyle &style)
     if (end < 0)
         return QString();
     if (!isSeparator(path.at(end), style))
-        return path.left(end + 1);   // a drive mark stays: 'C:x.htm' gives 'C:'
+        return path.left(end + 1); // a drive mark stays: 'C:x.htm' gives 'C:'
     bool keep;
     if (end == 0)
         keep = style.leadingSeparatorIsRoot;
     else {
         const QChar before = path.at(end - 1);
-        keep = isSeparator(before, style)
-               || (!style.driveMark.isNull() && before == style.driveMark);
+        keep = isSeparator(before, style) || (!style.driveMark.isNull() && before == style.driveMark);
     }
     return path.left(keep ? end + 1 : end);
 }
@@ -205,8 +204,7 @@ QString LocalAddress(const QString &text, const QString &folder)
     const QString path = hash < 0 ? address : address.left(hash);
     if (path.isEmpty())
         return address;
-    return QDir::cleanPath(QDir(folder).absoluteFilePath(path))
-           + (hash < 0 ? QString() : address.mid(hash));
+    return QDir::cleanPath(QDir(folder).absoluteFilePath(path)) + (hash < 0 ? QString() : address.mid(hash));
 }
 
 bool RunFile(const QString &path)
@@ -247,7 +245,7 @@ TCommandLine SplitCommandLine(const QString &commandLine, const QString &argumen
     // only group. "%1" is replaced after the split, inside each argument.
     QString current;
     bool inQuotes = false;
-    bool quoted = false;    // the argument had quotes: keep it even when empty
+    bool quoted = false; // the argument had quotes: keep it even when empty
     bool inArgument = false;
     auto finish = [&]() {
         if (!inArgument)
@@ -305,8 +303,7 @@ namespace {
 // writing would wait for a reader, before any window is shown.
 bool isWritableFile(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st;
@@ -352,8 +349,7 @@ QString SettingsPathFor(const QString &programFolder, const QString &userConfigF
     return SettingsPathFor(programFolder, userConfigFolder, writable);
 }
 
-QString SettingsPathFor(const QString &programFolder, const QString &userConfigFolder,
-                        bool programFolderWritable)
+QString SettingsPathFor(const QString &programFolder, const QString &userConfigFolder, bool programFolderWritable)
 {
     QString beside = QDir(programFolder).filePath(QStringLiteral("Pagelens.ini"));
     if (programFolderWritable || userConfigFolder.isEmpty())
@@ -371,8 +367,8 @@ QString SettingsPathFor(const QString &programFolder, const QString &userConfigF
 
 QString SettingsPath()
 {
-    static const QString path = SettingsPathFor(
-        ProgramFolder(), QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    static const QString path =
+        SettingsPathFor(ProgramFolder(), QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     return path;
 }
 

@@ -8,10 +8,10 @@
 // that they stay right for both kinds of system; the default is this system's.
 struct TPathStyle
 {
-    QString separators;      // characters that end a path component
-    QChar separator;         // appended by AddBackslash
-    QChar driveMark;         // ends a drive part ('C:'); null when there is none
-    QChar urlSeparator;      // replaced by `separator` in addresses; null: kept
+    QString separators;                  // characters that end a path component
+    QChar separator;                     // appended by AddBackslash
+    QChar driveMark;                     // ends a drive part ('C:'); null when there is none
+    QChar urlSeparator;                  // replaced by `separator` in addresses; null: kept
     bool leadingSeparatorIsRoot = false; // '/x' has the folder '/'
 
     static TPathStyle Unix();
@@ -76,8 +76,7 @@ QString SettingsPath();
 // userConfigFolder + "/Pagelens/Pagelens.ini", copied from the program
 // folder's file the first time.
 QString SettingsPathFor(const QString &programFolder, const QString &userConfigFolder);
-QString SettingsPathFor(const QString &programFolder, const QString &userConfigFolder,
-                        bool programFolderWritable);
+QString SettingsPathFor(const QString &programFolder, const QString &userConfigFolder, bool programFolderWritable);
 // True when a file can be created in folder (tried, not guessed from modes).
 bool IsWritableFolder(const QString &folder);
 // A folder of installed programs (the install prefix, /usr, /usr/local, /opt

@@ -80,8 +80,7 @@ bool processIsGone(qint64 pid)
 
 bool isOwnSocket(const QString &path, struct stat *st)
 {
-    return ::lstat(QFile::encodeName(path).constData(), st) == 0 && S_ISSOCK(st->st_mode)
-           && st->st_uid == ::geteuid();
+    return ::lstat(QFile::encodeName(path).constData(), st) == 0 && S_ISSOCK(st->st_mode) && st->st_uid == ::geteuid();
 }
 
 // Reads one framed message within the deadline; empty on error or timeout.
@@ -110,8 +109,7 @@ bool writeAll(QLocalSocket &socket, const QByteArray &data, const QDeadlineTimer
     if (socket.write(data) != data.size())
         return false;
     while (socket.bytesToWrite() > 0) {
-        if (deadline.hasExpired()
-            || !socket.waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime()))))
+        if (deadline.hasExpired() || !socket.waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime()))))
             return false;
     }
     return true;
@@ -186,7 +184,7 @@ QString DdeSocketFolder(QString *error)
     QString folder = QDir(runtime).filePath(QStringLiteral("pagelens"));
     const QByteArray native = QFile::encodeName(folder);
     if (::mkdir(native.constData(), 0700) == 0)
-        ::chmod(native.constData(), 0700);   // whatever the umask left
+        ::chmod(native.constData(), 0700); // whatever the umask left
     else if (errno != EEXIST)
         return fail(QStringLiteral("Cannot create %1: %2").arg(folder, QString::fromLocal8Bit(strerror(errno))));
     struct stat st;
@@ -199,8 +197,7 @@ QString DdeSocketFolder(QString *error)
 // --- Server ---
 
 TDdeServer::TDdeServer(QObject *parent) : QObject(parent)
-{
-}
+{}
 
 TDdeServer::~TDdeServer()
 {
@@ -248,7 +245,7 @@ bool TDdeServer::start(const QString &programPath, QString *error)
         return false;
     removeStaleSockets(folder);
     m_path = QDir(folder).filePath(QStringLiteral("%1.%2").arg(m_service).arg(QCoreApplication::applicationPid()));
-    QLocalServer::removeServer(m_path);   // our own stale name (a reused pid)
+    QLocalServer::removeServer(m_path); // our own stale name (a reused pid)
 
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -321,7 +318,7 @@ void TDdeServer::readMessages(QLocalSocket *socket)
     while (buffer.size() >= 4) {
         const quint32 len = qFromBigEndian<quint32>(buffer.constData());
         if (len == 0 || len > quint32(DdeMaxMessage)) {
-            socket->abort();   // a bad length: nothing more can be framed
+            socket->abort(); // a bad length: nothing more can be framed
             socket->deleteLater();
             return;
         }
@@ -363,7 +360,7 @@ bool TDdeServer::handleMessage(QLocalSocket *socket, const QByteArray &message)
         const bool accepted = DdeConnectAccepted(service, topic);
         answer(socket, QByteArray(1, ConnectType) + char(accepted ? 1 : 0));
         if (!accepted) {
-            socket->disconnectFromServer();   // after the refusal is written
+            socket->disconnectFromServer(); // after the refusal is written
             return false;
         }
         socket->setProperty("conversation", true);
@@ -423,8 +420,7 @@ QList<TInstance> instancesOf(const QString &folder, const QString &service)
         qint64 pid;
         struct stat st;
         const QString path = QDir(folder).filePath(name);
-        if (!parseSocketName(name, &s, &pid) || s.compare(service, Qt::CaseInsensitive) != 0
-            || !isOwnSocket(path, &st))
+        if (!parseSocketName(name, &s, &pid) || s.compare(service, Qt::CaseInsensitive) != 0 || !isOwnSocket(path, &st))
             continue;
         found.append({path, pid, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec});
     }
@@ -434,8 +430,8 @@ QList<TInstance> instancesOf(const QString &folder, const QString &service)
     return found;
 }
 
-bool tryInstance(const TInstance &instance, const QString &service, const QString &topic,
-                 const QString &command, int timeoutMs)
+bool tryInstance(const TInstance &instance, const QString &service, const QString &topic, const QString &command,
+                 int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
     QLocalSocket socket;
@@ -453,8 +449,7 @@ bool tryInstance(const TInstance &instance, const QString &service, const QStrin
     if (accepted != QByteArray(1, ConnectType) + char(1))
         return false;
     const QByteArray text = command.toUtf8();
-    if (text.size() + 1 > DdeMaxMessage
-        || !writeAll(socket, frame(ExecuteType + text), deadline))
+    if (text.size() + 1 > DdeMaxMessage || !writeAll(socket, frame(ExecuteType + text), deadline))
         return false;
     const QByteArray result = readMessage(socket, deadline);
     if (result.size() != 5 || result.at(0) != ExecuteType)
@@ -465,8 +460,7 @@ bool tryInstance(const TInstance &instance, const QString &service, const QStrin
 
 } // namespace
 
-bool TDdeClient::sendExecute(const QString &service, const QString &topic, const QString &command,
-                             int timeoutMs)
+bool TDdeClient::sendExecute(const QString &service, const QString &topic, const QString &command, int timeoutMs)
 {
     if (service.isEmpty())
         return false;

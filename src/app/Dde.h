@@ -15,9 +15,9 @@ class QLocalSocket;
 // file manager's "open", via `pagelens --dde FILE`) hands a file to a running
 // instance: one Unix domain socket per instance in a private per-user folder.
 
-inline constexpr int DdeAck = 0x8000;               // acknowledged
+inline constexpr int DdeAck = 0x8000; // acknowledged
 inline constexpr int DdeNotProcessed = 0;
-inline constexpr int DdeMaxMessage = 64 * 1024;     // payload bytes of one message
+inline constexpr int DdeMaxMessage = 64 * 1024; // payload bytes of one message
 
 inline const QString DdeServiceText = QStringLiteral("Pagelens");
 inline const QString DdeTopicText = QStringLiteral("Pagelens");
@@ -84,7 +84,7 @@ private:
     THandler m_handler;
     int m_idleTimeoutMs = 3000;
     int m_maxConnections = 64;
-    QList<QPointer<QLocalSocket>> m_connections;   // oldest first
+    QList<QPointer<QLocalSocket>> m_connections; // oldest first
 };
 
 class TDdeClient
@@ -93,8 +93,7 @@ public:
     // Sends the command to the running instances whose service name equals
     // `service` ignoring case, newest first, until one acknowledges it; each
     // instance gets at most timeoutMs. True when one acknowledged.
-    static bool sendExecute(const QString &service, const QString &topic, const QString &command,
-                            int timeoutMs = 3000);
+    static bool sendExecute(const QString &service, const QString &topic, const QString &command, int timeoutMs = 3000);
 };
 
 // The per-user start-up lock (flock on a file in the socket folder): held from

@@ -21,7 +21,10 @@ namespace {
 // "&Configure Bookmarks..." last; bookmark items go between.
 constexpr const char *targetTag = "pagelensBookmarkIndex";
 
-QString nameOf(const QString &path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+QString nameOf(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
 
 // The operation's questions and errors name files by path; a name that is no
 // UTF-8 reads there as in the list, with U+FFFD for the bytes it keeps.
@@ -32,7 +35,7 @@ public:
 
     TAnswer ConfirmReplace(const QString &source, const QString &target) override
     {
-        return m_dialogs->ConfirmReplace(source, target);   // it looks at both files
+        return m_dialogs->ConfirmReplace(source, target); // it looks at both files
     }
     TAnswer ConfirmCreateFolder(const QString &folder) override
     {
@@ -210,15 +213,30 @@ void TFileActions::targetItemClick(QAction *item, TFileOp op)
     DoFileOperation(op, true, modifierHeld(Qt::ControlModifier), m_menuBookmarks[index]);
 }
 
-void TFileActions::CopyBrowseClick() { DoFileOperation(foCopy, true, modifierHeld(Qt::ControlModifier), QString()); }
+void TFileActions::CopyBrowseClick()
+{
+    DoFileOperation(foCopy, true, modifierHeld(Qt::ControlModifier), QString());
+}
 
-void TFileActions::MoveBrowseClick() { DoFileOperation(foMove, true, modifierHeld(Qt::ControlModifier), QString()); }
+void TFileActions::MoveBrowseClick()
+{
+    DoFileOperation(foMove, true, modifierHeld(Qt::ControlModifier), QString());
+}
 
-void TFileActions::RenameItemClick() { DoFileOperation(foRename, true, false, QString()); }
+void TFileActions::RenameItemClick()
+{
+    DoFileOperation(foRename, true, false, QString());
+}
 
-void TFileActions::DeleteItemClick() { DoFileOperation(foDelete, !modifierHeld(Qt::ShiftModifier), false, QString()); }
+void TFileActions::DeleteItemClick()
+{
+    DoFileOperation(foDelete, !modifierHeld(Qt::ShiftModifier), false, QString());
+}
 
-void TFileActions::DeleteKey(bool shiftHeld) { DoFileOperation(foDelete, !shiftHeld, false, QString()); }
+void TFileActions::DeleteKey(bool shiftHeld)
+{
+    DoFileOperation(foDelete, !shiftHeld, false, QString());
+}
 
 void TFileActions::PropItemClick()
 {
@@ -238,7 +256,8 @@ void TFileActions::DoFileOperation(TFileOp operation, bool allowUndo, bool askNa
     auto acceptName = [this](const QString &typed) {
         if (IsValidFileName(typed))
             return true;
-        m_prompts.ShowError(QStringLiteral("'%1' is not a valid file name.").arg(QString(typed).replace(QChar(0), QLatin1Char(' '))));
+        m_prompts.ShowError(
+            QStringLiteral("'%1' is not a valid file name.").arg(QString(typed).replace(QChar(0), QLatin1Char(' '))));
         return false;
     };
 
@@ -265,8 +284,8 @@ void TFileActions::DoFileOperation(TFileOp operation, bool allowUndo, bool askNa
         destination = withTrailingSlash(folder) + name;
     } else if (operation == foRename) {
         // A name that is no UTF-8 is offered as shown: taken as it stands, it becomes valid.
-        const auto typed = m_prompts.AskText(QStringLiteral("Rename file"), QStringLiteral("Enter new name for:"),
-                                             ShownName(name));
+        const auto typed =
+            m_prompts.AskText(QStringLiteral("Rename file"), QStringLiteral("Enter new name for:"), ShownName(name));
         if (!typed || typed->isEmpty())
             return;
         if (!acceptName(*typed))
@@ -275,7 +294,7 @@ void TFileActions::DoFileOperation(TFileOp operation, bool allowUndo, bool askNa
         destination = withTrailingSlash(m_host->currentFolder()) + name;
     }
 
-    QCoreApplication::processEvents();   // let the closed dialogs repaint
+    QCoreApplication::processEvents(); // let the closed dialogs repaint
     m_fileOper->SetOperation(operation);
     TFileOpFlags flags = m_fileOper->Flags();
     flags.setFlag(fofAllowUndo, allowUndo);
@@ -286,11 +305,8 @@ void TFileActions::DoFileOperation(TFileOp operation, bool allowUndo, bool askNa
         return;
 
     switch (operation) {
-    case foCopy:
-        break;   // the list shows a copy into its folder after the next refresh
-    case foRename:
-        m_host->RenameSelected(name);
-        break;
+    case foCopy: break; // the list shows a copy into its folder after the next refresh
+    case foRename: m_host->RenameSelected(name); break;
     case foDelete:
     case foMove: {
         const int index = m_host->ItemIndex();

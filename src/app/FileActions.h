@@ -2,8 +2,8 @@
 
 #include "filebrowser/FileOp.h"
 
-#include <QObject>
 #include <QMenu>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -21,18 +21,18 @@ class TFileActionsHost
 {
 public:
     virtual ~TFileActionsHost() = default;
-    virtual QString SelectedFile() const = 0;     // empty unless an existing file is selected
-    virtual QString currentFolder() const = 0;    // the folder tree's folder
-    virtual QStringList bookmarks() const = 0;    // every bookmark, in list order
-    virtual int ItemIndex() const = 0;            // the file list's
+    virtual QString SelectedFile() const = 0;  // empty unless an existing file is selected
+    virtual QString currentFolder() const = 0; // the folder tree's folder
+    virtual QStringList bookmarks() const = 0; // every bookmark, in list order
+    virtual int ItemIndex() const = 0;         // the file list's
     virtual int ItemCount() const = 0;
     virtual void selectItem(int index) = 0;
     virtual void setSuppressOpen(bool on) = 0;
     virtual void RefreshFileList() = 0;
     virtual void RenameSelected(const QString &name) = 0;
     virtual void ConfigureBookmarks() = 0;
-    virtual void rebuildRunWithMenu(QMenu *runWithMenu) = 0;   // the "&Run With" entries
-    virtual QWidget *dialogOwner() const = 0;     // owner of the dialogs
+    virtual void rebuildRunWithMenu(QMenu *runWithMenu) = 0; // the "&Run With" entries
+    virtual QWidget *dialogOwner() const = 0;                // owner of the dialogs
 };
 
 // The program's own prompts; tests replace them.
@@ -70,9 +70,9 @@ public:
     QAction *DeleteItem = nullptr;
     QAction *RunWithItem = nullptr;
     QAction *RefreshDirItem = nullptr;
-    QAction *DetailsItem = nullptr;        // checkable; the window sets its check
+    QAction *DetailsItem = nullptr; // checkable; the window sets its check
     QAction *ArrangeItem = nullptr;
-    QAction *ByNameItem = nullptr;         // radio items of "&Arrange Icons", columns 0 to 3
+    QAction *ByNameItem = nullptr; // radio items of "&Arrange Icons", columns 0 to 3
     QAction *BySizeItem = nullptr;
     QAction *ByTypeItem = nullptr;
     QAction *ByDateItem = nullptr;
@@ -94,9 +94,9 @@ public Q_SLOTS:
     void PropItemClick();
 
 Q_SIGNALS:
-    void RefreshDirRequested();        // "R&efresh directory"
-    void DetailsRequested(bool on);    // "De&tails"
-    void SortByRequested(int column);  // the "&Arrange Icons" items
+    void RefreshDirRequested();       // "R&efresh directory"
+    void DetailsRequested(bool on);   // "De&tails"
+    void SortByRequested(int column); // the "&Arrange Icons" items
 
 private:
     QMenu *buildTargetMenu(const QString &caption, TFileOp op, QAction **item);
@@ -104,14 +104,14 @@ private:
     bool modifierHeld(Qt::KeyboardModifier key) const;
 
     TFileActionsHost *m_host;
-    QPointer<QMenu> m_menu;   // a child of the window, which may go first
+    QPointer<QMenu> m_menu; // a child of the window, which may go first
     QMenu *m_copyMenu = nullptr;
     QMenu *m_moveMenu = nullptr;
     QMenu *m_runWithMenu = nullptr;
     TFileOperation *m_fileOper;
     std::unique_ptr<TFileOpDialogs> m_dialogs;
-    std::unique_ptr<TFileOpQuestions> m_shownNames;   // over m_dialogs
+    std::unique_ptr<TFileOpQuestions> m_shownNames; // over m_dialogs
     TFileActionsPrompts m_prompts;
     QString m_lastTargetFolder;
-    QStringList m_menuBookmarks;   // the list as the submenus were built from it
+    QStringList m_menuBookmarks; // the list as the submenus were built from it
 };

@@ -35,9 +35,8 @@ TFindDialog::TFindDialog(QWidget *parent) : QDialog(parent)
     // The direction is one Tab stop, on the checked button; the arrow keys
     // move within it (Qt moves the stop to the button that takes the focus).
     for (QRadioButton *radio : {UpRadio, DownRadio})
-        connect(radio, &QRadioButton::toggled, this, [radio](bool on) {
-            radio->setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus);
-        });
+        connect(radio, &QRadioButton::toggled, this,
+                [radio](bool on) { radio->setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus); });
     UpRadio->setFocusPolicy(Qt::ClickFocus);
     auto *dirLayout = new QHBoxLayout(direction);
     dirLayout->addWidget(UpRadio);
@@ -70,11 +69,26 @@ TFindDialog::TFindDialog(QWidget *parent) : QDialog(parent)
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::close);
 }
 
-QString TFindDialog::Text() const { return FindEdit->text(); }
-void TFindDialog::SetText(const QString &text) { FindEdit->setText(text); }
-bool TFindDialog::MatchCase() const { return MatchCaseCheck->isChecked(); }
-void TFindDialog::SetMatchCase(bool on) { MatchCaseCheck->setChecked(on); }
-bool TFindDialog::Backward() const { return UpRadio->isChecked(); }
+QString TFindDialog::Text() const
+{
+    return FindEdit->text();
+}
+void TFindDialog::SetText(const QString &text)
+{
+    FindEdit->setText(text);
+}
+bool TFindDialog::MatchCase() const
+{
+    return MatchCaseCheck->isChecked();
+}
+void TFindDialog::SetMatchCase(bool on)
+{
+    MatchCaseCheck->setChecked(on);
+}
+bool TFindDialog::Backward() const
+{
+    return UpRadio->isChecked();
+}
 
 void TFindDialog::SetBackward(bool on)
 {
@@ -91,7 +105,10 @@ void TFindDialog::SetResult(int active, int count)
         ResultLabel->setText(QStringLiteral("Match %1 of %2").arg(active).arg(count));
 }
 
-QString TFindDialog::ResultText() const { return ResultLabel->text(); }
+QString TFindDialog::ResultText() const
+{
+    return ResultLabel->text();
+}
 
 void TFindDialog::keyPressEvent(QKeyEvent *event)
 {

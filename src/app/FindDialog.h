@@ -21,7 +21,7 @@ public:
     void SetText(const QString &text);
     bool MatchCase() const;
     void SetMatchCase(bool on);
-    bool Backward() const;        // direction "Up"
+    bool Backward() const; // direction "Up"
     void SetBackward(bool on);
 
     // Shows the outcome of the last search: which match of how many, or that

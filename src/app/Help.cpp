@@ -5,14 +5,14 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 THelpForm::THelpForm(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("HelpForm"));
     setWindowTitle(QStringLiteral("Keyboard shortcuts"));
@@ -39,13 +39,13 @@ THelpForm::THelpForm(QWidget *parent)
     }
     ScrollBox->resizeRowsToContents();
     ScrollBox->setFocusPolicy(Qt::StrongFocus);
-    ScrollBox->setTabKeyNavigation(false);   // Tab leaves the table for the button; arrows walk the rows
+    ScrollBox->setTabKeyNavigation(false); // Tab leaves the table for the button; arrows walk the rows
 
     CloseBtn = new QPushButton(QStringLiteral("Close"), this);
     CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
     CloseBtn->setAccessibleName(QStringLiteral("Close"));
     CloseBtn->setDefault(true);
-    connect(CloseBtn, &QPushButton::clicked, this, &QDialog::accept);   // Escape rejects: same end
+    connect(CloseBtn, &QPushButton::clicked, this, &QDialog::accept); // Escape rejects: same end
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(ScrollBox);

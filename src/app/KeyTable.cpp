@@ -23,8 +23,10 @@ const TKeyRow keyRows[] = {
     {Qt::Key_F6, none, TWhen::Always, "F6", "Next panel", &TMainForm::focusNextPanel},
     {Qt::Key_F10, none, TWhen::Always, "F10", "Bookmarks menu", &TMainForm::dropDownBookmarks},
     {Qt::ALT | Qt::Key_Left, none, TWhen::BackEnabled, "Alt  - Left Arrow", "Back", &TBrowserPane::BackBtnClick},
-    {Qt::ALT | Qt::Key_Right, none, TWhen::ForwardEnabled, "Alt  - Right  Arrow", "Forward", &TBrowserPane::ForwardBtnClick},
-    {Qt::CTRL | Qt::Key_Q, none, TWhen::Always, "Ctrl - Q", "Activate File browser panel", &TMainForm::focusFileListIfShown},
+    {Qt::ALT | Qt::Key_Right, none, TWhen::ForwardEnabled, "Alt  - Right  Arrow", "Forward",
+     &TBrowserPane::ForwardBtnClick},
+    {Qt::CTRL | Qt::Key_Q, none, TWhen::Always, "Ctrl - Q", "Activate File browser panel",
+     &TMainForm::focusFileListIfShown},
     {Qt::CTRL | Qt::Key_A, none, TWhen::NotInText, "Ctrl - A", "Activate Web browser panel", &TMainForm::focusBrowser},
     {Qt::CTRL | Qt::Key_W, none, TWhen::Always, "Ctrl - W", "File browser on/off", &TMainForm::FilePanelBtnClick},
     {Qt::CTRL | Qt::Key_D, none, TWhen::Always, "Ctrl - D", "Find in files", &TMainForm::ShowFindFiles},
@@ -38,14 +40,17 @@ const TKeyRow keyRows[] = {
     {Qt::CTRL | Qt::Key_Insert, none, TWhen::NotInText, nullptr, nullptr, &TBrowserPane::CopySelection},
     {Qt::CTRL | Qt::Key_F1, none, TWhen::BrowserNotFocused, "Ctrl - F1", "Show About box", &TMainForm::ShowAbout},
     {Qt::ALT | Qt::Key_F5, none, TWhen::Always, "Alt  - F5", "Maximize", &TMainForm::toggleMaximized},
-    {Qt::CTRL | Qt::SHIFT | Qt::Key_S, none, TWhen::Always, "Ctrl - Shift - S", "Synchronize panels on/off", &TMainForm::SyncBtnClick},
+    {Qt::CTRL | Qt::SHIFT | Qt::Key_S, none, TWhen::Always, "Ctrl - Shift - S", "Synchronize panels on/off",
+     &TMainForm::SyncBtnClick},
     // The browser habits, after the original rows.
     {Qt::CTRL | Qt::Key_Plus, none, TWhen::Always, "Ctrl - +", "Increase font", &TBrowserPane::zoomIn},
-    {Qt::CTRL | Qt::Key_Equal, none, TWhen::Always, nullptr, nullptr, &TBrowserPane::zoomIn},   // plus without Shift
+    {Qt::CTRL | Qt::Key_Equal, none, TWhen::Always, nullptr, nullptr, &TBrowserPane::zoomIn}, // plus without Shift
     {Qt::CTRL | Qt::Key_Minus, none, TWhen::Always, "Ctrl - -", "Decrease font", &TBrowserPane::zoomOut},
     {Qt::CTRL | Qt::Key_0, none, TWhen::Always, "Ctrl - 0", "Normal font size", &TBrowserPane::zoomReset},
-    {Qt::Key_F3, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier, TWhen::Always, "F3", "Find next", &TBrowserPane::findNext},
-    {Qt::SHIFT | Qt::Key_F3, Qt::ControlModifier | Qt::AltModifier, TWhen::Always, "Shift - F3", "Find previous", &TBrowserPane::findPrevious},
+    {Qt::Key_F3, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier, TWhen::Always, "F3", "Find next",
+     &TBrowserPane::findNext},
+    {Qt::SHIFT | Qt::Key_F3, Qt::ControlModifier | Qt::AltModifier, TWhen::Always, "Shift - F3", "Find previous",
+     &TBrowserPane::findPrevious},
     {Qt::CTRL | Qt::Key_L, none, TWhen::Always, "Ctrl - L", "Location of the document", &TMainForm::showLocation},
 };
 
@@ -109,8 +114,7 @@ const TKeyRow *TKeyTable::rowFor(const QKeyEvent *event) const
     const Qt::KeyboardModifiers held = event->modifiers();
     for (const TKeyRow &row : keyRows) {
         const Qt::KeyboardModifiers needed = row.key.keyboardModifiers();
-        if (row.key.key() == event->key() && (held & needed) == needed && !(held & row.without)
-            && holds(row.when))
+        if (row.key.key() == event->key() && (held & needed) == needed && !(held & row.without) && holds(row.when))
             return &row;
     }
     return nullptr;
@@ -119,23 +123,17 @@ const TKeyRow *TKeyTable::rowFor(const QKeyEvent *event) const
 bool TKeyTable::holds(TWhen when) const
 {
     switch (when) {
-    case TWhen::Always:
-        return true;
+    case TWhen::Always: return true;
     case TWhen::CloseOnEscape:
         // A held button is a drag under way (a splitter, the toolbar):
         // Escape ends that, with no change.
         return m_form->Settings().closeOnEscape && QGuiApplication::mouseButtons() == Qt::NoButton
                && !m_form->editingText();
-    case TWhen::NotInText:
-        return !m_form->editingText();
-    case TWhen::BrowserNotFocused:
-        return !m_form->browserFocused();
-    case TWhen::BackEnabled:
-        return m_form->browser()->BackAction()->isEnabled();
-    case TWhen::ForwardEnabled:
-        return m_form->browser()->ForwardAction()->isEnabled();
-    case TWhen::RefreshEnabled:
-        return m_form->browser()->RefreshAction()->isEnabled();
+    case TWhen::NotInText: return !m_form->editingText();
+    case TWhen::BrowserNotFocused: return !m_form->browserFocused();
+    case TWhen::BackEnabled: return m_form->browser()->BackAction()->isEnabled();
+    case TWhen::ForwardEnabled: return m_form->browser()->ForwardAction()->isEnabled();
+    case TWhen::RefreshEnabled: return m_form->browser()->RefreshAction()->isEnabled();
     }
     return false;
 }

@@ -15,8 +15,8 @@ class TMainForm;
 // When a row of the key table acts; otherwise its key passes on.
 enum class TWhen {
     Always,
-    CloseOnEscape,       // "CloseOnEscape" on, no drag under way, not in a text field
-    NotInText,           // the focus is not in a text field: its editing keys stay its own
+    CloseOnEscape, // "CloseOnEscape" on, no drag under way, not in a text field
+    NotInText,     // the focus is not in a text field: its editing keys stay its own
     BrowserNotFocused,
     BackEnabled,
     ForwardEnabled,
@@ -28,12 +28,13 @@ using TKeyAct = std::variant<void (TMainForm::*)(), void (TBrowserPane::*)()>;
 
 // One window-wide key: the filter, the menus' shortcut texts and the keyboard
 // shortcuts window all read these rows.
-struct TKeyRow {
-    QKeyCombination key;             // the key, and the modifiers it needs held (others may be too)
-    Qt::KeyboardModifiers without;   // modifiers that must not be held
+struct TKeyRow
+{
+    QKeyCombination key;           // the key, and the modifiers it needs held (others may be too)
+    Qt::KeyboardModifiers without; // modifiers that must not be held
     TWhen when;
-    const char *keyText;             // key column of the shortcuts window; null: no line of its own
-    const char *help;                // meaning column
+    const char *keyText; // key column of the shortcuts window; null: no line of its own
+    const char *help;    // meaning column
     TKeyAct act;
 };
 

@@ -14,9 +14,7 @@ TLinkHandler::TLinkHandler(QObject *parent) : QObject(parent)
     };
     m_runFile = [](const QString &path) { return RunFile(path); };
     // The desktop's tel: handler; its result is not examined.
-    m_dial = [](const QString &number) {
-        QDesktopServices::openUrl(QUrl(QStringLiteral("tel:") + number));
-    };
+    m_dial = [](const QString &number) { QDesktopServices::openUrl(QUrl(QStringLiteral("tel:") + number)); };
 }
 
 bool TLinkHandler::ReadMailClients(QStringList &names, QStringList &commands)
@@ -30,8 +28,7 @@ void TLinkHandler::setMailClients(const QStringList &names, const QStringList &c
     m_commands = commands;
 }
 
-bool TLinkHandler::WebBrowserBeforeNavigate(const TNavigationRequest &request,
-                                            const TLinkSettings &settings)
+bool TLinkHandler::WebBrowserBeforeNavigate(const TNavigationRequest &request, const TLinkSettings &settings)
 {
     const QString &address = request.address;
     // Only a link the user followed in the page may start a program: a frame,

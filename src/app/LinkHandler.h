@@ -6,15 +6,17 @@
 #include <functional>
 
 // What link handling needs to know of one navigation the browser is about to make.
-struct TNavigationRequest {
-    QString address;          // plain local path for file: URLs, else the URL text
+struct TNavigationRequest
+{
+    QString address; // plain local path for file: URLs, else the URL text
     bool mainFrame = true;
     bool linkClicked = false; // a link navigation (click, script click or location change)
     bool userStarted = false; // real input in the page within the last second
 };
 
 // The settings link handling reads at each navigation, so Options changes act at once.
-struct TLinkSettings {
+struct TLinkSettings
+{
     QString mailer;
     bool phoneLinks = true;
     bool execLocalFiles = true;

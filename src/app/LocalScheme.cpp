@@ -41,8 +41,7 @@ bool isInside(const QString &file, const QString &folder)
 // link that leads out of a folder is judged by where it leads.
 QString realPathOf(int fd, const QString &path)
 {
-    const QString target =
-        QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget();
+    const QString target = QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget();
     return target.isEmpty() ? QFileInfo(path).canonicalFilePath() : target;
 }
 
@@ -53,38 +52,31 @@ QString realPathOf(int fd, const QString &path)
 bool isAssetFor(TLocalRequestKind kind, const QString &mime, const QString &path)
 {
     switch (kind) {
-    case TLocalRequestKind::Stylesheet:
-        return mime == QLatin1String("text/css");
+    case TLocalRequestKind::Stylesheet: return mime == QLatin1String("text/css");
     case TLocalRequestKind::Script:
-        return mime == QLatin1String("application/javascript")
-            || mime == QLatin1String("text/javascript")
-            || mime == QLatin1String("application/x-javascript")
-            || mime == QLatin1String("application/ecmascript")
-            || mime == QLatin1String("text/ecmascript");
-    case TLocalRequestKind::Image:
-        return mime.startsWith(QLatin1String("image/"));
+        return mime == QLatin1String("application/javascript") || mime == QLatin1String("text/javascript")
+               || mime == QLatin1String("application/x-javascript") || mime == QLatin1String("application/ecmascript")
+               || mime == QLatin1String("text/ecmascript");
+    case TLocalRequestKind::Image: return mime.startsWith(QLatin1String("image/"));
     case TLocalRequestKind::Font: {
-        static const QStringList suffixes = {QStringLiteral("ttf"), QStringLiteral("otf"),
-                                             QStringLiteral("ttc"), QStringLiteral("woff"),
-                                             QStringLiteral("woff2"), QStringLiteral("eot")};
-        return mime.startsWith(QLatin1String("font/"))
-            || suffixes.contains(QFileInfo(path).suffix().toLower());
+        static const QStringList suffixes = {QStringLiteral("ttf"),  QStringLiteral("otf"),   QStringLiteral("ttc"),
+                                             QStringLiteral("woff"), QStringLiteral("woff2"), QStringLiteral("eot")};
+        return mime.startsWith(QLatin1String("font/")) || suffixes.contains(QFileInfo(path).suffix().toLower());
     }
     case TLocalRequestKind::Document:
-    case TLocalRequestKind::Read:
-        break;
+    case TLocalRequestKind::Read: break;
     }
     return false;
 }
 
 QString mimeTypeOf(const QString &path, const QByteArray &head)
 {
-    static const QMimeDatabase db;   // thread-safe
+    static const QMimeDatabase db; // thread-safe
     const QString name = QFileInfo(path).fileName();
     QString mime = head.isEmpty() ? db.mimeTypeForFile(name, QMimeDatabase::MatchExtension).name()
                                   : db.mimeTypeForFileNameAndData(name, head).name();
     if (mime == QLatin1String("application/x-asp"))
-        mime = QStringLiteral("text/html");   // ASP pages are shown as the HTML they are
+        mime = QStringLiteral("text/html"); // ASP pages are shown as the HTML they are
     return mime;
 }
 
@@ -114,10 +106,10 @@ struct TStreamState
 
     QMutex mutex;
     int fd = -1;
-    qint64 offset = 0;        // next byte to read
-    qint64 end = 0;           // the size when opened: the engine announced that many bytes
-    QByteArray buffer;        // read, not yet taken by the engine
-    bool reading = false;     // a chunk is queued or being read
+    qint64 offset = 0;    // next byte to read
+    qint64 end = 0;       // the size when opened: the engine announced that many bytes
+    QByteArray buffer;    // read, not yet taken by the engine
+    bool reading = false; // a chunk is queued or being read
     bool atEnd = false;
     bool failed = false;
     bool closed = false;
@@ -127,8 +119,7 @@ struct TStreamState
 class TLocalFileStream : public QIODevice
 {
 public:
-    TLocalFileStream(std::shared_ptr<TStreamState> state, qint64 size, qint64 start,
-                     QObject *parent)
+    TLocalFileStream(std::shared_ptr<TStreamState> state, qint64 size, qint64 start, QObject *parent)
         : QIODevice(parent), m_state(std::move(state)), m_size(size), m_start(start)
     {
         {
@@ -183,8 +174,7 @@ public:
             return;
         state->reading = true;
         QThreadPool::globalInstance()->start([state] {
-            QByteArray chunk(qMin(TStreamState::ChunkSize, state->end - state->offset),
-                             Qt::Uninitialized);
+            QByteArray chunk(qMin(TStreamState::ChunkSize, state->end - state->offset), Qt::Uninitialized);
             ssize_t n;
             do {
                 n = ::pread(state->fd, chunk.data(), size_t(chunk.size()), state->offset);
@@ -201,8 +191,7 @@ public:
             if (QObject *owner = state->owner) {
                 // Posted while the owner cannot go away; dropped if it goes before it runs.
                 QMetaObject::invokeMethod(
-                    owner, [owner] { Q_EMIT static_cast<QIODevice *>(owner)->readyRead(); },
-                    Qt::QueuedConnection);
+                    owner, [owner] { Q_EMIT static_cast<QIODevice *>(owner)->readyRead(); }, Qt::QueuedConnection);
             }
             readAhead(state);
         });
@@ -214,9 +203,9 @@ protected:
         QMutexLocker lock(&m_state->mutex);
         if (m_state->buffer.isEmpty()) {
             if (m_state->atEnd || m_state->failed)
-                return -1;        // the engine takes -1 at the end as done, else as failure
+                return -1; // the engine takes -1 at the end as done, else as failure
             readAhead(m_state);
-            return 0;             // more comes with readyRead
+            return 0; // more comes with readyRead
         }
         const qint64 n = qMin(maxSize, qint64(m_state->buffer.size()));
         std::memcpy(data, m_state->buffer.constData(), size_t(n));
@@ -237,8 +226,8 @@ struct TFileRequest
 {
     QString path;
     TLocalRequestKind kind;
-    QString readerFolder;     // the folder tree the asking document reads freely
-    qint64 start = 0;         // first byte of a range request
+    QString readerFolder; // the folder tree the asking document reads freely
+    qint64 start = 0;     // first byte of a range request
 };
 
 } // namespace
@@ -247,8 +236,8 @@ struct TLocalSchemeHandler::TAnswer
 {
     QWebEngineUrlRequestJob::Error error = QWebEngineUrlRequestJob::NoError;
     QByteArray mime;
-    QByteArray data;                        // the whole file, or
-    std::shared_ptr<TStreamState> stream;   // a stream of it
+    QByteArray data;                      // the whole file, or
+    std::shared_ptr<TStreamState> stream; // a stream of it
     qint64 size = 0;
     qint64 start = 0;
 };
@@ -260,22 +249,21 @@ namespace {
 void answerRequest(const TFileRequest &request, TLocalSchemeHandler::TAnswer &answer)
 {
     using Job = QWebEngineUrlRequestJob;
-    const int fd = ::open(QFile::encodeName(request.path).constData(),
-                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(QFile::encodeName(request.path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         answer.error = errno == ENOENT || errno == ENOTDIR ? Job::UrlNotFound : Job::RequestDenied;
         return;
     }
     auto state = std::make_shared<TStreamState>();
-    state->fd = fd;           // closed with the state
+    state->fd = fd; // closed with the state
     struct stat info;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         answer.error = Job::RequestDenied;
         return;
     }
-    const bool readable = request.kind == TLocalRequestKind::Document
-        || isInside(realPathOf(fd, request.path),
-                    QFileInfo(request.readerFolder).canonicalFilePath());
+    const bool readable =
+        request.kind == TLocalRequestKind::Document
+        || isInside(realPathOf(fd, request.path), QFileInfo(request.readerFolder).canonicalFilePath());
 
     const qint64 size = info.st_size;
     const bool whole = size <= TLocalSchemeHandler::WholeFileLimit;
@@ -313,7 +301,8 @@ void answerRequest(const TFileRequest &request, TLocalSchemeHandler::TAnswer &an
 
 } // namespace
 
-TLocalOrigins::TLocalOrigins() : m_secret(randomHex(16)) {}
+TLocalOrigins::TLocalOrigins() : m_secret(randomHex(16))
+{}
 
 QString TLocalOrigins::TokenOf(const QString &folder)
 {
@@ -359,8 +348,7 @@ TLocalRequestKind TLocalOrigins::KindOf(const QByteArray &headerValue) const
     const QList<QByteArray> parts = headerValue.split(' ');
     bool ok = false;
     const int kind = parts.value(1).toInt(&ok);
-    if (parts.size() != 2 || parts.first() != m_secret || !ok || kind < 0
-        || kind > int(TLocalRequestKind::Read))
+    if (parts.size() != 2 || parts.first() != m_secret || !ok || kind < 0 || kind > int(TLocalRequestKind::Read))
         return TLocalRequestKind::Read;
     return TLocalRequestKind(kind);
 }
@@ -389,8 +377,7 @@ struct TLocalSchemeHandler::TRelay
 };
 
 TLocalSchemeHandler::TLocalSchemeHandler(std::shared_ptr<TLocalOrigins> origins, QObject *parent)
-    : QWebEngineUrlSchemeHandler(parent), m_origins(std::move(origins)),
-      m_relay(std::make_shared<TRelay>())
+    : QWebEngineUrlSchemeHandler(parent), m_origins(std::move(origins)), m_relay(std::make_shared<TRelay>())
 {
     m_relay->handler = this;
 }
@@ -398,7 +385,7 @@ TLocalSchemeHandler::TLocalSchemeHandler(std::shared_ptr<TLocalOrigins> origins,
 TLocalSchemeHandler::~TLocalSchemeHandler()
 {
     QMutexLocker lock(&m_relay->mutex);
-    m_relay->handler = nullptr;   // answers still on their way are dropped
+    m_relay->handler = nullptr; // answers still on their way are dropped
 }
 
 void TLocalSchemeHandler::RegisterSchemes()

@@ -24,13 +24,13 @@ class QWebEngineUrlRequestJob;
 // What a request to a local file is for, as the request interceptor saw it; the
 // handler decides by it what a file outside the reader's folder tree may be.
 enum class TLocalRequestKind {
-    Document,    // main frame, frame or object: gets its own folder's origin
+    Document, // main frame, frame or object: gets its own folder's origin
     Stylesheet,
     Script,
-    Image,       // also an SVG drawing that <use> shows, and a favicon
+    Image, // also an SVG drawing that <use> shows, and a favicon
     Font,
-    Read,        // what the page reads back: fetch, XMLHttpRequest, JSON import,
-                 // worker, media, text track, beacon ...
+    Read, // what the page reads back: fetch, XMLHttpRequest, JSON import,
+          // worker, media, text track, beacon ...
 };
 
 // The folders the view has handed out tokens for. Thread-safe: the engine asks
@@ -87,7 +87,7 @@ public:
     // profile exists, so the engine knows its origins.
     static void RegisterSchemes();
 
-    struct TAnswer;           // what a worker found for one request
+    struct TAnswer; // what a worker found for one request
 
 private:
     struct TRelay;

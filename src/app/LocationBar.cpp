@@ -9,7 +9,7 @@
 TLocationBar::TLocationBar(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("LocationBar"));
-    setAutoFillBackground(true);   // the viewer pane behind it is grey
+    setAutoFillBackground(true); // the viewer pane behind it is grey
     setBackgroundRole(QPalette::Window);
     LocationLabel = new QLabel(QStringLiteral("&Location:"), this);
     LocationEdit = new QLineEdit(this);
@@ -22,8 +22,7 @@ TLocationBar::TLocationBar(QWidget *parent) : QWidget(parent)
     layout->addWidget(LocationLabel);
     layout->addWidget(LocationEdit, 1);
     LocationEdit->installEventFilter(this);
-    connect(LocationEdit, &QLineEdit::returnPressed, this,
-            [this] { Q_EMIT openRequested(LocationEdit->text()); });
+    connect(LocationEdit, &QLineEdit::returnPressed, this, [this] { Q_EMIT openRequested(LocationEdit->text()); });
     resize(sizeHint());
     hide();
 }
@@ -52,8 +51,7 @@ QString TLocationBar::Text() const
 bool TLocationBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == LocationEdit) {
-        if (event->type() == QEvent::KeyPress
-            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
             Close();
             return true;
         }

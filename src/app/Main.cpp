@@ -14,15 +14,15 @@
 #include "controls/zSplit.h"
 #include "filebrowser/FileListSettings.h"
 #include "filebrowser/ItemProp.h"
-#include "framework/NativeNames.h"
 #include "filebrowser/qFL.h"
 #include "filebrowser/zFileCtrls.h"
 #include "framework/DockToolbar.h"
 #include "framework/Icons.h"
 #include "framework/IniFile.h"
+#include "framework/NativeNames.h"
+#include "framework/Paths.h"
 #include "framework/SettingsLock.h"
 #include "framework/WindowPlacement.h"
-#include "framework/Paths.h"
 #include "imageview/ImgPanel.h"
 #include "options/Options.h"
 #include "options/ProgData.h"
@@ -104,8 +104,8 @@ TMainForm::TMainForm(const QString &settingsPath, QWidget *parent)
             focusBrowser();
     });
     connect(m_browser, &TBrowserPane::beforeNavigate, this,
-            [this](const QString &address, bool *cancel, bool isMainFrame,
-                   QWebEnginePage::NavigationType type, bool userInitiated) {
+            [this](const QString &address, bool *cancel, bool isMainFrame, QWebEnginePage::NavigationType type,
+                   bool userInitiated) {
                 TNavigationRequest request;
                 request.address = address;
                 request.mainFrame = isMainFrame;
@@ -127,8 +127,8 @@ TMainForm::TMainForm(const QString &settingsPath, QWidget *parent)
     connect(FileList, &TQuickFileList::OnMouseUp, this, &TMainForm::FileListMouseUp);
     // A volume that stops answering holds only the list's read, never the window.
     connect(FileList, &TQuickFileList::OnScanStalled, this, [this](const QString &folder) {
-        m_stallMessage = QStringLiteral("'%1' does not answer: the list shows what has been read so far.")
-                             .arg(ShownName(folder));
+        m_stallMessage =
+            QStringLiteral("'%1' does not answer: the list shows what has been read so far.").arg(ShownName(folder));
         StatusPanel->setText(m_stallMessage);
     });
     connect(FileList, &TQuickFileList::OnRescanned, this, [this] {
@@ -147,14 +147,13 @@ TMainForm::TMainForm(const QString &settingsPath, QWidget *parent)
     connect(m_fileActions, &TFileActions::SortByRequested, this, &TMainForm::SetSortBy);
 
     // Bookmarks.
-    m_bookmarks->SetupMenu(BmMenu, [this] { return DirListBox->Directory(); },
-                           [this] { return SelectedFile(); });
+    m_bookmarks->SetupMenu(
+        BmMenu, [this] { return DirListBox->Directory(); }, [this] { return SelectedFile(); });
     TKeyTable::showShortcut(m_bookmarks->ConfigureBMItem(), &TMainForm::ConfigureBookmarks);
     m_bookmarks->SetPanel(BmListBox, DirListBox, DriveComboBox, BmViewBtn);
     m_bookmarks->SetDialogParent(this);
     connect(m_bookmarks, &TBookmarkCommands::OpenBookmarkRequested, this, &TMainForm::bmManagerOpen);
-    connect(m_bookmarks, &TBookmarkCommands::BookmarkPanelShown, this,
-            [this](bool on) { m_settings.bmView = on; });
+    connect(m_bookmarks, &TBookmarkCommands::BookmarkPanelShown, this, [this](bool on) { m_settings.bmView = on; });
 
     // The Find Files window lives as long as the main window, hidden.
     m_searchForm = new TSearchForm(this);
@@ -165,9 +164,7 @@ TMainForm::TMainForm(const QString &settingsPath, QWidget *parent)
         if (OpenDocument(path))
             m_pendingFind = text;
     });
-    connect(m_searchForm, &TSearchForm::goToFolder, this, [this](const QString &folder) {
-        moveTreeTo(folder);
-    });
+    connect(m_searchForm, &TSearchForm::goToFolder, this, [this](const QString &folder) { moveTreeTo(folder); });
 
     FormCreate();
     qApp->installEventFilter(this);
@@ -291,8 +288,8 @@ void TMainForm::createLayout()
     setTabOrder(BmListBox, m_browser->WebBrowser());
 }
 
-QAction *TMainForm::addButton(const QString &name, const QString &hint, const QString &icon,
-                              const QString &fallback, bool checkable)
+QAction *TMainForm::addButton(const QString &name, const QString &hint, const QString &icon, const QString &fallback,
+                              bool checkable)
 {
     auto *action = new QAction(PagelensIcon(icon, fallback), hint, this);
     action->setObjectName(name);
@@ -328,8 +325,8 @@ void TMainForm::createToolbar()
     Toolbar->toggleViewAction()->setEnabled(false);
     setContextMenuPolicy(Qt::NoContextMenu);
 
-    FilePanelBtn = addButton(QStringLiteral("FilePanelBtn"), QStringLiteral("File browser on/off"),
-                             QStringLiteral(""), QStringLiteral("filepanel"), true);
+    FilePanelBtn = addButton(QStringLiteral("FilePanelBtn"), QStringLiteral("File browser on/off"), QStringLiteral(""),
+                             QStringLiteral("filepanel"), true);
     FilePanelBtn->setChecked(true);
     connect(FilePanelBtn, &QAction::triggered, this, &TMainForm::FilePanelBtnClick);
     SyncBtn = addButton(QStringLiteral("SyncBtn"), QStringLiteral("Synchronize panels on/off"),
@@ -347,11 +344,15 @@ void TMainForm::createToolbar()
             button->setAccessibleName(action->toolTip());
         }
     };
-    placeBrowserAction(m_browser->BackAction(), QStringLiteral("BackBtn"), QStringLiteral("go-previous"), QStringLiteral("back"));
-    placeBrowserAction(m_browser->ForwardAction(), QStringLiteral("ForwardBtn"), QStringLiteral("go-next"), QStringLiteral("forward"));
+    placeBrowserAction(m_browser->BackAction(), QStringLiteral("BackBtn"), QStringLiteral("go-previous"),
+                       QStringLiteral("back"));
+    placeBrowserAction(m_browser->ForwardAction(), QStringLiteral("ForwardBtn"), QStringLiteral("go-next"),
+                       QStringLiteral("forward"));
     addGap(QStringLiteral("S2"), true);
-    placeBrowserAction(m_browser->RefreshAction(), QStringLiteral("RefreshBtn"), QStringLiteral("view-refresh"), QStringLiteral("refresh"));
-    placeBrowserAction(m_browser->FontSizeAction(), QStringLiteral("FontSizeBtn"), QStringLiteral("zoom-in"), QStringLiteral("fontsize"));
+    placeBrowserAction(m_browser->RefreshAction(), QStringLiteral("RefreshBtn"), QStringLiteral("view-refresh"),
+                       QStringLiteral("refresh"));
+    placeBrowserAction(m_browser->FontSizeAction(), QStringLiteral("FontSizeBtn"), QStringLiteral("zoom-in"),
+                       QStringLiteral("fontsize"));
     addGap(QStringLiteral("S3"), true);
 
     BmMenu = new QMenu(this);
@@ -366,23 +367,24 @@ void TMainForm::createToolbar()
     BookmarksBtn->setPopupMode(QToolButton::InstantPopup);
     BookmarksBtn->setMenu(BmMenu);
     BookmarksBtn->setAutoRaise(true);
-    BookmarksBtn->setFocusPolicy(Qt::NoFocus);   // F10, like the other buttons' keys
+    BookmarksBtn->setFocusPolicy(Qt::NoFocus); // F10, like the other buttons' keys
     Toolbar->addWidget(BookmarksBtn);
     addGap(QStringLiteral("S4"), false);
-    BmViewBtn = addButton(QStringLiteral("BmViewBtn"), QStringLiteral("Bookmark panel on/off"),
-                          QStringLiteral(""), QStringLiteral("bookmarkpanel"), true);
+    BmViewBtn = addButton(QStringLiteral("BmViewBtn"), QStringLiteral("Bookmark panel on/off"), QStringLiteral(""),
+                          QStringLiteral("bookmarkpanel"), true);
     connect(BmViewBtn, &QAction::triggered, this, &TMainForm::BmBtnClick);
     addGap(QStringLiteral("S5"), false);
-    placeBrowserAction(m_browser->FindAction(), QStringLiteral("FindBtn"), QStringLiteral("edit-find"), QStringLiteral("find"));
-    SearchBtn = addButton(QStringLiteral("SearchBtn"), QStringLiteral("Find in Files"),
-                          QStringLiteral("system-search"), QStringLiteral("findfiles"));
+    placeBrowserAction(m_browser->FindAction(), QStringLiteral("FindBtn"), QStringLiteral("edit-find"),
+                       QStringLiteral("find"));
+    SearchBtn = addButton(QStringLiteral("SearchBtn"), QStringLiteral("Find in Files"), QStringLiteral("system-search"),
+                          QStringLiteral("findfiles"));
     connect(SearchBtn, &QAction::triggered, this, &TMainForm::ShowFindFiles);
     OptionsBtn = addButton(QStringLiteral("OptionsBtn"), QStringLiteral("Options"),
                            QStringLiteral("preferences-system"), QStringLiteral("options"));
     connect(OptionsBtn, &QAction::triggered, this, &TMainForm::OptionsBtnClick);
     addGap(QStringLiteral("S6"), true);
-    HelpBtn = addButton(QStringLiteral("HelpBtn"), QStringLiteral("About Pagelens"),
-                        QStringLiteral("help-about"), QStringLiteral("about"));
+    HelpBtn = addButton(QStringLiteral("HelpBtn"), QStringLiteral("About Pagelens"), QStringLiteral("help-about"),
+                        QStringLiteral("about"));
     connect(HelpBtn, &QAction::triggered, this, &TMainForm::HelpBtnClick);
     addGap(QStringLiteral("S7"), false);
 }
@@ -509,9 +511,7 @@ void TMainForm::FormDestroy()
         s.save(ini);
         m_searchForm->save(ini);
     });
-    saveStep([this](TIniFile &ini) {
-        WindowPlacement::Save(this, ini, QStringLiteral("TMainForm"));
-    });
+    saveStep([this](TIniFile &ini) { WindowPlacement::Save(this, ini, QStringLiteral("TMainForm")); });
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)
@@ -632,7 +632,7 @@ void TMainForm::WebBrowserNavigateComplete(const QString &address)
     }
     m_sync->WebBrowserNavigateComplete(address);
     if (!m_pendingFind.isEmpty()) {
-        m_browser->FindText(m_pendingFind);   // F3 goes on with it
+        m_browser->FindText(m_pendingFind); // F3 goes on with it
         m_pendingFind.clear();
     }
 }
@@ -681,11 +681,26 @@ QStringList TMainForm::bookmarks() const
     return m_bookmarks->BmManager()->Strings()->Texts();
 }
 
-int TMainForm::ItemIndex() const { return FileList->ItemIndex(); }
-int TMainForm::ItemCount() const { return FileList->ItemCount(); }
-void TMainForm::selectItem(int index) { FileList->SelectItem(index); }
-void TMainForm::setSuppressOpen(bool on) { m_sync->SetSuppressOpen(on); }
-void TMainForm::RenameSelected(const QString &name) { FileList->RenameSelected(name); }
+int TMainForm::ItemIndex() const
+{
+    return FileList->ItemIndex();
+}
+int TMainForm::ItemCount() const
+{
+    return FileList->ItemCount();
+}
+void TMainForm::selectItem(int index)
+{
+    FileList->SelectItem(index);
+}
+void TMainForm::setSuppressOpen(bool on)
+{
+    m_sync->SetSuppressOpen(on);
+}
+void TMainForm::RenameSelected(const QString &name)
+{
+    FileList->RenameSelected(name);
+}
 
 void TMainForm::rebuildRunWithMenu(QMenu *runWithMenu)
 {
@@ -756,8 +771,8 @@ void TMainForm::SetSortBy(int column)
     if (column == m_sortBy && !m_applyingSettings)
         return;
     m_sortBy = column;
-    const QList<QAction *> items{m_fileActions->ByNameItem, m_fileActions->BySizeItem,
-                                 m_fileActions->ByTypeItem, m_fileActions->ByDateItem};
+    const QList<QAction *> items{m_fileActions->ByNameItem, m_fileActions->BySizeItem, m_fileActions->ByTypeItem,
+                                 m_fileActions->ByDateItem};
     if (QAction *item = items.value(column))
         item->setChecked(true);
     FileList->SetSortColumn(column);
@@ -769,7 +784,7 @@ void TMainForm::FileListMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mo
     if (button != Qt::RightButton || !(modifiers & Qt::ControlModifier))
         return;
     const QString path = FileList->SelectedPath();
-    if (path.isEmpty() || HasForeignBytes(path))   // programs are handed the path as text
+    if (path.isEmpty() || HasForeignBytes(path)) // programs are handed the path as text
         return;
     FileList->SetPopupEnabled(false);
     ShowShellMenu(path, this, QCursor::pos());
@@ -805,8 +820,7 @@ void TMainForm::DirPanelResize()
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_reactivate && event->type() == QEvent::Expose && watched == windowHandle()
-        && windowHandle()->isExposed()) {
+    if (m_reactivate && event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
         m_reactivate = false;
         if (m_wasActive && !QGuiApplication::focusWindow())
             activateWindow();
@@ -914,8 +928,8 @@ void TMainForm::focusNextPanel()
     // Tab stops only, and only within this window; a control that hands
     // its focus to a child (the file list to its view) is that child.
     while (next && next != focus
-           && (!(next->focusPolicy() & Qt::TabFocus) || next->focusProxy() || !next->isVisible()
-               || !next->isEnabled() || next->window() != this))
+           && (!(next->focusPolicy() & Qt::TabFocus) || next->focusProxy() || !next->isVisible() || !next->isEnabled()
+               || next->window() != this))
         next = next->nextInFocusChain();
     // The page takes a Tab into it as a start from the top (its first
     // link): moving the panel focus keeps the reading position.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/LinkHandler.h"
 #include "app/FileActions.h"
+#include "app/LinkHandler.h"
 #include "app/MainSettings.h"
 
 #include <QMainWindow>
@@ -79,13 +79,13 @@ public:
     // Commands: rows of the key table (KeyTable.cpp) act through these and
     // the handlers below.
     void closeWindow();
-    void focusNextPanel();       // the next tab stop of this window
+    void focusNextPanel(); // the next tab stop of this window
     void toggleMaximized();
     void dropDownBookmarks();
     void focusBrowser();
     void focusFileListIfShown();
     void ShowFindFiles();
-    void ConfigureBookmarks() override;   // also TFileActionsHost
+    void ConfigureBookmarks() override; // also TFileActionsHost
     void ShowShortcuts();
     void ShowAbout();
     void showLocation();
@@ -95,7 +95,7 @@ public:
     // own editing keys (Escape, Ctrl+C, Ctrl+Insert, Ctrl+A) stay its own.
     bool editingText() const;
 
-    void showOptions(int page);   // a TOptionsForm::TPage
+    void showOptions(int page); // a TOptionsForm::TPage
 
     // TFileActionsHost
     QString SelectedFile() const override;
@@ -146,12 +146,12 @@ private:
     // Opens a local address by the rules of the start argument (names may
     // hold "#"); false when it names no existing file.
     bool openLocalAddress(const QString &address);
-    QAction *addButton(const QString &name, const QString &hint, const QString &icon,
-                       const QString &fallback, bool checkable = false);
+    QAction *addButton(const QString &name, const QString &hint, const QString &icon, const QString &fallback,
+                       bool checkable = false);
     QWidget *addGap(const QString &name, bool line);
     TLinkSettings linkSettings() const;
     void showError(const QString &text);
-    bool isBrowser(const QWidget *widget) const;   // the view or inside it
+    bool isBrowser(const QWidget *widget) const; // the view or inside it
 
     // Layout, with the names the settings and tests know them by.
     QToolBar *Toolbar = nullptr;
@@ -178,7 +178,7 @@ private:
     QToolButton *BookmarksBtn = nullptr;
     QMenu *BmMenu = nullptr;
     QMenu *FileListMenu = nullptr;
-    QList<QFrame *> m_lineSeparators;   // S1, S2, S3, S6
+    QList<QFrame *> m_lineSeparators; // S1, S2, S3, S6
 
     TBrowserPane *m_browser = nullptr;
     TLinkHandler *m_links = nullptr;
@@ -195,11 +195,11 @@ private:
     bool m_applyingSettings = false;
     bool m_filePanel = true;
     int m_sortBy = 0;
-    bool m_focusSet = false;           // the first show has placed the focus
-    bool m_wasActive = false;          // the program's last active window was this one
-    bool m_reactivate = false;         // the native window was replaced while active
-    QPointer<QWidget> m_tabbedProxy;   // the web view's focus proxy in the tab order
-    bool m_saved = false;              // the settings are saved: once, on close or destruction
-    QString m_pendingFind;             // search text to find on the page being opened
-    QString m_stallMessage;            // in the status bar while the list waits for a volume
+    bool m_focusSet = false;         // the first show has placed the focus
+    bool m_wasActive = false;        // the program's last active window was this one
+    bool m_reactivate = false;       // the native window was replaced while active
+    QPointer<QWidget> m_tabbedProxy; // the web view's focus proxy in the tab order
+    bool m_saved = false;            // the settings are saved: once, on close or destruction
+    QString m_pendingFind;           // search text to find on the page being opened
+    QString m_stallMessage;          // in the status bar while the list waits for a volume
 };

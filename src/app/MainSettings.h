@@ -21,7 +21,7 @@ struct TMainSettings
     bool offlineMode = false;
     bool silentMode = false;
     bool sync = false;
-    int charset = 1;                 // read only
+    int charset = 1; // read only
     bool showHS = false;
     bool execLocalFiles = true;
     QString execExts = QStringLiteral("*.exe;*.lnk");
@@ -33,7 +33,7 @@ struct TMainSettings
     // "File"
     QString lastDir;
     QString mask = DefaultMask;
-    QString autoLoad;                // read only
+    QString autoLoad; // read only
     // Owned by the file list's settings step, which writes them; read here
     // so that one load gives the whole section.
     int sortBy = 0;

@@ -19,7 +19,7 @@ std::atomic<int> g_holders{0};
 bool isNetwork(const void *address)
 {
     if (!address)
-        return false;         // a connected socket: its connect() was judged
+        return false; // a connected socket: its connect() was judged
     const sa_family_t family = static_cast<const sockaddr *>(address)->sa_family;
     return family == AF_INET || family == AF_INET6;
 }
@@ -32,8 +32,7 @@ bool refused(const void *address)
     return true;
 }
 
-template <typename Function>
-Function next(const char *name)
+template <typename Function> Function next(const char *name)
 {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
@@ -66,11 +65,9 @@ int connect(int fd, const sockaddr *address, socklen_t length)
     return refused(address) ? -1 : call(fd, address, length);
 }
 
-ssize_t sendto(int fd, const void *data, size_t size, int flags, const sockaddr *address,
-               socklen_t length)
+ssize_t sendto(int fd, const void *data, size_t size, int flags, const sockaddr *address, socklen_t length)
 {
-    static const auto call =
-        next<ssize_t (*)(int, const void *, size_t, int, const sockaddr *, socklen_t)>("sendto");
+    static const auto call = next<ssize_t (*)(int, const void *, size_t, int, const sockaddr *, socklen_t)>("sendto");
     return refused(address) ? -1 : call(fd, data, size, flags, address, length);
 }
 
@@ -91,8 +88,7 @@ int sendmmsg(int fd, mmsghdr *messages, unsigned int count, int flags)
 
 int getaddrinfo(const char *node, const char *service, const addrinfo *hints, addrinfo **result)
 {
-    static const auto call =
-        next<int (*)(const char *, const char *, const addrinfo *, addrinfo **)>("getaddrinfo");
+    static const auto call = next<int (*)(const char *, const char *, const addrinfo *, addrinfo **)>("getaddrinfo");
     if (node && g_holders.load(std::memory_order_relaxed) > 0)
         return EAI_NONAME;
     return call(node, service, hints, result);

@@ -23,8 +23,7 @@ const QString Archive = QStringLiteral("Web archive, single file (*.mht *.mhtml)
 
 TPageDownloads::TPageDownloads(TWb2 *view, QObject *parent) : QObject(parent), m_view(view)
 {
-    connect(view->Profile(), &QWebEngineProfile::downloadRequested, this,
-            &TPageDownloads::downloadRequested);
+    connect(view->Profile(), &QWebEngineProfile::downloadRequested, this, &TPageDownloads::downloadRequested);
 }
 
 QString TPageDownloads::NameOf(const QUrl &url)
@@ -55,10 +54,9 @@ QString TPageDownloads::askSavePath(const QString &caption, const QString &name,
         lastFolder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (lastFolder.isEmpty() || !IsExistingFolder(lastFolder))
         lastFolder = QDir::homePath();
-    const QString filters = filter ? QStringList{HtmlOnly, Complete, Archive}.join(QStringLiteral(";;"))
-                                   : QString();
-    QString path = QFileDialog::getSaveFileName(m_view->window(), caption,
-                                                      QDir(lastFolder).filePath(name), filters, filter);
+    const QString filters = filter ? QStringList{HtmlOnly, Complete, Archive}.join(QStringLiteral(";;")) : QString();
+    QString path =
+        QFileDialog::getSaveFileName(m_view->window(), caption, QDir(lastFolder).filePath(name), filters, filter);
     if (!path.isEmpty())
         lastFolder = QFileInfo(path).absolutePath();
     return path;
@@ -94,7 +92,7 @@ void TPageDownloads::SavePage()
 QString TPageDownloads::copyDocument(const QString &source, const QString &target)
 {
     QFile in(source);
-    QSaveFile out(target);   // the old file stays until the copy is whole
+    QSaveFile out(target); // the old file stays until the copy is whole
     if (!in.open(QIODevice::ReadOnly))
         return QStringLiteral("Could not save \"%1\": %2").arg(target, in.errorString());
     if (!out.open(QIODevice::WriteOnly))
@@ -184,7 +182,6 @@ void TPageDownloads::follow(QWebEngineDownloadRequest *download, const QString &
         if (download->state() == QWebEngineDownloadRequest::DownloadCompleted)
             Q_EMIT message(QStringLiteral("Saved \"%1\"").arg(path));
         else
-            Q_EMIT message(QStringLiteral("Could not save \"%1\": %2")
-                               .arg(path, download->interruptReasonString()));
+            Q_EMIT message(QStringLiteral("Could not save \"%1\": %2").arg(path, download->interruptReasonString()));
     });
 }

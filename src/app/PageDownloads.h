@@ -43,7 +43,7 @@ private:
     static QString documentKey(const QString &address);
 
     TWb2 *m_view;
-    QString m_expected;            // key of the document that may leave for the desktop
-    QHash<QUrl, QString> m_saves;  // downloads the user asked for, with their target
-    QString m_pageSave;            // target of a "Save page" under way
+    QString m_expected;           // key of the document that may leave for the desktop
+    QHash<QUrl, QString> m_saves; // downloads the user asked for, with their target
+    QString m_pageSave;           // target of a "Save page" under way
 };

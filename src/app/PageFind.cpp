@@ -49,8 +49,8 @@ QString jsString(const QString &text)
 {
     QString out = QStringLiteral("'");
     for (const QChar c : text) {
-        if (c == QLatin1Char('\'') || c == QLatin1Char('\\') || c.unicode() < 0x20
-            || c.unicode() == 0x2028 || c.unicode() == 0x2029)
+        if (c == QLatin1Char('\'') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x2028
+            || c.unicode() == 0x2029)
             out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
         else
             out += c;
@@ -60,7 +60,8 @@ QString jsString(const QString &text)
 
 } // namespace
 
-TPageFind::TPageFind(QWebEngineView *view, QObject *parent) : QObject(parent), m_view(view) {}
+TPageFind::TPageFind(QWebEngineView *view, QObject *parent) : QObject(parent), m_view(view)
+{}
 
 TPageFind::~TPageFind()
 {
@@ -78,7 +79,7 @@ void TPageFind::ShowDialog()
         connect(m_dialog, &TFindDialog::findNext, this, &TPageFind::Find);
         connect(m_dialog, &QDialog::finished, this, [this] {
             ++m_generation;
-            m_view->findText(QString());   // clears the highlight
+            m_view->findText(QString()); // clears the highlight
         });
     }
     m_dialog->show();
@@ -136,15 +137,14 @@ void TPageFind::showResult(const QWebEngineFindTextResult &result)
 void TPageFind::locateMatch(int active, int count, int attempt)
 {
     // One arg() call: the searched text may itself hold "%1".
-    const QString call = QStringLiteral("%1(%2, %3, %4)")
-                             .arg(QString::fromUtf8(LocateMatchScript), jsString(m_text),
-                                  m_matchCase ? QStringLiteral("true") : QStringLiteral("false"),
-                                  QString::number(active));
+    const QString call =
+        QStringLiteral("%1(%2, %3, %4)")
+            .arg(QString::fromUtf8(LocateMatchScript), jsString(m_text),
+                 m_matchCase ? QStringLiteral("true") : QStringLiteral("false"), QString::number(active));
     const int generation = m_generation;
     QPointer<TPageFind> self(this);
     m_view->page()->runJavaScript(
-        call, QWebEngineScript::ApplicationWorld,
-        [self, generation, active, count, attempt](const QVariant &answer) {
+        call, QWebEngineScript::ApplicationWorld, [self, generation, active, count, attempt](const QVariant &answer) {
             if (!self || generation != self->m_generation)
                 return;
             const QVariantList box = answer.toList();
@@ -160,12 +160,11 @@ void TPageFind::locateMatch(int active, int count, int attempt)
             // measured outside the view, it is measured again once the page
             // has moved.
             if (!local.isEmpty() && !self->m_view->rect().intersects(local) && attempt < 3) {
-                self->m_retry = QObject::connect(
-                    self->m_view->page(), &QWebEnginePage::scrollPositionChanged, self,
-                    [self, active, count, attempt] {
-                        QObject::disconnect(self->m_retry);
-                        self->locateMatch(active, count, attempt + 1);
-                    });
+                self->m_retry = QObject::connect(self->m_view->page(), &QWebEnginePage::scrollPositionChanged, self,
+                                                 [self, active, count, attempt] {
+                                                     QObject::disconnect(self->m_retry);
+                                                     self->locateMatch(active, count, attempt + 1);
+                                                 });
                 return;
             }
             QRect match;
@@ -185,7 +184,7 @@ void TPageFind::keepDialogClearOf(const QRect &match)
     if (QScreen *screen = m_view->screen())
         area = screen->availableGeometry();
     QRect frame = m_dialog->frameGeometry();
-    const QPoint inside = m_dialog->pos() - frame.topLeft();   // the window frame's share
+    const QPoint inside = m_dialog->pos() - frame.topLeft(); // the window frame's share
     QRect avoid = match;
     if (avoid.isEmpty()) {
         // Where the match is cannot be told (text split over elements, a

@@ -19,7 +19,7 @@ public:
     ~TPageFind() override;
 
     void ShowDialog();
-    TFindDialog *Dialog() const;   // null until first shown
+    TFindDialog *Dialog() const; // null until first shown
     // Whether w is the Find dialog (it belongs to the browser, not to a form).
     bool IsDialog(const QWidget *w) const;
 
@@ -49,6 +49,6 @@ private:
     QString m_text;
     bool m_matchCase = false;
     QRect m_matchRect;
-    int m_generation = 0;   // answers for an older search are dropped
-    QMetaObject::Connection m_retry;   // waits for the page to scroll to the match
+    int m_generation = 0;            // answers for an older search are dropped
+    QMetaObject::Connection m_retry; // waits for the page to scroll to the match
 };

@@ -56,27 +56,20 @@ QMenu *TPageMenu::CreateMenu()
             // A viewer of one pane: every way of opening a link opens it here.
             replace(item, [this, link] { m_view->OpenLink(link); });
             break;
-        case QWebEnginePage::DownloadLinkToDisk:
-            replace(item, [this, link] { m_downloads->SaveUrl(link); });
-            break;
+        case QWebEnginePage::DownloadLinkToDisk: replace(item, [this, link] { m_downloads->SaveUrl(link); }); break;
         case QWebEnginePage::DownloadImageToDisk:
-        case QWebEnginePage::DownloadMediaToDisk:
-            replace(item, [this, media] { m_downloads->SaveUrl(media); });
-            break;
-        case QWebEnginePage::SavePage:
-            replace(item, [this] { m_downloads->SavePage(); });
-            break;
+        case QWebEnginePage::DownloadMediaToDisk: replace(item, [this, media] { m_downloads->SaveUrl(media); }); break;
+        case QWebEnginePage::SavePage: replace(item, [this] { m_downloads->SavePage(); }); break;
         case QWebEnginePage::ViewSource:
             if (localDocument)
                 replace(item, [this] { viewSource(); });
             else
-                menu->removeAction(item);   // the engine's opens a window nobody gets
+                menu->removeAction(item); // the engine's opens a window nobody gets
             break;
         case QWebEnginePage::InspectElement:
-            menu->removeAction(item);       // no developer tools here
+            menu->removeAction(item); // no developer tools here
             break;
-        default:
-            break;
+        default: break;
         }
     }
     // No separator at either end or twice in a row after the removals.

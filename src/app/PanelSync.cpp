@@ -3,20 +3,21 @@
 #include "app/BrowserPane.h"
 #include "app/Common.h"
 #include "filebrowser/FileScan.h"
-#include "framework/NativeNames.h"
-#include "framework/Volumes.h"
 #include "filebrowser/qFL.h"
 #include "filebrowser/wThread.h"
 #include "filebrowser/zFileCtrls.h"
+#include "framework/NativeNames.h"
+#include "framework/Volumes.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
 
-
-TPanelSync::TPanelSync(TQuickFileList *fileList, TzDirListBox *dirList, TBrowserPane *browser,
-                       QObject *parent)
-    : QObject(parent), m_fileList(fileList), m_dirList(dirList), m_browser(browser),
+TPanelSync::TPanelSync(TQuickFileList *fileList, TzDirListBox *dirList, TBrowserPane *browser, QObject *parent)
+    : QObject(parent),
+      m_fileList(fileList),
+      m_dirList(dirList),
+      m_browser(browser),
       m_monitor(new TRxFolderMonitor(this))
 {
     m_monitor->SetMonitorSubtree(false);
@@ -65,7 +66,8 @@ bool TPanelSync::viewable(const QString &path)
 void TPanelSync::FileListItemIndexChange(int index)
 {
     const Qt::KeyboardModifiers mods = QApplication::keyboardModifiers();
-    if ((mods & Qt::ControlModifier) || m_suppressOpen || (!(mods & Qt::ShiftModifier) && m_fileList->RightButtonDown()))
+    if ((mods & Qt::ControlModifier) || m_suppressOpen
+        || (!(mods & Qt::ShiftModifier) && m_fileList->RightButtonDown()))
         return;
     const QString selected = fileAt(index);
     if (!selected.isEmpty() && viewable(selected))

@@ -17,8 +17,7 @@ class TPanelSync : public QObject
 {
     Q_OBJECT
 public:
-    TPanelSync(TQuickFileList *fileList, TzDirListBox *dirList, TBrowserPane *browser,
-               QObject *parent = nullptr);
+    TPanelSync(TQuickFileList *fileList, TzDirListBox *dirList, TBrowserPane *browser, QObject *parent = nullptr);
 
     bool Sync() const { return m_sync; }
     void SetSync(bool on, bool applyingSettings);

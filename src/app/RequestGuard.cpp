@@ -9,8 +9,8 @@ using Info = QWebEngineUrlRequestInfo;
 bool isWeb(const QUrl &url)
 {
     const QString scheme = url.scheme();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https")
-        || scheme == QLatin1String("ws") || scheme == QLatin1String("wss");
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("ws")
+           || scheme == QLatin1String("wss");
 }
 
 // The URL a blob: or filesystem: address was made under.
@@ -35,9 +35,9 @@ bool askedByWebPage(const Info &info)
 
 bool isDocument(Info::ResourceType type)
 {
-    return type == Info::ResourceTypeMainFrame || type == Info::ResourceTypeSubFrame
-        || type == Info::ResourceTypeObject || type == Info::ResourceTypeNavigationPreloadMainFrame
-        || type == Info::ResourceTypeNavigationPreloadSubFrame;
+    return type == Info::ResourceTypeMainFrame || type == Info::ResourceTypeSubFrame || type == Info::ResourceTypeObject
+           || type == Info::ResourceTypeNavigationPreloadMainFrame
+           || type == Info::ResourceTypeNavigationPreloadSubFrame;
 }
 
 // What a page shows from where it came; the rest it could read back.
@@ -51,10 +51,8 @@ bool isShown(Info::ResourceType type)
     case Info::ResourceTypeImage:
     case Info::ResourceTypeFontResource:
     case Info::ResourceTypeMedia:
-    case Info::ResourceTypeFavicon:
-        return true;
-    default:
-        return false;
+    case Info::ResourceTypeFavicon: return true;
+    default: return false;
     }
 }
 
@@ -63,17 +61,12 @@ TLocalRequestKind kindOf(Info::ResourceType type)
     if (isDocument(type))
         return TLocalRequestKind::Document;
     switch (type) {
-    case Info::ResourceTypeStylesheet:
-        return TLocalRequestKind::Stylesheet;
-    case Info::ResourceTypeScript:
-        return TLocalRequestKind::Script;
+    case Info::ResourceTypeStylesheet: return TLocalRequestKind::Stylesheet;
+    case Info::ResourceTypeScript: return TLocalRequestKind::Script;
     case Info::ResourceTypeImage:
-    case Info::ResourceTypeFavicon:
-        return TLocalRequestKind::Image;
-    case Info::ResourceTypeFontResource:
-        return TLocalRequestKind::Font;
-    default:
-        return TLocalRequestKind::Read;
+    case Info::ResourceTypeFavicon: return TLocalRequestKind::Image;
+    case Info::ResourceTypeFontResource: return TLocalRequestKind::Font;
+    default: return TLocalRequestKind::Read;
     }
 }
 
@@ -98,15 +91,20 @@ bool isOwnLoad(const QWebEngineUrlRequestInfo &info)
 
 TRequestGuard::TRequestGuard(std::shared_ptr<TLocalOrigins> origins, QObject *parent)
     : QWebEngineUrlRequestInterceptor(parent), m_origins(std::move(origins))
-{
-}
+{}
 
 bool TRequestGuard::IsRemote(const QUrl &url)
 {
     static const QStringList local = {
-        QString::fromLatin1(TLocalOrigins::Scheme), QStringLiteral("file"), QStringLiteral("data"),
-        QStringLiteral("blob"), QStringLiteral("about"), QStringLiteral("qrc"),
-        QStringLiteral("phone"), QStringLiteral("chrome"), QStringLiteral("chrome-error"),
+        QString::fromLatin1(TLocalOrigins::Scheme),
+        QStringLiteral("file"),
+        QStringLiteral("data"),
+        QStringLiteral("blob"),
+        QStringLiteral("about"),
+        QStringLiteral("qrc"),
+        QStringLiteral("phone"),
+        QStringLiteral("chrome"),
+        QStringLiteral("chrome-error"),
         QStringLiteral("devtools"),
     };
     return !local.contains(url.scheme());
@@ -133,7 +131,7 @@ void TRequestGuard::interceptRequest(QWebEngineUrlRequestInfo &info)
     if (!TLocalOrigins::IsLocalUrl(url))
         return;
     if (askedByWebPage(info) && !isOwnLoad(info)) {
-        info.block(true);     // a web page names no local file
+        info.block(true); // a web page names no local file
         return;
     }
     const QString path = TLocalOrigins::PathOfUrl(url);

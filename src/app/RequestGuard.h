@@ -29,5 +29,5 @@ public:
 
 private:
     std::shared_ptr<TLocalOrigins> m_origins;
-    bool m_offline = false;   // the engine asks on the user-interface thread
+    bool m_offline = false; // the engine asks on the user-interface thread
 };

@@ -122,9 +122,15 @@ constexpr const char LocalFetchScript[] = R"JS(
 bool engineShows(const QUrl &url)
 {
     static const QStringList shown = {
-        QString::fromLatin1(TLocalOrigins::Scheme), QStringLiteral("file"), QStringLiteral("http"),
-        QStringLiteral("https"), QStringLiteral("data"), QStringLiteral("blob"),
-        QStringLiteral("about"), QStringLiteral("qrc"), QStringLiteral("javascript"),
+        QString::fromLatin1(TLocalOrigins::Scheme),
+        QStringLiteral("file"),
+        QStringLiteral("http"),
+        QStringLiteral("https"),
+        QStringLiteral("data"),
+        QStringLiteral("blob"),
+        QStringLiteral("about"),
+        QStringLiteral("qrc"),
+        QStringLiteral("javascript"),
     };
     return shown.contains(url.scheme());
 }
@@ -160,9 +166,7 @@ QWebEngineProfile *newProfile(QObject *parent)
 class TWb2Page : public QWebEnginePage
 {
 public:
-    TWb2Page(QWebEngineProfile *profile, TWb2 *view) : QWebEnginePage(profile, view), m_view(view)
-    {
-    }
+    TWb2Page(QWebEngineProfile *profile, TWb2 *view) : QWebEnginePage(profile, view), m_view(view) {}
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
@@ -170,13 +174,12 @@ protected:
         return m_view->pageAcceptsNavigation(url, type, isMainFrame);
     }
 
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
-                                  int line, const QString &source) override
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
+                                  const QString &source) override
     {
         if (message.startsWith(m_view->m_activationMarker)) {
             const QJsonArray note =
-                QJsonDocument::fromJson(message.mid(m_view->m_activationMarker.size()).toUtf8())
-                    .array();
+                QJsonDocument::fromJson(message.mid(m_view->m_activationMarker.size()).toUtf8()).array();
             if (note.size() == 2)
                 m_view->noteActivation(note.at(0).toString(), note.at(1).toString());
             return;
@@ -195,11 +198,9 @@ protected:
         return !m_view->Silent() && QWebEnginePage::javaScriptConfirm(origin, msg);
     }
 
-    bool javaScriptPrompt(const QUrl &origin, const QString &msg, const QString &defaultValue,
-                          QString *result) override
+    bool javaScriptPrompt(const QUrl &origin, const QString &msg, const QString &defaultValue, QString *result) override
     {
-        return !m_view->Silent()
-            && QWebEnginePage::javaScriptPrompt(origin, msg, defaultValue, result);
+        return !m_view->Silent() && QWebEnginePage::javaScriptPrompt(origin, msg, defaultValue, result);
     }
 
 private:
@@ -232,7 +233,7 @@ void askForCredentials(QWidget *parent, const QString &where, QAuthenticator *au
         auth->setUser(user->text());
         auth->setPassword(password->text());
     } else {
-        *auth = QAuthenticator();  // a null authenticator cancels the request
+        *auth = QAuthenticator(); // a null authenticator cancels the request
     }
 }
 
@@ -259,8 +260,7 @@ TWb2::TWb2(QWidget *parent) : QWebEngineView(parent), m_origins(std::make_shared
     // nothing by itself.
     settings->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
 
-    m_profile->installUrlSchemeHandler(TLocalOrigins::Scheme,
-                                       new TLocalSchemeHandler(m_origins, m_profile));
+    m_profile->installUrlSchemeHandler(TLocalOrigins::Scheme, new TLocalSchemeHandler(m_origins, m_profile));
     m_profile->installUrlSchemeHandler(PhoneScheme, new TNoLoadSchemeHandler(m_profile));
     m_guard = new TRequestGuard(m_origins, m_profile);
     m_profile->setUrlRequestInterceptor(m_guard);
@@ -275,16 +275,15 @@ TWb2::TWb2(QWidget *parent) : QWebEngineView(parent), m_origins(std::make_shared
                                   + QString::number(QRandomGenerator::system()->generate64(), 16));
     QWebEngineScript linkWorld;
     linkWorld.setName(QStringLiteral("pagelens-link-world"));
-    linkWorld.setSourceCode(
-        QString::fromUtf8(LinkWorldScript).replace(QLatin1String("@MARKER@"), m_activationMarker));
+    linkWorld.setSourceCode(QString::fromUtf8(LinkWorldScript).replace(QLatin1String("@MARKER@"), m_activationMarker));
     linkWorld.setInjectionPoint(QWebEngineScript::DocumentCreation);
     linkWorld.setWorldId(QWebEngineScript::ApplicationWorld);
     linkWorld.setRunsOnSubFrames(true);
     m_page->scripts().insert(linkWorld);
     QWebEngineScript localFetch;
     localFetch.setName(QStringLiteral("pagelens-local-fetch"));
-    localFetch.setSourceCode(QString::fromUtf8(LocalFetchScript)
-                                 .replace(QLatin1String("@SCHEME@"), QLatin1String(TLocalOrigins::Scheme)));
+    localFetch.setSourceCode(
+        QString::fromUtf8(LocalFetchScript).replace(QLatin1String("@SCHEME@"), QLatin1String(TLocalOrigins::Scheme)));
     localFetch.setInjectionPoint(QWebEngineScript::DocumentCreation);
     localFetch.setWorldId(QWebEngineScript::MainWorld);
     localFetch.setRunsOnSubFrames(true);
@@ -304,38 +303,34 @@ TWb2::TWb2(QWidget *parent) : QWebEngineView(parent), m_origins(std::make_shared
     });
     connect(m_page, &QWebEnginePage::featurePermissionRequested, this,
             [this](const QUrl &origin, QWebEnginePage::Feature feature) {
-                m_page->setFeaturePermission(origin, feature,
-                                             QWebEnginePage::PermissionDeniedByUser);
+                m_page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
             });
-    connect(m_page, &QWebEnginePage::certificateError, this,
-            [this](QWebEngineCertificateError error) {
-                if (m_silent || !error.isOverridable()) {
-                    error.rejectCertificate();
-                    return;
-                }
-                error.defer();
-                auto *box = new QMessageBox(
-                    QMessageBox::Warning, QStringLiteral("Certificate error"),
-                    QStringLiteral("The certificate of %1 is not valid:\n%2\n\nContinue anyway?")
-                        .arg(error.url().host(), error.description()),
-                    QMessageBox::Yes | QMessageBox::No, this);
-                box->setDefaultButton(QMessageBox::No);
-                box->setAttribute(Qt::WA_DeleteOnClose);
-                connect(box, &QMessageBox::finished, this, [error](int result) mutable {
-                    if (result == QMessageBox::Yes)
-                        error.acceptCertificate();
-                    else
-                        error.rejectCertificate();
-                });
-                box->open();
-            });
-    connect(m_page, &QWebEnginePage::authenticationRequired, this,
-            [this](const QUrl &url, QAuthenticator *auth) {
-                if (m_silent)
-                    *auth = QAuthenticator();
-                else
-                    askForCredentials(this, url.host(), auth);
-            });
+    connect(m_page, &QWebEnginePage::certificateError, this, [this](QWebEngineCertificateError error) {
+        if (m_silent || !error.isOverridable()) {
+            error.rejectCertificate();
+            return;
+        }
+        error.defer();
+        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Certificate error"),
+                                    QStringLiteral("The certificate of %1 is not valid:\n%2\n\nContinue anyway?")
+                                        .arg(error.url().host(), error.description()),
+                                    QMessageBox::Yes | QMessageBox::No, this);
+        box->setDefaultButton(QMessageBox::No);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        connect(box, &QMessageBox::finished, this, [error](int result) mutable {
+            if (result == QMessageBox::Yes)
+                error.acceptCertificate();
+            else
+                error.rejectCertificate();
+        });
+        box->open();
+    });
+    connect(m_page, &QWebEnginePage::authenticationRequired, this, [this](const QUrl &url, QAuthenticator *auth) {
+        if (m_silent)
+            *auth = QAuthenticator();
+        else
+            askForCredentials(this, url.host(), auth);
+    });
     connect(m_page, &QWebEnginePage::proxyAuthenticationRequired, this,
             [this](const QUrl &, QAuthenticator *auth, const QString &proxyHost) {
                 if (m_silent)
@@ -434,9 +429,18 @@ void TWb2::NavigateFile(const QString &path, const QString &anchor)
     m_page->load(m_origins->UrlOfFile(QDir::cleanPath(QFileInfo(path).absoluteFilePath()), anchor));
 }
 
-void TWb2::GoBack() { m_page->triggerAction(QWebEnginePage::Back); }
-void TWb2::GoForward() { m_page->triggerAction(QWebEnginePage::Forward); }
-void TWb2::Refresh() { m_page->triggerAction(QWebEnginePage::Reload); }
+void TWb2::GoBack()
+{
+    m_page->triggerAction(QWebEnginePage::Back);
+}
+void TWb2::GoForward()
+{
+    m_page->triggerAction(QWebEnginePage::Forward);
+}
+void TWb2::Refresh()
+{
+    m_page->triggerAction(QWebEnginePage::Reload);
+}
 
 QString TWb2::LocationURL() const
 {
@@ -465,14 +469,17 @@ void TWb2::SetZoom(int step)
     m_page->setZoomFactor(ZoomFactors[qBound(0, step, 4)]);
 }
 
-void TWb2::Copy() { m_page->triggerAction(QWebEnginePage::Copy); }
+void TWb2::Copy()
+{
+    m_page->triggerAction(QWebEnginePage::Copy);
+}
 
 void TWb2::OpenLink(const QUrl &url)
 {
     // What a new window may not open here (see pageRequestsWindow) this may not either.
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.isEmpty() || scheme == QLatin1String("about")
-        || scheme == QLatin1String("javascript") || scheme == QLatin1String("data")
+    if (!url.isValid() || url.isEmpty() || scheme == QLatin1String("about") || scheme == QLatin1String("javascript")
+        || scheme == QLatin1String("data")
         || !navigationAllowed(url, QWebEnginePage::NavigationTypeLinkClicked, true, true, url.toString()))
         return;
     m_windowLoad = url;
@@ -491,7 +498,10 @@ void TWb2::SetOffline(bool on)
         m_page->triggerAction(QWebEnginePage::Reload);
 }
 
-void TWb2::SetSilent(bool on) { m_silent = on; }
+void TWb2::SetSilent(bool on)
+{
+    m_silent = on;
+}
 
 qint64 TWb2::MsSinceUserInput() const
 {
@@ -512,8 +522,7 @@ QString shownAddress(const QString &raw)
 {
     QString decoded = QUrl::fromPercentEncoding(raw.toUtf8());
     for (const QChar c : decoded) {
-        const bool unreadable = c.category() == QChar::Other_Control
-                             || c == QChar::ReplacementCharacter;
+        const bool unreadable = c.category() == QChar::Other_Control || c == QChar::ReplacementCharacter;
         if (unreadable && !raw.contains(c))
             return raw;
     }
@@ -525,15 +534,14 @@ bool sameTarget(const QUrl &seen, const QUrl &target)
 {
     if (seen.isValid() != target.isValid())
         return false;
-    if (!seen.isValid())   // the message holds the text that failed to parse
+    if (!seen.isValid()) // the message holds the text that failed to parse
         return seen.errorString() == target.errorString();
     return seen == target;
 }
 
 } // namespace
 
-bool TWb2::pageAcceptsNavigation(const QUrl &url, QWebEnginePage::NavigationType type,
-                                 bool isMainFrame)
+bool TWb2::pageAcceptsNavigation(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame)
 {
     if (m_windowLoad.isValid() && type == QWebEnginePage::NavigationTypeTyped && isMainFrame) {
         // The load of a window's document, already passed as the link it came from.
@@ -545,25 +553,24 @@ bool TWb2::pageAcceptsNavigation(const QUrl &url, QWebEnginePage::NavigationType
     // The request guard sends a file: address, and a document under another
     // folder's token, on to the document's own origin: the same address, so
     // the redirect was reported already.
-    if (type == QWebEnginePage::NavigationTypeRedirect
-        && AddressOfUrl(url) == m_reported[isMainFrame])
+    if (type == QWebEnginePage::NavigationTypeRedirect && AddressOfUrl(url) == m_reported[isMainFrame])
         return true;
     QString rawHref;
-    const bool userInitiated = isMainFrame && type == QWebEnginePage::NavigationTypeLinkClicked
-                            && UserInputIsRecent() && takeActivation(url, &rawHref);
+    const bool userInitiated = isMainFrame && type == QWebEnginePage::NavigationTypeLinkClicked && UserInputIsRecent()
+                               && takeActivation(url, &rawHref);
     return navigationAllowed(url, type, isMainFrame, userInitiated, rawHref);
 }
 
-bool TWb2::navigationAllowed(const QUrl &url, QWebEnginePage::NavigationType type,
-                             bool isMainFrame, bool userInitiated, const QString &rawHref)
+bool TWb2::navigationAllowed(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame, bool userInitiated,
+                             const QString &rawHref)
 {
     bool cancel = false;
     // "phone:" links go to the dialling service from the program itself. The
     // engine's URL rewrites a numeric host ("phone://0123" becomes
     // "phone://0.0.0.83"), so the user's link is reported as the page wrote it.
     if (url.scheme().compare(QLatin1String(PhoneScheme), Qt::CaseInsensitive) == 0) {
-        Q_EMIT BeforeNavigate(userInitiated ? shownAddress(rawHref) : AddressOfUrl(url), &cancel,
-                              isMainFrame, type, userInitiated);
+        Q_EMIT BeforeNavigate(userInitiated ? shownAddress(rawHref) : AddressOfUrl(url), &cancel, isMainFrame, type,
+                              userInitiated);
         return false;
     }
     const QString address = AddressOfUrl(url);
@@ -589,11 +596,10 @@ void TWb2::noteActivation(const QString &rawHref, const QString &href)
 
 bool TWb2::takeActivation(const QUrl &target, QString *rawHref)
 {
-    if (!m_activation || m_activation->age.elapsed() > UserInputWindowMs
-        || !sameTarget(m_activation->href, target))
+    if (!m_activation || m_activation->age.elapsed() > UserInputWindowMs || !sameTarget(m_activation->href, target))
         return false;
     *rawHref = m_activation->rawHref;
-    m_activation.reset();     // one activation, one navigation
+    m_activation.reset(); // one activation, one navigation
     return true;
 }
 
@@ -605,13 +611,11 @@ void TWb2::pageRequestsWindow(QWebEngineNewWindowRequest &request)
     const QUrl url = request.requestedUrl();
     const QString scheme = url.scheme().toLower();
     if (!request.isUserInitiated() || !UserInputIsRecent() || !url.isValid() || url.isEmpty()
-        || scheme == QLatin1String("about") || scheme == QLatin1String("javascript")
-        || scheme == QLatin1String("data"))
+        || scheme == QLatin1String("about") || scheme == QLatin1String("javascript") || scheme == QLatin1String("data"))
         return;
     QString rawHref;
     const bool userInitiated = takeActivation(url, &rawHref);
-    if (!navigationAllowed(url, QWebEnginePage::NavigationTypeLinkClicked, true, userInitiated,
-                           rawHref))
+    if (!navigationAllowed(url, QWebEnginePage::NavigationTypeLinkClicked, true, userInitiated, rawHref))
         return;
     m_windowLoad = url;
     m_page->load(url);
@@ -625,17 +629,13 @@ QWebEngineView *TWb2::createWindow(QWebEnginePage::WebWindowType)
 void TWb2::pageLoadingChanged(const QWebEngineLoadingInfo &info)
 {
     switch (info.status()) {
-    case QWebEngineLoadingInfo::LoadStartedStatus:
-        Q_EMIT DownloadBegin();
-        return;
-    case QWebEngineLoadingInfo::LoadStoppedStatus:
-        return;
+    case QWebEngineLoadingInfo::LoadStartedStatus: Q_EMIT DownloadBegin(); return;
+    case QWebEngineLoadingInfo::LoadStoppedStatus: return;
     case QWebEngineLoadingInfo::LoadFailedStatus:
         if (!info.isErrorPage())
-            return;           // refused or aborted: the old document stays
+            return; // refused or aborted: the old document stays
         break;
-    case QWebEngineLoadingInfo::LoadSucceededStatus:
-        break;
+    case QWebEngineLoadingInfo::LoadSucceededStatus: break;
     }
     m_hasDocument = true;
     Q_EMIT NavigateComplete(AddressOfUrl(m_page->url()));
@@ -665,15 +665,13 @@ bool TWb2::event(QEvent *event)
 bool TWb2::eventFilter(QObject *watched, QEvent *event)
 {
     auto *widget = qobject_cast<QWidget *>(watched);
-    if (!widget || widget->isWindow())      // own dialogs are not the page
+    if (!widget || widget->isWindow()) // own dialogs are not the page
         return QWebEngineView::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::KeyPress:
-    case QEvent::TouchBegin:
-        m_lastUserInput.start();
-        break;
+    case QEvent::TouchBegin: m_lastUserInput.start(); break;
     case QEvent::Wheel: {
         // Ctrl+wheel steps through the text sizes, as the keys do, instead
         // of the engine's own finer zoom levels.
@@ -687,8 +685,7 @@ bool TWb2::eventFilter(QObject *watched, QEvent *event)
             SetZoom(GetZoom() - 1);
         return true;
     }
-    default:
-        break;
+    default: break;
     }
     return QWebEngineView::eventFilter(watched, event);
 }

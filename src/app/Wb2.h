@@ -75,8 +75,8 @@ public:
     // The address of the current document, empty when there is none.
     QString LocationURL() const;
 
-    int GetZoom() const;          // 0..4, the nearest step; 2 without a document
-    void SetZoom(int step);       // clamped to 0..4; nothing without a document
+    int GetZoom() const;    // 0..4, the nearest step; 2 without a document
+    void SetZoom(int step); // clamped to 0..4; nothing without a document
 
     void Copy();
 
@@ -124,10 +124,9 @@ protected:
 
 private:
     friend class TWb2Page;
-    bool pageAcceptsNavigation(const QUrl &url, QWebEnginePage::NavigationType type,
-                               bool isMainFrame);
-    bool navigationAllowed(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame,
-                           bool userInitiated, const QString &rawHref);
+    bool pageAcceptsNavigation(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame);
+    bool navigationAllowed(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame, bool userInitiated,
+                           const QString &rawHref);
     void pageRequestsWindow(QWebEngineNewWindowRequest &request);
     // The link world's note of the user's activation of a link (raw href, href).
     void noteActivation(const QString &rawHref, const QString &href);
@@ -150,11 +149,11 @@ private:
     TRequestGuard *m_guard = nullptr;
     TOfflineGate m_gate;
     QElapsedTimer m_lastUserInput;
-    QString m_activationMarker;   // a secret of this view: only its link world writes it
+    QString m_activationMarker; // a secret of this view: only its link world writes it
     std::optional<TActivation> m_activation;
-    QUrl m_windowLoad;        // a new window's document, loaded here after its link passed
-    int m_wheelZoom = 0;      // Ctrl+wheel turns not yet a whole step
-    QString m_reported[2];    // the last address reported, for a frame and the main frame
+    QUrl m_windowLoad;     // a new window's document, loaded here after its link passed
+    int m_wheelZoom = 0;   // Ctrl+wheel turns not yet a whole step
+    QString m_reported[2]; // the last address reported, for a frame and the main frame
     bool m_hasDocument = false;
     bool m_offline = false;
     bool m_silent = false;

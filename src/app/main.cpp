@@ -1,6 +1,6 @@
+#include "app/Main.h"
 #include "app/Common.h"
 #include "app/Dde.h"
-#include "app/Main.h"
 #include "app/Wb2.h"
 
 #include <QApplication>
@@ -27,8 +27,7 @@ void describe(QCommandLineParser &parser, const TCommandLineOptions &options)
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(options.dde);
-    parser.addPositionalArgument(QStringLiteral("file"),
-                                 QStringLiteral("The file to show, optionally with #anchor."),
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The file to show, optionally with #anchor."),
                                  QStringLiteral("[file[#anchor]]"));
 }
 
@@ -61,11 +60,11 @@ int main(int argc, char *argv[])
         QCoreApplication core(argc, argv);
         QCommandLineParser parser;
         describe(parser, options);
-        parser.process(core);   // prints and exits
+        parser.process(core); // prints and exits
         return 0;
     }
 
-    TWb2::PrepareEngine();   // the scheme and the engine's switches, before the application
+    TWb2::PrepareEngine(); // the scheme and the engine's switches, before the application
     QApplication app(argc, argv);
     QCommandLineParser parser;
     describe(parser, options);
@@ -81,8 +80,7 @@ int main(int argc, char *argv[])
         lock = std::make_unique<TDdeStartupLock>();
         const QString file = LocalAddress(parser.positionalArguments().first(), startFolder);
         if (DdeCanCarry(file)
-            && TDdeClient::sendExecute(QStringLiteral("Pagelens"), QStringLiteral("Pagelens"),
-                                       DdeOpenCommand(file)))
+            && TDdeClient::sendExecute(QStringLiteral("Pagelens"), QStringLiteral("Pagelens"), DdeOpenCommand(file)))
             return 0;
         startArgument = file;
     }
@@ -102,8 +100,7 @@ int main(int argc, char *argv[])
     // so while other programs are in front. The browser's own windows (its
     // Find dialog) belong to the main window, which stays the active form.
     QPointer<QWidget> activeForm = &mainForm;
-    QObject::connect(&app, &QGuiApplication::focusWindowChanged, &app,
-                     [&activeForm, &mainForm](QWindow *window) {
+    QObject::connect(&app, &QGuiApplication::focusWindowChanged, &app, [&activeForm, &mainForm](QWindow *window) {
         if (!window)
             return;
         for (QWidget *widget : QApplication::topLevelWidgets())

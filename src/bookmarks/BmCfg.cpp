@@ -62,7 +62,7 @@ TBmCfgForm::TBmCfgForm(const QStringList &bookmarks, const QList<int> &imageIndi
     main->setContentsMargins(8, 8, 8, 8);
     main->addWidget(BmListBox);
     main->addLayout(column);
-    main->setSizeConstraint(QLayout::SetFixedSize);   // a fixed dialog border
+    main->setSizeConstraint(QLayout::SetFixedSize); // a fixed dialog border
 
     setTabOrder(BmListBox, OKBtn);
     setTabOrder(OKBtn, CancelBtn);

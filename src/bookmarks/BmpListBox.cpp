@@ -31,15 +31,16 @@ public:
         }
         x += m_box->BitmapWidth() + m_box->Offset();
         const QRect textRect(x, r.top(), r.right() - x, r.height());
-        p->setPen(option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText
-                                                                             : QPalette::Text));
+        p->setPen(
+            option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
         const QString text = option.fontMetrics.elidedText(index.data().toString(), Qt::ElideMiddle, textRect.width());
         p->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        return QSize(2 * m_box->Offset() + m_box->BitmapWidth() + option.fontMetrics.horizontalAdvance(index.data().toString()),
+        return QSize(2 * m_box->Offset() + m_box->BitmapWidth()
+                         + option.fontMetrics.horizontalAdvance(index.data().toString()),
                      std::max(16, option.fontMetrics.height()));
     }
 
@@ -54,7 +55,7 @@ TzBmpListBox::TzBmpListBox(QWidget *parent) : QListWidget(parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
     setItemDelegate(new TBmpItemDelegate(this));
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);   // long paths are elided instead
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // long paths are elided instead
 }
 
 void TzBmpListBox::SetBitmapWidth(int width)

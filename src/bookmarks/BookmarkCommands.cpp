@@ -125,7 +125,8 @@ QList<QIcon> TBookmarkCommands::Images()
 QList<int> TBookmarkCommands::ImageIndices(const QStringList &paths)
 {
     // The mount table only: listing the bookmarks must not wait on any volume.
-    const QList<TVolume> volumes = Volumes::VolumesFromMounts(Volumes::ParseMountInfo(Volumes::ReadMountTable()), false);
+    const QList<TVolume> volumes =
+        Volumes::VolumesFromMounts(Volumes::ParseMountInfo(Volumes::ReadMountTable()), false);
     QSet<int> silentVolumes;
     QList<int> result;
     for (const QString &p : paths) {
@@ -188,7 +189,7 @@ bool TBookmarkCommands::AddFolderBookmark(const QString &folder)
 bool TBookmarkCommands::AddFileBookmark(const QString &file)
 {
     if (file.isEmpty() || Volumes::ProbePath(file) != pkFile)
-        return false;   // regular files only: never a FIFO, socket or device
+        return false; // regular files only: never a FIFO, socket or device
     if (!m_manager->Add(file, 0))
         return false;
     UpdateBookmarkCommands();

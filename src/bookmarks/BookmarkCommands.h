@@ -8,8 +8,8 @@
 
 #include <QAction>
 #include <QIcon>
-#include <QMenu>
 #include <QList>
+#include <QMenu>
 #include <QObject>
 #include <QPair>
 #include <QPointer>

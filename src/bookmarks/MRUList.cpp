@@ -11,8 +11,7 @@
 
 TRecentStrings::TRecentStrings(QObject *parent)
     : QObject(parent), m_same([](const QString &a, const QString &b) { return a == b; })
-{
-}
+{}
 
 void TRecentStrings::SetCapacity(int capacity)
 {
@@ -273,7 +272,7 @@ void TMRUManager::removeMenuItems()
         if (a) {
             if (m_menu)
                 m_menu->removeAction(a);
-            a->deleteLater();   // a click handler may be running on this very item
+            a->deleteLater(); // a click handler may be running on this very item
         }
     m_created.clear();
 }
@@ -311,7 +310,7 @@ void TMRUManager::RebuildMenu()
 void TMRUManager::itemTriggered(QAction *action)
 {
     if (!m_created.contains(action))
-        return;   // one of the menu's own items
+        return; // one of the menu's own items
     const int i = action->data().toInt();
     if (i < 0 || i >= m_strings->Count())
         return;

@@ -5,8 +5,8 @@
 
 #include <QAction>
 #include <QIcon>
-#include <QMenu>
 #include <QList>
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -32,7 +32,7 @@ public:
     explicit TRecentStrings(QObject *parent = nullptr);
 
     int Capacity() const { return m_capacity; }
-    void SetCapacity(int capacity);   // below 1 gives 1; trims at once
+    void SetCapacity(int capacity); // below 1 gives 1; trims at once
     TRecentMode Mode() const { return m_mode; }
     void SetMode(TRecentMode mode) { m_mode = mode; }
     void SetComparer(TComparer comparer) { m_same = std::move(comparer); }
@@ -64,7 +64,8 @@ Q_SIGNALS:
     void Changed();
 
 private:
-    struct TEntry {
+    struct TEntry
+    {
         QString text;
         qint32 userData = 0;
     };
@@ -139,8 +140,7 @@ public:
     // the whole path, as "|" is part of a name here, elided in the middle
     // beyond maxWidth pixels of the font, "&" doubled. The tooltip is the path.
     static constexpr int DefaultMaxCaptionWidth = 480;
-    static QString MenuCaption(const QString &path, const QFontMetrics &metrics,
-                               int maxWidth = DefaultMaxCaptionWidth);
+    static QString MenuCaption(const QString &path, const QFontMetrics &metrics, int maxWidth = DefaultMaxCaptionWidth);
 
 Q_SIGNALS:
     void Click(const QString &recentName, const QString &caption, qint32 userData);

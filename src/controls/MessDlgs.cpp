@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int LanguageCount = 10;   // 0 (empty) and 1..9
+constexpr int LanguageCount = 10; // 0 (empty) and 1..9
 
 int languageRow(int language)
 {
@@ -49,28 +49,25 @@ const std::array<std::array<const char *, 4>, LanguageCount> Captions = {{
 const std::array<std::array<const char *, 11>, LanguageCount> ButtonCaptions = {{
     {"", "", "", "", "", "", "", "", "", "", ""},
     {"Yes", "No", "OK", "Cancel", "Abort", "Retry", "Ignore", "All", "No to all", "Yes to all", "Help"},
-    {"Да", "Нет", "OK", "Отмена", "Стоп", "Повтор", "Пропустить", "Все", "Нет для всех", "Да для всех",
-     "Справка"},
-    {"Sim", "Não", "OK", "Cancela", "Aborta", "Tenta Novamente", "Ignora", "Tudo", "Não para Tudo",
-     "Sim para Tudo", "Ajuda"},
-    {"Evet", "Hayır", "TAMAM", "Vazgeç", "Durdur", "Tekrar", "İptal", "Hepsi", "Hepsine hayır",
-     "Hepsine evet", "Yardım"},
-    {"Ja", "Nein", "OK", "Abbrechen", "Abbrechen", "Wiederholen", "Ignorieren", "Alle", "Nein zu allen",
-     "Ja zu allen", "Hilfe"},
-    {"Ja", "Nee", "OK", "Annuleren", "Afbreken", "Herhalen", "Negeren", "Alles", "Nee op alles",
-     "Ja op alles", "?"},
-    {"Oui", "Non", "OK", "Annuler", "Abandonner", "Réessayer", "Ignorer", "Tout", "Non pour tous",
-     "Oui pour tous", "Aide"},
-    {"Ναι", "Όχι", "Εντάξει", "Άκυρο", "Ακύρωση", "Προσπάθεια", "Αγνόηση", "Όλα", "Όχι σε όλα",
-     "Ναι σε όλα", "Βοήθεια"},
-    {"Si", "No", "OK", "Cancelar", "Abortar", "Reintentar", "Ignorar", "Todo", "No a todo", "Si a todo",
-     "Ayuda"},
+    {"Да", "Нет", "OK", "Отмена", "Стоп", "Повтор", "Пропустить", "Все", "Нет для всех", "Да для всех", "Справка"},
+    {"Sim", "Não", "OK", "Cancela", "Aborta", "Tenta Novamente", "Ignora", "Tudo", "Não para Tudo", "Sim para Tudo",
+     "Ajuda"},
+    {"Evet", "Hayır", "TAMAM", "Vazgeç", "Durdur", "Tekrar", "İptal", "Hepsi", "Hepsine hayır", "Hepsine evet",
+     "Yardım"},
+    {"Ja", "Nein", "OK", "Abbrechen", "Abbrechen", "Wiederholen", "Ignorieren", "Alle", "Nein zu allen", "Ja zu allen",
+     "Hilfe"},
+    {"Ja", "Nee", "OK", "Annuleren", "Afbreken", "Herhalen", "Negeren", "Alles", "Nee op alles", "Ja op alles", "?"},
+    {"Oui", "Non", "OK", "Annuler", "Abandonner", "Réessayer", "Ignorer", "Tout", "Non pour tous", "Oui pour tous",
+     "Aide"},
+    {"Ναι", "Όχι", "Εντάξει", "Άκυρο", "Ακύρωση", "Προσπάθεια", "Αγνόηση", "Όλα", "Όχι σε όλα", "Ναι σε όλα",
+     "Βοήθεια"},
+    {"Si", "No", "OK", "Cancelar", "Abortar", "Reintentar", "Ignorar", "Todo", "No a todo", "Si a todo", "Ayuda"},
 }};
 
-const std::array<const char *, 11> ButtonNames = {
-    "Yes", "No", "OK", "Cancel", "Abort", "Retry", "Ignore", "All", "NoToAll", "YesToAll", "Help"};
-const std::array<int, 11> ButtonResults = {
-    mrYes, mrNo, mrOk, mrCancel, mrAbort, mrRetry, mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrNone};
+const std::array<const char *, 11> ButtonNames = {"Yes",    "No",  "OK",      "Cancel",   "Abort", "Retry",
+                                                  "Ignore", "All", "NoToAll", "YesToAll", "Help"};
+const std::array<int, 11> ButtonResults = {mrYes,    mrNo,  mrOk,      mrCancel,   mrAbort, mrRetry,
+                                           mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrNone};
 
 int buttonIndex(TMsgDlgBtn button)
 {
@@ -93,21 +90,20 @@ void centreOn(QWidget *form)
     if (!screen)
         return;
     const QRect area = screen->geometry();
-    form->move(area.left() + area.width() / 2 - form->width() / 2,
-               area.top() + area.height() / 2 - form->height() / 2);
+    form->move(area.left() + area.width() / 2 - form->width() / 2, area.top() + area.height() / 2 - form->height() / 2);
 }
 
 Qt::WindowFlags fixedDialogFlags()
 {
     return Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-         | Qt::WindowCloseButtonHint;
+           | Qt::WindowCloseButtonHint;
 }
 
 QString stripAccelerator(QString text)
 {
     for (int i = 0; i < text.size(); ++i)
         if (text.at(i) == QLatin1Char('&'))
-            text.remove(i, 1);   // "&&" keeps one "&"
+            text.remove(i, 1); // "&&" keeps one "&"
     return text;
 }
 
@@ -174,14 +170,13 @@ TMessageLayout MessageDialogLayout(int w, int h, const QSize &textSize, bool has
         iconTextWidth += 32 + l.horzSpacing;
         iconTextHeight = std::max(iconTextHeight, 32);
     }
-    const int groupWidth = buttonCount > 0
-        ? buttonCount * l.buttonWidth + (buttonCount - 1) * l.buttonSpacing : 0;
+    const int groupWidth = buttonCount > 0 ? buttonCount * l.buttonWidth + (buttonCount - 1) * l.buttonSpacing : 0;
     l.client = QSize(std::max(iconTextWidth, groupWidth) + 2 * l.horzMargin,
                      iconTextHeight + l.buttonHeight + l.vertSpacing + 2 * l.vertMargin);
     if (hasIcon)
         l.image = QRect(l.horzMargin, l.vertMargin, 32, 32);
-    l.message = QRect(iconTextWidth - textSize.width() + l.horzMargin, l.vertMargin, textSize.width(),
-                      textSize.height());
+    l.message =
+        QRect(iconTextWidth - textSize.width() + l.horzMargin, l.vertMargin, textSize.width(), textSize.height());
     int x = (l.client.width() - groupWidth) / 2;
     const int top = iconTextHeight + l.vertMargin + l.vertSpacing;
     for (int i = 0; i < buttonCount; ++i) {
@@ -201,8 +196,8 @@ TMessageForm::TMessageForm(const QString &message, TMsgDlgType type, TMsgDlgButt
     // Word-wrapped within half the screen's width, as the label will draw it.
     QScreen *screen = dialogScreen();
     const int halfScreen = screen ? screen->geometry().width() / 2 : 400;
-    const QRect measured = QFontMetrics(font()).boundingRect(QRect(0, 0, halfScreen, 0),
-                                                             Qt::AlignLeft | Qt::TextWordWrap, message);
+    const QRect measured =
+        QFontMetrics(font()).boundingRect(QRect(0, 0, halfScreen, 0), Qt::AlignLeft | Qt::TextWordWrap, message);
     const QSize textSize = message.isEmpty() ? QSize(0, 0) : measured.size();
 
     QStyle::StandardPixmap icon = QStyle::SP_CustomBase;
@@ -233,16 +228,14 @@ TMessageForm::TMessageForm(const QString &message, TMsgDlgType type, TMsgDlgButt
     }
     auto *label = new QLabel(this);
     label->setObjectName(QStringLiteral("Message"));
-    label->setTextFormat(Qt::PlainText);   // file names must never turn into markup
+    label->setTextFormat(Qt::PlainText); // file names must never turn into markup
     label->setWordWrap(true);
     label->setText(message);
     label->setGeometry(m_layout.message);
     setAccessibleDescription(message);
 
-    const TMsgDlgBtn defaultButton = buttons.testFlag(mbOK) ? mbOK
-                                   : buttons.testFlag(mbYes) ? mbYes : mbRetry;
-    const TMsgDlgBtn cancelButton = buttons.testFlag(mbCancel) ? mbCancel
-                                  : buttons.testFlag(mbNo) ? mbNo : mbOK;
+    const TMsgDlgBtn defaultButton = buttons.testFlag(mbOK) ? mbOK : buttons.testFlag(mbYes) ? mbYes : mbRetry;
+    const TMsgDlgBtn cancelButton = buttons.testFlag(mbCancel) ? mbCancel : buttons.testFlag(mbNo) ? mbNo : mbOK;
     for (int i = 0; i < shown.size(); ++i) {
         const TMsgDlgBtn b = shown.at(i);
         auto *button = new QPushButton(MsgDlgButtonCaption(b, language), this);
@@ -306,8 +299,8 @@ int MessageDlg(const QString &message, TMsgDlgType type, TMsgDlgButtons buttons,
     return MessageDlgPos(message, type, buttons, language, helpContext, -1, -1);
 }
 
-int MessageDlgPos(const QString &message, TMsgDlgType type, TMsgDlgButtons buttons, int language,
-                  int helpContext, int x, int y)
+int MessageDlgPos(const QString &message, TMsgDlgType type, TMsgDlgButtons buttons, int language, int helpContext,
+                  int x, int y)
 {
     std::unique_ptr<TMessageForm> form(CreateMessageDialog(message, type, buttons, language));
     form->setHelpContext(helpContext);
@@ -320,8 +313,8 @@ int MessageDlgPos(const QString &message, TMsgDlgType type, TMsgDlgButtons butto
     return form->exec();
 }
 
-TInputQueryForm::TInputQueryForm(const QString &caption, const QString &prompt, const QString &value,
-                                 int language, QWidget *parent)
+TInputQueryForm::TInputQueryForm(const QString &caption, const QString &prompt, const QString &value, int language,
+                                 QWidget *parent)
     : QDialog(parent ? parent : QApplication::activeWindow(), fixedDialogFlags())
 {
     setWindowTitle(caption);
@@ -386,11 +379,9 @@ bool InputQuery(const QString &caption, const QString &prompt, QString &value, i
 
 QString BrowseForFolder(const QString &title, const QString &initialFolder, QWidget *owner)
 {
-    const QString start = !initialFolder.isEmpty() && QDir(initialFolder).exists() ? initialFolder
-                                                                                   : QDir::homePath();
+    const QString start = !initialFolder.isEmpty() && QDir(initialFolder).exists() ? initialFolder : QDir::homePath();
     const QUrl url = QFileDialog::getExistingDirectoryUrl(owner, title, QUrl::fromLocalFile(start),
-                                                          QFileDialog::ShowDirsOnly,
-                                                          {QStringLiteral("file")});
+                                                          QFileDialog::ShowDirsOnly, {QStringLiteral("file")});
     if (url.isEmpty() || !url.isLocalFile())
         return QString();
     return withoutTrailingSlash(url.toLocalFile());

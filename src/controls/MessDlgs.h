@@ -19,21 +19,39 @@ enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom }
 
 // In the dialog's fixed button order.
 enum TMsgDlgBtn {
-    mbYes = 0x001, mbNo = 0x002, mbOK = 0x004, mbCancel = 0x008, mbAbort = 0x010, mbRetry = 0x020,
-    mbIgnore = 0x040, mbAll = 0x080, mbNoToAll = 0x100, mbYesToAll = 0x200, mbHelp = 0x400
+    mbYes = 0x001,
+    mbNo = 0x002,
+    mbOK = 0x004,
+    mbCancel = 0x008,
+    mbAbort = 0x010,
+    mbRetry = 0x020,
+    mbIgnore = 0x040,
+    mbAll = 0x080,
+    mbNoToAll = 0x100,
+    mbYesToAll = 0x200,
+    mbHelp = 0x400
 };
 Q_DECLARE_FLAGS(TMsgDlgButtons, TMsgDlgBtn)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TMsgDlgButtons)
 
 enum TModalResult {
-    mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7,
-    mrAll = 8, mrNoToAll = 9, mrYesToAll = 10
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrAbort = 3,
+    mrRetry = 4,
+    mrIgnore = 5,
+    mrYes = 6,
+    mrNo = 7,
+    mrAll = 8,
+    mrNoToAll = 9,
+    mrYesToAll = 10
 };
 
 // The buttons in their fixed order.
 QList<TMsgDlgBtn> MsgDlgButtonOrder();
-QString MsgDlgButtonName(TMsgDlgBtn button);        // "Yes", ..., "NoToAll", "Help"
-int MsgDlgButtonResult(TMsgDlgBtn button);          // mrYes ... ; mrNone for Help
+QString MsgDlgButtonName(TMsgDlgBtn button); // "Yes", ..., "NoToAll", "Help"
+int MsgDlgButtonResult(TMsgDlgBtn button);   // mrYes ... ; mrNone for Help
 QString MsgDlgButtonCaption(TMsgDlgBtn button, int language);
 // The window caption of a dialog type; the application's name for mtCustom.
 QString MsgDlgCaption(TMsgDlgType type, int language);
@@ -43,13 +61,14 @@ int MulDiv(int a, int b, int c);
 
 // The message dialog's geometry, all in logical pixels, from the font's
 // average letter width w and unit height h and the measured text size.
-struct TMessageLayout {
+struct TMessageLayout
+{
     int horzMargin = 0, vertMargin = 0, horzSpacing = 0, vertSpacing = 0;
     int buttonWidth = 0, buttonHeight = 0, buttonSpacing = 0;
     QSize client;
-    QRect image;                 // empty without an icon
+    QRect image; // empty without an icon
     QRect message;
-    QList<QRect> buttons;        // one per button in the set, in the fixed order
+    QList<QRect> buttons; // one per button in the set, in the fixed order
 };
 TMessageLayout MessageDialogLayout(int w, int h, const QSize &textSize, bool hasIcon, int buttonCount);
 
@@ -91,15 +110,13 @@ private:
 };
 
 // The dialog, not yet shown; the caller owns it.
-TMessageForm *CreateMessageDialog(const QString &message, TMsgDlgType type, TMsgDlgButtons buttons,
-                                  int language);
+TMessageForm *CreateMessageDialog(const QString &message, TMsgDlgType type, TMsgDlgButtons buttons, int language);
 // Shows the dialog modally, centred on the screen; returns its modal result
 // (mrCancel when closed by the window's close button).
-int MessageDlg(const QString &message, TMsgDlgType type, TMsgDlgButtons buttons, int language,
-               int helpContext = 0);
+int MessageDlg(const QString &message, TMsgDlgType type, TMsgDlgButtons buttons, int language, int helpContext = 0);
 // The same with the left and top edges set where they are 0 or more.
-int MessageDlgPos(const QString &message, TMsgDlgType type, TMsgDlgButtons buttons, int language,
-                  int helpContext, int x, int y);
+int MessageDlgPos(const QString &message, TMsgDlgType type, TMsgDlgButtons buttons, int language, int helpContext,
+                  int x, int y);
 
 // The one-line text entry dialog.
 class TInputQueryForm : public QDialog

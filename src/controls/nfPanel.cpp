@@ -111,10 +111,22 @@ void TnfPanel::colorChanged(QColor &slot, const QColor &color, TBevelCut cut)
         update();
 }
 
-void TnfPanel::setHighlightBevelInnerColor(const QColor &color) { colorChanged(m_highlightInner, color, m_bevelInner); }
-void TnfPanel::setShadowBevelInnerColor(const QColor &color) { colorChanged(m_shadowInner, color, m_bevelInner); }
-void TnfPanel::setHighlightBevelOuterColor(const QColor &color) { colorChanged(m_highlightOuter, color, m_bevelOuter); }
-void TnfPanel::setShadowBevelOuterColor(const QColor &color) { colorChanged(m_shadowOuter, color, m_bevelOuter); }
+void TnfPanel::setHighlightBevelInnerColor(const QColor &color)
+{
+    colorChanged(m_highlightInner, color, m_bevelInner);
+}
+void TnfPanel::setShadowBevelInnerColor(const QColor &color)
+{
+    colorChanged(m_shadowInner, color, m_bevelInner);
+}
+void TnfPanel::setHighlightBevelOuterColor(const QColor &color)
+{
+    colorChanged(m_highlightOuter, color, m_bevelOuter);
+}
+void TnfPanel::setShadowBevelOuterColor(const QColor &color)
+{
+    colorChanged(m_shadowOuter, color, m_bevelOuter);
+}
 
 int TnfPanel::BandWidth() const
 {
@@ -135,8 +147,7 @@ void TnfPanel::updateMargins()
 QRegion TnfPanel::ResizeRepaintRegion(const QSize &oldSize, const QSize &newSize) const
 {
     if (m_fullRepaint || !m_caption.isEmpty())
-        return QRegion(0, 0, std::max(oldSize.width(), newSize.width()),
-                       std::max(oldSize.height(), newSize.height()));
+        return QRegion(0, 0, std::max(oldSize.width(), newSize.width()), std::max(oldSize.height(), newSize.height()));
     const int b = BandWidth();
     QRegion region;
     if (b <= 0)
@@ -169,12 +180,15 @@ void TnfPanel::Frame3D(QPainter &painter, QRect &rect, const QColor &top, const 
     int r = rect.left() + rect.width() - 1, b = rect.top() + rect.height() - 1;
     for (int i = 0; i < n; ++i) {
         if (r >= l && b >= t) {
-            painter.fillRect(l, t + 1, 1, b - t, top);      // left column
-            painter.fillRect(l, t, r - l, 1, top);          // top row, not the corner
-            painter.fillRect(r, t, 1, b - t + 1, bottom);   // right column
-            painter.fillRect(l, b, r - l + 1, 1, bottom);   // bottom row with both corners
+            painter.fillRect(l, t + 1, 1, b - t, top);    // left column
+            painter.fillRect(l, t, r - l, 1, top);        // top row, not the corner
+            painter.fillRect(r, t, 1, b - t + 1, bottom); // right column
+            painter.fillRect(l, b, r - l + 1, 1, bottom); // bottom row with both corners
         }
-        ++l; ++t; --r; --b;
+        ++l;
+        ++t;
+        --r;
+        --b;
     }
     rect = QRect(QPoint(l, t), QPoint(r, b));
 }
@@ -186,14 +200,14 @@ void TnfPanel::paintEvent(QPaintEvent *)
     const QColor panel = Color();
     if (m_bevelOuter != bvNone) {
         const bool lowered = m_bevelOuter == bvLowered;
-        Frame3D(p, r, lowered ? m_shadowOuter : m_highlightOuter,
-                lowered ? m_highlightOuter : m_shadowOuter, m_bevelWidth);
+        Frame3D(p, r, lowered ? m_shadowOuter : m_highlightOuter, lowered ? m_highlightOuter : m_shadowOuter,
+                m_bevelWidth);
     }
     Frame3D(p, r, panel, panel, m_borderWidth);
     if (m_bevelInner != bvNone) {
         const bool lowered = m_bevelInner == bvLowered;
-        Frame3D(p, r, lowered ? m_shadowInner : m_highlightInner,
-                lowered ? m_highlightInner : m_shadowInner, m_bevelWidth);
+        Frame3D(p, r, lowered ? m_shadowInner : m_highlightInner, lowered ? m_highlightInner : m_shadowInner,
+                m_bevelWidth);
     }
     p.fillRect(r, panel);
     if (m_caption.isEmpty())
@@ -204,7 +218,8 @@ void TnfPanel::paintEvent(QPaintEvent *)
     const int top = (r.top() + r.bottom() + 1 - lineHeight) / 2;
     const QRect line(r.left(), top, r.width(), lineHeight);
     int flags = Qt::AlignVCenter | Qt::TextExpandTabs | Qt::TextSingleLine;
-    flags |= m_alignment == taLeftJustify ? Qt::AlignLeft
-           : m_alignment == taRightJustify ? Qt::AlignRight : Qt::AlignHCenter;
+    flags |= m_alignment == taLeftJustify    ? Qt::AlignLeft
+             : m_alignment == taRightJustify ? Qt::AlignRight
+                                             : Qt::AlignHCenter;
     p.drawText(line, flags, m_caption);
 }

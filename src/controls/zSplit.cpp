@@ -234,9 +234,15 @@ void TzSplitter::mouseReleaseEvent(QMouseEvent *event)
         QRect r = control->geometry();
         switch (Align()) {
         case alTop: r.setHeight(m_newSize); break;
-        case alBottom: r.setTop(r.top() + r.height() - m_newSize); r.setHeight(m_newSize); break;
+        case alBottom:
+            r.setTop(r.top() + r.height() - m_newSize);
+            r.setHeight(m_newSize);
+            break;
         case alLeft: r.setWidth(m_newSize); break;
-        case alRight: r.setLeft(r.left() + r.width() - m_newSize); r.setWidth(m_newSize); break;
+        case alRight:
+            r.setLeft(r.left() + r.width() - m_newSize);
+            r.setWidth(m_newSize);
+            break;
         default: break;
         }
         control->setGeometry(r);
@@ -251,7 +257,7 @@ bool TzSplitter::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Escape) {
             if (event->type() == QEvent::ShortcutOverride)
-                event->accept();   // keep Escape from shortcuts so the key press arrives
+                event->accept(); // keep Escape from shortcuts so the key press arrives
             else
                 stopSizing();
             return true;

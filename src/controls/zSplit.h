@@ -64,7 +64,7 @@ protected:
 private:
     int alignValue() const { return Align(); }
     void setAlignValue(int align) { setAlign(TAlign(align)); }
-    bool vertical() const;   // alTop/alBottom: the bar moves up and down
+    bool vertical() const; // alTop/alBottom: the bar moves up and down
     int controlExtent() const;
     int computeMaxSize() const;
     void calcSplitSize(const QPoint &pos);
@@ -85,7 +85,7 @@ private:
     int m_maxSize = 0;
     int m_newSize = 0;
     QPointer<QWidget> m_bar;
-    QPointer<QWidget> m_keyTarget;   // focused control that gets Escape during the drag
+    QPointer<QWidget> m_keyTarget; // focused control that gets Escape during the drag
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(TzSplitter::TSplitterBoundLines)

@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::array<const char *, TqColumnCount> BaseCaptions {"Name", "Size", "Type", "Modified"};
+const std::array<const char *, TqColumnCount> BaseCaptions{"Name", "Size", "Type", "Modified"};
 
 // A rescan that needs more ranges than this (a regenerated folder) lays the
 // rows out anew in one step: every range moves the rows behind it once.
@@ -71,10 +71,8 @@ QVariant TFileListModel::data(const QModelIndex &index, int role) const
         if (column != clName || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
             return {};
         return IconFor(d);
-    case Qt::TextAlignmentRole:
-        return column == clSize ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
-    default:
-        return {};
+    case Qt::TextAlignmentRole: return column == clSize ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    default: return {};
     }
 }
 
@@ -292,7 +290,7 @@ bool TFileListModel::inOrder(int row) const
 {
     const size_t r = size_t(row);
     return (r == 0 || !less(*m_rows[r], *m_rows[r - 1]))
-        && (r + 1 == m_rows.size() || !less(*m_rows[r + 1], *m_rows[r]));
+           && (r + 1 == m_rows.size() || !less(*m_rows[r + 1], *m_rows[r]));
 }
 
 void TFileListModel::moveToOrder(const TqFileData *record)
@@ -404,7 +402,7 @@ void TFileListModel::relayout(const std::vector<int> &removed, TqRows inserted)
         std::inplace_merge(next.begin(), next.begin() + kept, next.end(), byOrder);
     else
         SortFileData(next, m_sortColumn, m_invertSort);
-    TqRows gone = std::move(m_rows);   // freed once the views have let go of them
+    TqRows gone = std::move(m_rows); // freed once the views have let go of them
     m_rows = std::move(next);
     remapPersistent(before);
     m_last.removed = int(removed.size());
@@ -461,7 +459,7 @@ void TFileListModel::Rename(int row, const QString &name)
     d.Attributes &= ~FileAttr::BadName;
     if (HasForeignBytes(name))
         d.Attributes |= FileAttr::BadName;
-    if (d.TypeKnown()) {   // a new extension may be a new type
+    if (d.TypeKnown()) { // a new extension may be a new type
         d.TypeIndex = -1;
         d.TypeName.clear();
         ++m_untyped;
@@ -495,7 +493,7 @@ void TFileListModel::DescribeAll()
 void TFileListModel::startDescribing()
 {
     if (m_untyped > 0 && !m_typeTimer->isActive())
-        m_typeTimer->start(30);   // after the first screen has painted (and asked for its own)
+        m_typeTimer->start(30); // after the first screen has painted (and asked for its own)
 }
 
 void TFileListModel::describeSome()
@@ -516,11 +514,10 @@ void TFileListModel::describeSome()
             }
         }
     }
-    if (looked >= n)   // a whole round: whatever the count says, every row has its type
+    if (looked >= n) // a whole round: whatever the count says, every row has its type
         m_untyped = 0;
     if (first < n)
-        Q_EMIT dataChanged(index(int(first), clName), index(int(last), clType),
-                           {Qt::DisplayRole, Qt::DecorationRole});
+        Q_EMIT dataChanged(index(int(first), clName), index(int(last), clType), {Qt::DisplayRole, Qt::DecorationRole});
     if (m_untyped > 0)
         m_typeTimer->start(0);
 }

@@ -34,7 +34,7 @@ public:
         int removed = 0;
         int changed = 0;
         int moved = 0;
-        bool relaid = false;   // too many ranges: the rows were laid out anew in one step
+        bool relaid = false; // too many ranges: the rows were laid out anew in one step
         int total() const { return inserted + removed + changed + moved; }
     };
 
@@ -99,7 +99,7 @@ private:
     void describeSome();
     void startDescribing();
     bool less(const TqFileData &a, const TqFileData &b) const;
-    auto rowOrder() const;   // less() over the rows as they are held
+    auto rowOrder() const; // less() over the rows as they are held
     // Rows coming in: those of unknown type wait to be described, at once
     // when the list is sorted by type.
     void adopt(const TqRows &rows);
@@ -114,8 +114,8 @@ private:
     TChangeCounts m_last;
 
     mutable TFileTypeCache m_types;
-    mutable std::vector<QIcon> m_icons;    // by type cache entry; null until asked
-    mutable size_t m_untyped = 0;          // rows whose type is not known yet
+    mutable std::vector<QIcon> m_icons; // by type cache entry; null until asked
+    mutable size_t m_untyped = 0;       // rows whose type is not known yet
     size_t m_typeCursor = 0;
     QTimer *m_typeTimer = nullptr;
     QIcon m_folderFallback;

@@ -2,8 +2,7 @@
 
 #include "framework/IniFile.h"
 
-const std::array<const char *, TqColumnCount> TColumnWidths::Keys {"clName", "clSize", "clType",
-                                                                   "clDate"};
+const std::array<const char *, TqColumnCount> TColumnWidths::Keys{"clName", "clSize", "clType", "clDate"};
 
 TqColumn TFileListSettings::ReadSortBy(const TIniFile &ini)
 {

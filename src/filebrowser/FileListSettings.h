@@ -30,7 +30,7 @@ struct TFileListSettings
 
 struct TColumnWidths
 {
-    static constexpr std::array<int, TqColumnCount> Defaults {150, 60, 130, 100};
+    static constexpr std::array<int, TqColumnCount> Defaults{150, 60, 130, 100};
     static const std::array<const char *, TqColumnCount> Keys;
 
     std::array<int, TqColumnCount> Widths = Defaults;

@@ -33,16 +33,22 @@ namespace {
 
 struct TIoResult
 {
-    int err = 0;            // errno of the failure, 0 when none
-    QString path;           // the file the failure happened on
+    int err = 0;  // errno of the failure, 0 when none
+    QString path; // the file the failure happened on
     bool cancelled = false;
     bool ok() const { return err == 0 && !cancelled; }
 };
 
 // Paths keep the bytes of names that are no UTF-8 (NativeNames.h).
-QByteArray enc(const QString &path) { return NativeName(path); }
+QByteArray enc(const QString &path)
+{
+    return NativeName(path);
+}
 
-QString reasonOf(int err) { return qt_error_string(err); }
+QString reasonOf(int err)
+{
+    return qt_error_string(err);
+}
 
 QString parentOf(const QString &path)
 {
@@ -50,10 +56,19 @@ QString parentOf(const QString &path)
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
-QString nameOf(const QString &path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+QString nameOf(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
 
-bool lstatPath(const QString &path, struct stat *st) { return ::lstat(enc(path).constData(), st) == 0; }
-bool statPath(const QString &path, struct stat *st) { return ::stat(enc(path).constData(), st) == 0; }
+bool lstatPath(const QString &path, struct stat *st)
+{
+    return ::lstat(enc(path).constData(), st) == 0;
+}
+bool statPath(const QString &path, struct stat *st)
+{
+    return ::stat(enc(path).constData(), st) == 0;
+}
 
 QString randomSuffix()
 {
@@ -63,8 +78,8 @@ QString randomSuffix()
 // A hidden name beside `target` for a file that is not finished yet.
 QString temporaryNameFor(const QString &target)
 {
-    return parentOf(target) + QStringLiteral("/.") + nameOf(target).left(200)
-           + QStringLiteral(".pagelens-") + randomSuffix();
+    return parentOf(target) + QStringLiteral("/.") + nameOf(target).left(200) + QStringLiteral(".pagelens-")
+           + randomSuffix();
 }
 
 int renameNoReplace(const QByteArray &from, const QByteArray &to)
@@ -82,8 +97,7 @@ int renameNoReplace(const QByteArray &from, const QByteArray &to)
 
 // Copies the bytes of `in` to `out`: a clone where the volume can, else in-kernel
 // copying in blocks, else read and write; checks `cancel` between blocks.
-int copyData(int in, int out, qint64 size, std::atomic<qint64> &done, const std::atomic<bool> &cancel,
-             bool *cancelled)
+int copyData(int in, int out, qint64 size, std::atomic<qint64> &done, const std::atomic<bool> &cancel, bool *cancelled)
 {
     if (size > 0 && ::ioctl(out, FICLONE, in) == 0) {
         done += size;
@@ -107,8 +121,9 @@ int copyData(int in, int out, qint64 size, std::atomic<qint64> &done, const std:
             return 0;
         if (errno == EINTR)
             continue;
-        if (copied == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP
-                            || errno == EBADF || errno == EPERM))
+        if (copied == 0
+            && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF
+                || errno == EPERM))
             kernelCopy = false;
         else
             return errno;
@@ -275,7 +290,7 @@ TIoResult copyEntry(const QString &source, const QString &target, unsigned char 
         return {};
     }
     if (!S_ISREG(st.st_mode))
-        return {EINVAL, source};   // devices, sockets and FIFOs are not copied
+        return {EINVAL, source}; // devices, sockets and FIFOs are not copied
     return copyFile(source, target, false, done, cancel, true);
 }
 
@@ -394,7 +409,8 @@ QString freeNameFor(const QString &target, bool isFolder)
 
 } // namespace
 
-TFileOperation::TFileOperation(QObject *parent) : QObject(parent) {}
+TFileOperation::TFileOperation(QObject *parent) : QObject(parent)
+{}
 
 TFileOperation::~TFileOperation() = default;
 
@@ -412,9 +428,15 @@ static QStringList splitList(const QString &text)
     return list;
 }
 
-void TFileOperation::SetFilesFrom(const QString &text) { m_from = splitList(text); }
+void TFileOperation::SetFilesFrom(const QString &text)
+{
+    m_from = splitList(text);
+}
 
-void TFileOperation::SetFilesTo(const QString &text) { m_to = splitList(text); }
+void TFileOperation::SetFilesTo(const QString &text)
+{
+    m_to = splitList(text);
+}
 
 QString TFileOperation::verb() const
 {
@@ -474,8 +496,7 @@ bool TFileOperation::Execute()
         // Checked before cleaning: 'x/..' would otherwise name the folder above.
         for (const QString &target : std::as_const(m_to)) {
             if (const int err = badTargetName(target)) {
-                fail(QStringLiteral("Cannot %1 '%2' to '%3': %4.")
-                         .arg(verb(), m_from.first(), target, reasonOf(err)));
+                fail(QStringLiteral("Cannot %1 '%2' to '%3': %4.").arg(verb(), m_from.first(), target, reasonOf(err)));
                 return false;
             }
         }
@@ -515,7 +536,9 @@ bool TFileOperation::Execute()
             targets << withTrailingSlash(folder) + nameOf(s);
     } else {
         fail(QStringLiteral("Cannot %1: %2 files were given for %3 destinations.")
-                 .arg(verb()).arg(sources.size()).arg(m_to.size()));
+                 .arg(verb())
+                 .arg(sources.size())
+                 .arg(m_to.size()));
         return false;
     }
     for (qsizetype i = 0; i < sources.size(); ++i) {
@@ -598,13 +621,11 @@ TFileOperation::TStep TFileOperation::transferOne(const QString &source, const Q
         if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
             // The same file under both names: only a change of letter case of
             // one name in one folder is a rename; anything else would delete it.
-            const bool caseOnly = m_operation != foCopy && source != target
-                                  && parentOf(source) == parentOf(target)
+            const bool caseOnly = m_operation != foCopy && source != target && parentOf(source) == parentOf(target)
                                   && nameOf(source).toLower() == nameOf(target).toLower()
                                   && (sourceIsFolder || src.st_nlink == 1);
             if (!caseOnly) {
-                fail(QStringLiteral("Cannot %1 '%2' to '%3': they are the same file.")
-                         .arg(verb(), source, target));
+                fail(QStringLiteral("Cannot %1 '%2' to '%3': they are the same file.").arg(verb(), source, target));
                 return stFailed;
             }
             if (::rename(enc(source).constData(), enc(target).constData()) != 0) {
@@ -618,7 +639,8 @@ TFileOperation::TStep TFileOperation::transferOne(const QString &source, const Q
         if (m_flags.testFlag(fofRenameOnCollision)) {
             target = freeNameFor(target, sourceIsFolder);
             if (target.isEmpty()) {
-                fail(QStringLiteral("Cannot %1 '%2': no free name in '%3'.").arg(verb(), source, parentOf(givenTarget)));
+                fail(
+                    QStringLiteral("Cannot %1 '%2': no free name in '%3'.").arg(verb(), source, parentOf(givenTarget)));
                 return stFailed;
             }
         } else if (targetIsFolder) {
@@ -647,8 +669,7 @@ TFileOperation::TStep TFileOperation::transferOne(const QString &source, const Q
         return copyItem(source, target, replace, sourceIsFolder ? -1 : qint64(src.st_size));
 
     const QByteArray from = enc(source), to = enc(target);
-    const int err = replace ? (::rename(from.constData(), to.constData()) == 0 ? 0 : errno)
-                            : renameNoReplace(from, to);
+    const int err = replace ? (::rename(from.constData(), to.constData()) == 0 ? 0 : errno) : renameNoReplace(from, to);
     if (err == 0)
         return stDone;
     if (err != EXDEV || m_operation == foRename) {
@@ -662,7 +683,7 @@ TFileOperation::TStep TFileOperation::transferOne(const QString &source, const Q
     const TIoResult removed = removeAll(source);
     if (!removed.ok()) {
         if (!sourceIsFolder)
-            ::unlink(to.constData());   // the source is whole: one copy is enough
+            ::unlink(to.constData()); // the source is whole: one copy is enough
         fail(QStringLiteral("Cannot move '%1': the source could not be deleted: %2: %3.")
                  .arg(source, removed.path, reasonOf(removed.err)));
         return stFailed;
@@ -670,14 +691,12 @@ TFileOperation::TStep TFileOperation::transferOne(const QString &source, const Q
     return stDone;
 }
 
-TFileOperation::TStep TFileOperation::copyItem(const QString &source, const QString &target, bool replace,
-                                               qint64 size)
+TFileOperation::TStep TFileOperation::copyItem(const QString &source, const QString &target, bool replace, qint64 size)
 {
     const bool folder = size < 0;
     const qint64 total = folder ? treeSize(source) : size;
     auto job = [source, target, replace, folder](std::atomic<qint64> &done, const std::atomic<bool> &cancel) {
-        return folder ? copyTree(source, target, done, cancel)
-                      : copyFile(source, target, replace, done, cancel);
+        return folder ? copyTree(source, target, done, cancel) : copyFile(source, target, replace, done, cancel);
     };
     TIoResult result;
     std::atomic<qint64> done = 0;
@@ -705,7 +724,7 @@ TFileOperation::TStep TFileOperation::copyItem(const QString &source, const QStr
             if (worker->isFinished())
                 break;
             loop.exec(showProgress && m_questions->ProgressTakesInput() ? QEventLoop::AllEvents
-                                                                          : QEventLoop::ExcludeUserInputEvents);
+                                                                        : QEventLoop::ExcludeUserInputEvents);
         }
         worker->wait();
         if (showProgress)
@@ -719,7 +738,7 @@ TFileOperation::TStep TFileOperation::copyItem(const QString &source, const QStr
     }
     if (!result.ok()) {
         if (folder && !(result.path == target && result.err == EEXIST))
-            removeAll(target);   // the folder was made by this copy
+            removeAll(target); // the folder was made by this copy
         QString text = QStringLiteral("Cannot %1 '%2' to '%3': %4.").arg(verb(), source, target, reasonOf(result.err));
         if (folder && !result.path.isEmpty())
             text = QStringLiteral("Cannot %1 '%2' to '%3': %4: %5.")
@@ -779,9 +798,13 @@ TFileOperation::TStep TFileOperation::trashOne(const QString &path)
 
 // The dialogs.
 
-TFileOpDialogs::TFileOpDialogs(QWidget *owner) : m_owner(owner) {}
+TFileOpDialogs::TFileOpDialogs(QWidget *owner) : m_owner(owner)
+{}
 
-TFileOpDialogs::~TFileOpDialogs() { delete m_progress; }
+TFileOpDialogs::~TFileOpDialogs()
+{
+    delete m_progress;
+}
 
 TFileOpQuestions::TAnswer TFileOpDialogs::askYesNo(const QString &text, bool withCancel)
 {
@@ -801,8 +824,12 @@ TFileOpQuestions::TAnswer TFileOpDialogs::ConfirmReplace(const QString &source, 
     QFileInfo s(source), t(target);
     return askYesNo(QStringLiteral("'%1' already exists (%2 bytes, modified %3).\n\n"
                                    "Do you want to replace it with '%4' (%5 bytes, modified %6)?")
-                        .arg(target).arg(t.size()).arg(QLocale().toString(t.lastModified(), QLocale::ShortFormat))
-                        .arg(source).arg(s.size()).arg(QLocale().toString(s.lastModified(), QLocale::ShortFormat)),
+                        .arg(target)
+                        .arg(t.size())
+                        .arg(QLocale().toString(t.lastModified(), QLocale::ShortFormat))
+                        .arg(source)
+                        .arg(s.size())
+                        .arg(QLocale().toString(s.lastModified(), QLocale::ShortFormat)),
                     true);
 }
 
@@ -866,4 +893,7 @@ void TFileOpDialogs::EndProgress()
     m_progress = nullptr;
 }
 
-bool TFileOpDialogs::ProgressTakesInput() const { return m_progress && m_progress->isVisible(); }
+bool TFileOpDialogs::ProgressTakesInput() const
+{
+    return m_progress && m_progress->isVisible();
+}

@@ -70,7 +70,7 @@ public:
     ~TFileOperation() override;
 
     bool Active() const { return false; }
-    void SetActive(bool on);   // true runs the operation at once
+    void SetActive(bool on); // true runs the operation at once
 
     TFileOp Operation() const { return m_operation; }
     void SetOperation(TFileOp op) { m_operation = op; }
@@ -89,7 +89,7 @@ public:
     void SetFilesTo(const QString &text);
 
     bool OperationAborted() const { return m_aborted; }
-    void SetOperationAborted(bool) {}   // read-only in effect
+    void SetOperationAborted(bool) {} // read-only in effect
     QString ProgressTitle() const { return m_progressTitle; }
     void SetProgressTitle(const QString &title) { m_progressTitle = title; }
 

@@ -25,10 +25,13 @@ bool PassesAttributeFilter(uint32_t attributes, TqFileTypes types)
 {
     if (types.contains(ftAll))
         return true;
-    static constexpr struct { uint32_t bit; TqFileType type; } rules[] = {
-        {FileAttr::Archive, ftArchive},     {FileAttr::ReadOnly, ftReadonly},
-        {FileAttr::Hidden, ftHidden},       {FileAttr::System, ftSystem},
-        {FileAttr::Temporary, ftTemporary},
+    static constexpr struct
+    {
+        uint32_t bit;
+        TqFileType type;
+    } rules[] = {
+        {FileAttr::Archive, ftArchive}, {FileAttr::ReadOnly, ftReadonly},   {FileAttr::Hidden, ftHidden},
+        {FileAttr::System, ftSystem},   {FileAttr::Temporary, ftTemporary},
     };
     for (const auto &rule : rules)
         if ((attributes & rule.bit) && !types.contains(rule.type))
@@ -60,10 +63,8 @@ bool IsCaseInsensitiveVolume(const QString &path)
         return false;
     switch (static_cast<unsigned long>(fs.f_type)) {
     case MSDOS_SUPER_MAGIC:
-    case EXFAT_SUPER_MAGIC:
-        return true;
-    default:
-        return false;
+    case EXFAT_SUPER_MAGIC: return true;
+    default: return false;
     }
 }
 
@@ -92,8 +93,7 @@ public:
             return true;
         if (st.st_uid == m_uid)
             return st.st_mode & S_IWUSR;
-        if (st.st_gid == m_gid
-            || std::find(m_groups.begin(), m_groups.end(), st.st_gid) != m_groups.end())
+        if (st.st_gid == m_gid || std::find(m_groups.begin(), m_groups.end(), st.st_gid) != m_groups.end())
             return st.st_mode & S_IWGRP;
         return st.st_mode & S_IWOTH;
     }
@@ -105,7 +105,7 @@ private:
     std::vector<gid_t> m_groups;
 };
 
-std::atomic<TFolderReadProbe> readProbe {nullptr};
+std::atomic<TFolderReadProbe> readProbe{nullptr};
 
 void probe(const QByteArray &folder, const char *name)
 {
@@ -117,20 +117,18 @@ bool isCaseInsensitiveFs(int fd)
 {
     struct statfs fs;
     return ::fstatfs(fd, &fs) == 0
-        && (static_cast<unsigned long>(fs.f_type) == MSDOS_SUPER_MAGIC
-            || static_cast<unsigned long>(fs.f_type) == EXFAT_SUPER_MAGIC);
+           && (static_cast<unsigned long>(fs.f_type) == MSDOS_SUPER_MAGIC
+               || static_cast<unsigned long>(fs.f_type) == EXFAT_SUPER_MAGIC);
 }
 
 // One open folder and what every entry of it is judged by.
 class TEntryReader
 {
 public:
-    TEntryReader(int dfd, const QByteArray &folder, const TFolderScanOptions &options,
-                 bool readOnlyVolume, bool caseInsensitive)
-        : m_dfd(dfd), m_folder(folder), m_options(options), m_access(readOnlyVolume),
-          m_caseInsensitive(caseInsensitive)
-    {
-    }
+    TEntryReader(int dfd, const QByteArray &folder, const TFolderScanOptions &options, bool readOnlyVolume,
+                 bool caseInsensitive)
+        : m_dfd(dfd), m_folder(folder), m_options(options), m_access(readOnlyVolume), m_caseInsensitive(caseInsensitive)
+    {}
 
     // The record of entry `raw`, or null when it is filtered out or gone.
     // `type` is the listing's d_type (DT_UNKNOWN when not known).
@@ -152,7 +150,7 @@ public:
         struct stat st;
         const bool statOk = ::fstatat(m_dfd, raw, &st, 0) == 0;
         if (!statOk && ::fstatat(m_dfd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            return nullptr;   // gone since the listing named it
+            return nullptr; // gone since the listing named it
         uint32_t attributes = 0;
         if (statOk && S_ISDIR(st.st_mode))
             attributes |= FileAttr::Directory;
@@ -236,8 +234,7 @@ void SetFolderReadProbe(TFolderReadProbe p)
     readProbe.store(p);
 }
 
-TFolderScanResult ReadFolder(const QString &folder, const TFolderScanOptions &options,
-                             const TRecordSink &sink)
+TFolderScanResult ReadFolder(const QString &folder, const TFolderScanOptions &options, const TRecordSink &sink)
 {
     TFolderScanResult result;
     const QByteArray path = NativeName(folder.isEmpty() ? QStringLiteral(".") : folder);
@@ -256,8 +253,7 @@ TFolderScanResult ReadFolder(const QString &folder, const TFolderScanOptions &op
     while (struct dirent *entry = ::readdir(dir)) {
         ++result.entriesSeen;
         countEntry(options);
-        if (stopped(options)
-            || ((result.entriesSeen & 511) == 0 && options.keepGoing && !options.keepGoing())) {
+        if (stopped(options) || ((result.entriesSeen & 511) == 0 && options.keepGoing && !options.keepGoing())) {
             result.stopped = true;
             break;
         }
@@ -268,14 +264,13 @@ TFolderScanResult ReadFolder(const QString &folder, const TFolderScanOptions &op
     return result;
 }
 
-TFolderScanResult ScanFolder(const QString &folder, const TFolderScanOptions &options,
-                             TqFileRecords &out)
+TFolderScanResult ScanFolder(const QString &folder, const TFolderScanOptions &options, TqFileRecords &out)
 {
     return ReadFolder(folder, options, [&out](std::unique_ptr<TqFileData> data) { out.Add(std::move(data)); });
 }
 
-TFolderScanResult ReadEntries(const QString &folder, const QStringList &names,
-                              const TFolderScanOptions &options, const TRecordSink &sink)
+TFolderScanResult ReadEntries(const QString &folder, const QStringList &names, const TFolderScanOptions &options,
+                              const TRecordSink &sink)
 {
     TFolderScanResult result;
     const QByteArray path = NativeName(folder.isEmpty() ? QStringLiteral(".") : folder);
@@ -325,14 +320,12 @@ namespace {
 int compareColumn(const TqFileData &a, const TqFileData &b, TqColumn column)
 {
     switch (column) {
-    case clName:
-        return CompareNamesUpper(a.Name, b.Name);
+    case clName: return CompareNamesUpper(a.Name, b.Name);
     case clSize: {
         const uint64_t sa = a.Size(), sb = b.Size();
         return sa == sb ? 0 : (sa < sb ? -1 : 1);
     }
-    case clType:
-        return a.TypeName.compare(b.TypeName, Qt::CaseSensitive);
+    case clType: return a.TypeName.compare(b.TypeName, Qt::CaseSensitive);
     case clDate: // newer first
         return a.LastWriteTime == b.LastWriteTime ? 0 : (a.LastWriteTime > b.LastWriteTime ? -1 : 1);
     }
@@ -349,7 +342,7 @@ int CompareFileData(const TqFileData &a, const TqFileData &b, TqColumn column, b
     if (a.IsFolder() != b.IsFolder())
         return a.IsFolder() ? -1 : 1;
     int c = compareColumn(a, b, column);
-    if (c == 0 && column == clName)   // 'a.htm' beside 'A.htm': one order, whatever the listing's
+    if (c == 0 && column == clName) // 'a.htm' beside 'A.htm': one order, whatever the listing's
         c = a.FileName() < b.FileName() ? -1 : (b.FileName() < a.FileName() ? 1 : 0);
     return invert ? -c : c;
 }
@@ -407,23 +400,18 @@ QString FormatFileTime(int64_t fileTime, const QLocale &locale)
         formats.date = locale.dateFormat(QLocale::ShortFormat);
         formats.time = withoutSeconds(locale.timeFormat(QLocale::ShortFormat));
     }
-    const QDateTime when =
-        QDateTime::fromMSecsSinceEpoch(FileTimeToMSecsSinceEpoch(fileTime), Qt::LocalTime);
+    const QDateTime when = QDateTime::fromMSecsSinceEpoch(FileTimeToMSecsSinceEpoch(fileTime), Qt::LocalTime);
     return locale.toString(when.date(), formats.date).left(255) + QLatin1String("  ")
-        + locale.toString(when.time(), formats.time).left(255);
+           + locale.toString(when.time(), formats.time).left(255);
 }
 
 QString ColumnText(const TqFileData &data, TqColumn column, const QLocale &locale)
 {
     switch (column) {
-    case clName:
-        return data.Name;
-    case clSize:
-        return data.IsFolder() ? QString() : FormatFileSize(data.Size(), locale);
-    case clType:
-        return data.TypeName;
-    case clDate:
-        return FormatFileTime(data.LastWriteTime, locale);
+    case clName: return data.Name;
+    case clSize: return data.IsFolder() ? QString() : FormatFileSize(data.Size(), locale);
+    case clType: return data.TypeName;
+    case clDate: return FormatFileTime(data.LastWriteTime, locale);
     }
     return QString();
 }

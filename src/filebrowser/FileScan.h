@@ -49,13 +49,13 @@ constexpr int64_t FileTimeUnixEpoch = 116444736000000000LL;
 struct TqFileData
 {
     uint32_t Attributes = 0;
-    QString Name;                  // display name (kept bytes as in NativeNames.h)
+    QString Name; // display name (kept bytes as in NativeNames.h)
     uint32_t SizeHigh = 0;
     uint32_t SizeLow = 0;
-    QString TypeName;              // empty until the type is known (see TypeKnown)
-    int64_t LastWriteTime = 0;     // file time (UTC); 0 when unknown
-    QString DiskName;              // the name on disk when the display name differs
-    int TypeIndex = -1;            // entry of the list's type cache, -1 until known
+    QString TypeName;          // empty until the type is known (see TypeKnown)
+    int64_t LastWriteTime = 0; // file time (UTC); 0 when unknown
+    QString DiskName;          // the name on disk when the display name differs
+    int TypeIndex = -1;        // entry of the list's type cache, -1 until known
 
     uint64_t Size() const { return (uint64_t(SizeHigh) << 32) | SizeLow; }
     bool IsFolder() const { return Attributes & FileAttr::Directory; }
@@ -66,7 +66,7 @@ struct TqFileData
     bool SameOnDisk(const TqFileData &o) const
     {
         return Attributes == o.Attributes && SizeHigh == o.SizeHigh && SizeLow == o.SizeLow
-            && LastWriteTime == o.LastWriteTime && Name == o.Name && DiskName == o.DiskName;
+               && LastWriteTime == o.LastWriteTime && Name == o.Name && DiskName == o.DiskName;
     }
 };
 
@@ -89,13 +89,13 @@ bool IsCaseInsensitiveVolume(const QString &path);
 // ends between two entries once told to stop.
 struct TScanControl
 {
-    std::atomic<bool> stop {false};
-    std::atomic<int> entriesSeen {0};
+    std::atomic<bool> stop{false};
+    std::atomic<int> entriesSeen{0};
 };
 
 struct TFolderScanOptions
 {
-    TqFileTypes fileTypes {ftArchive, ftReadonly};
+    TqFileTypes fileTypes{ftArchive, ftReadonly};
     bool displayDirectory = false;
     bool displayParentDir = false;
     // The mask filter for files, given the name as stored; none lets all pass.
@@ -107,24 +107,22 @@ struct TFolderScanOptions
 
 struct TFolderScanResult
 {
-    bool opened = false;           // the folder could be read
-    bool stopped = false;          // keepGoing asked to end early
-    bool caseInsensitive = false;  // names were proper-cased for display
+    bool opened = false;          // the folder could be read
+    bool stopped = false;         // keepGoing asked to end early
+    bool caseInsensitive = false; // names were proper-cased for display
     int entriesSeen = 0;
 };
 
 // Lists `folder` (one directory listing, one status call per entry) into `out`,
 // appending in the listing's order.
-TFolderScanResult ScanFolder(const QString &folder, const TFolderScanOptions &options,
-                             TqFileRecords &out);
+TFolderScanResult ScanFolder(const QString &folder, const TFolderScanOptions &options, TqFileRecords &out);
 // The same, handing each listed entry to `sink` as it is read.
 using TRecordSink = std::function<void(std::unique_ptr<TqFileData>)>;
-TFolderScanResult ReadFolder(const QString &folder, const TFolderScanOptions &options,
-                             const TRecordSink &sink);
+TFolderScanResult ReadFolder(const QString &folder, const TFolderScanOptions &options, const TRecordSink &sink);
 // Looks again at the named entries of `folder` only: those still there and
 // passing the filters go to `sink`; the others are gone from the list.
-TFolderScanResult ReadEntries(const QString &folder, const QStringList &names,
-                              const TFolderScanOptions &options, const TRecordSink &sink);
+TFolderScanResult ReadEntries(const QString &folder, const QStringList &names, const TFolderScanOptions &options,
+                              const TRecordSink &sink);
 
 // Called on the reading thread before the folder is opened (name null) and
 // before each entry is looked at. Tests put a probe here that blocks, in place
@@ -160,7 +158,7 @@ public:
     struct Entry
     {
         QString mimeName;
-        QString typeName;          // the type's comment, at most 80 characters
+        QString typeName; // the type's comment, at most 80 characters
         QString iconName;
         QString genericIconName;
     };

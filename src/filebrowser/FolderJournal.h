@@ -41,6 +41,6 @@ private:
     QByteArray m_path;
     dev_t m_dev = 0;
     ino_t m_ino = 0;
-    bool m_lost = false;      // for good: the watch has ended
-    bool m_overflow = false;  // since the last Take or Clear
+    bool m_lost = false;     // for good: the watch has ended
+    bool m_overflow = false; // since the last Take or Clear
 };

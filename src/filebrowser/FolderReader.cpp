@@ -13,12 +13,12 @@ struct TFolderReader::TState
     TqRows pending;
     bool pendingSorted = false;
     bool done = false;
-    bool posted = false;               // a RecordsReady is on its way
+    bool posted = false; // a RecordsReady is on its way
     TFolderScanResult result;
     TScanControl control;
     TFolderReader *receiver = nullptr; // null once abandoned: nothing is posted then
     unsigned generation = 0;
-    std::thread thread;                // joined or detached by the reader only
+    std::thread thread; // joined or detached by the reader only
 };
 
 namespace {
@@ -26,13 +26,14 @@ namespace {
 // The reader's generation: deliveries of an abandoned read are dropped.
 unsigned nextGeneration()
 {
-    static std::atomic<unsigned> counter {0};
+    static std::atomic<unsigned> counter{0};
     return ++counter;
 }
 
 } // namespace
 
-TFolderReader::TFolderReader(QObject *parent) : QObject(parent) {}
+TFolderReader::TFolderReader(QObject *parent) : QObject(parent)
+{}
 
 TFolderReader::~TFolderReader()
 {
@@ -56,7 +57,11 @@ void TFolderReader::Start(TRequest request)
         const unsigned generation = s.generation;
         TState *key = &s;
         QMetaObject::invokeMethod(
-            r, [r, key, generation, done] { if (r->m_state.get() == key && r->m_state->generation == generation) r->deliver(key, done); },
+            r,
+            [r, key, generation, done] {
+                if (r->m_state.get() == key && r->m_state->generation == generation)
+                    r->deliver(key, done);
+            },
             Qt::QueuedConnection);
     };
     state->thread = std::thread([state, request = m_request, post] {
@@ -74,9 +79,8 @@ void TFolderReader::Start(TRequest request)
                 post(*state, false);
             }
         };
-        const TFolderScanResult result = request.onlyNames
-                                             ? ReadEntries(request.folder, request.names, options, sink)
-                                             : ReadFolder(request.folder, options, sink);
+        const TFolderScanResult result = request.onlyNames ? ReadEntries(request.folder, request.names, options, sink)
+                                                           : ReadFolder(request.folder, options, sink);
         TqRows rest;
         {
             std::lock_guard<std::mutex> lock(state->mutex);
@@ -122,9 +126,9 @@ void TFolderReader::Abandon()
         done = state->done;
     }
     if (done)
-        state->thread.join();      // it has only to return
+        state->thread.join(); // it has only to return
     else
-        state->thread.detach();    // it may be stuck in a call to a volume that does not answer
+        state->thread.detach(); // it may be stuck in a call to a volume that does not answer
 }
 
 bool TFolderReader::Running() const
@@ -185,9 +189,10 @@ QStringList SubfolderNames(const QString &folder, bool withHidden, int timeoutMs
     // not hold the caller; it ends on its own and adds nothing anyone sees.
     std::thread([shared, folder, withHidden] {
         TFolderScanOptions options;
-        options.fileTypes = withHidden ? TqFileTypes {ftArchive, ftReadonly, ftHidden} : TqFileTypes {ftArchive, ftReadonly};
+        options.fileTypes =
+            withHidden ? TqFileTypes{ftArchive, ftReadonly, ftHidden} : TqFileTypes{ftArchive, ftReadonly};
         options.displayDirectory = true;
-        options.matches = [](const QString &) { return false; };   // files are never folders
+        options.matches = [](const QString &) { return false; }; // files are never folders
         options.control = &shared->control;
         ReadFolder(folder, options, [&shared](std::unique_ptr<TqFileData> d) {
             std::lock_guard<std::mutex> lock(shared->mutex);

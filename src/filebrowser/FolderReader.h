@@ -21,10 +21,10 @@ public:
     struct TRequest
     {
         QString folder;
-        TFolderScanOptions options;   // `matches` runs on the worker: it must hold its own data
-        bool onlyNames = false;       // read just `names` again (ReadEntries)
+        TFolderScanOptions options; // `matches` runs on the worker: it must hold its own data
+        bool onlyNames = false;     // read just `names` again (ReadEntries)
         QStringList names;
-        bool sort = false;            // sort what is left at the end by column and invert
+        bool sort = false; // sort what is left at the end by column and invert
         TqColumn column = clName;
         bool invert = false;
     };

@@ -28,12 +28,14 @@ namespace {
 const char *const fmService = "org.freedesktop.FileManager1";
 const char *const fmPath = "/org/freedesktop/FileManager1";
 
-QString uriOf(const QString &path) { return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded); }
+QString uriOf(const QString &path)
+{
+    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+}
 
 // Calls a FileManager1 method with one file; `fallback` runs when the file
 // manager is missing or answers with an error.
-void callFileManager(const QString &method, const QString &path, QWidget *owner,
-                     const std::function<void()> &fallback)
+void callFileManager(const QString &method, const QString &path, QWidget *owner, const std::function<void()> &fallback)
 {
     if (!FileManagerAvailable()) {
         fallback();
@@ -86,9 +88,8 @@ void ShowShellProperties(const QString &path, QWidget *owner)
 
 void ShowInFileManager(const QString &path)
 {
-    callFileManager(QStringLiteral("ShowItems"), path, nullptr, [path] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
-    });
+    callFileManager(QStringLiteral("ShowItems"), path, nullptr,
+                    [path] { QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath())); });
 }
 
 void FillOpenWithMenu(QMenu *menu, const QString &path)
@@ -109,7 +110,8 @@ void FillOpenWithMenu(QMenu *menu, const QString &path)
     }
     for (const TDesktopEntry &e : std::as_const(apps)) {
         QString caption = e.Name.isEmpty() ? e.Id : e.Name;
-        QAction *action = menu->addAction(QIcon::fromTheme(e.Icon), caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        QAction *action =
+            menu->addAction(QIcon::fromTheme(e.Icon), caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
         action->setData(e.Id);
         QObject::connect(action, &QAction::triggered, [e, path] { e.Start(path); });
     }
@@ -138,12 +140,13 @@ TFilePropertiesDialog::TFilePropertiesDialog(const QString &path, QWidget *paren
     auto *form = new QFormLayout;
     layout->addLayout(form);
 
-    struct stat st {};
+    struct stat st
+    {};
     const bool known = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
     const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
     const QLocale locale;
-    const QString size = QStringLiteral("%1 (%2 bytes)")
-                             .arg(locale.formattedDataSize(info.size()), locale.toString(info.size()));
+    const QString size =
+        QStringLiteral("%1 (%2 bytes)").arg(locale.formattedDataSize(info.size()), locale.toString(info.size()));
     const QString owner = QStringLiteral("%1, group %2")
                               .arg(info.owner().isEmpty() ? QString::number(info.ownerId()) : info.owner(),
                                    info.group().isEmpty() ? QString::number(info.groupId()) : info.group());
@@ -169,7 +172,7 @@ TFilePropertiesDialog::TFilePropertiesDialog(const QString &path, QWidget *paren
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     QPushButton *close = buttons->button(QDialogButtonBox::Close);
     close->setObjectName(QStringLiteral("CloseBtn"));
-    close->setDefault(true);   // Enter closes wherever the focus is
+    close->setDefault(true); // Enter closes wherever the focus is
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 }

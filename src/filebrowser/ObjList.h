@@ -7,8 +7,7 @@
 // A list that owns the objects it holds: Clear() and destruction free them.
 // Pointers handed out by Items() stay valid until Clear() or destruction, however
 // the list grows, so views may keep them as their items' data.
-template <typename T>
-class TObjList
+template <typename T> class TObjList
 {
 public:
     TObjList() = default;
@@ -24,8 +23,10 @@ public:
         m_items.push_back(std::move(object));
         return raw;
     }
-    template <typename... Args>
-    T *Emplace(Args &&...args) { return Add(std::make_unique<T>(std::forward<Args>(args)...)); }
+    template <typename... Args> T *Emplace(Args &&...args)
+    {
+        return Add(std::make_unique<T>(std::forward<Args>(args)...));
+    }
 
     void Clear() { m_items.clear(); }
     int Count() const { return int(m_items.size()); }

@@ -17,8 +17,14 @@
 
 namespace {
 
-QString reasonOf(int err) { return qt_error_string(err); }
-QString shown(const QByteArray &path) { return QFile::decodeName(path); }
+QString reasonOf(int err)
+{
+    return qt_error_string(err);
+}
+QString shown(const QByteArray &path)
+{
+    return QFile::decodeName(path);
+}
 
 QByteArray parentOf(const QByteArray &path)
 {
@@ -26,7 +32,10 @@ QByteArray parentOf(const QByteArray &path)
     return slash <= 0 ? QByteArray("/") : path.left(slash);
 }
 
-QByteArray nameOf(const QByteArray &path) { return path.mid(path.lastIndexOf('/') + 1); }
+QByteArray nameOf(const QByteArray &path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
 
 QByteArray join(const QByteArray &folder, const QByteArray &name)
 {
@@ -137,7 +146,7 @@ QByteArray topFolderOf(const QByteArray &folder, dev_t device, const QByteArray 
 struct TTrashDir
 {
     QByteArray path;
-    QByteArray pathBase;   // Path values are relative to this; empty: absolute
+    QByteArray pathBase; // Path values are relative to this; empty: absolute
 };
 
 // Without the name-keeping flag, a hard link fails on an existing name.
@@ -204,9 +213,9 @@ TPutResult putInto(const TTrashDir &trash, const QByteArray &path, TTrashResult 
         const int fd = ::open(infoFile.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
             if (errno == EEXIST)
-                continue;   // taken by an earlier entry
-            result->reason = QStringLiteral("The trash entry '%1' cannot be written: %2.")
-                                 .arg(shown(infoFile), reasonOf(errno));
+                continue; // taken by an earlier entry
+            result->reason =
+                QStringLiteral("The trash entry '%1' cannot be written: %2.").arg(shown(infoFile), reasonOf(errno));
             return prFailed;
         }
         const bool written = writeAll(fd, text);
@@ -227,7 +236,7 @@ TPutResult putInto(const TTrashDir &trash, const QByteArray &path, TTrashResult 
         }
         ::unlink(infoFile.constData());
         if (err == EEXIST || err == ENOTEMPTY)
-            continue;   // a file without its entry holds the name
+            continue; // a file without its entry holds the name
         if (err == EXDEV)
             return prOtherDevice;
         result->reason = QStringLiteral("It cannot be moved into '%1': %2.").arg(shown(files), reasonOf(err));
@@ -289,8 +298,8 @@ QByteArray UnescapePath(const QByteArray &escaped)
 
 QByteArray InfoText(const QByteArray &path, const QDateTime &deleted)
 {
-    return "[Trash Info]\nPath=" + EscapePath(path) + "\nDeletionDate="
-           + deleted.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).toLatin1() + '\n';
+    return "[Trash Info]\nPath=" + EscapePath(path)
+           + "\nDeletionDate=" + deleted.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).toLatin1() + '\n';
 }
 
 QByteArray MountPointOf(const QByteArray &folder)
@@ -344,7 +353,8 @@ TTrashResult MoveToTrash(const QByteArray &givenPath, const TTrashPlaces &places
         // be made there is no other trash for them.
         const QByteArray home = dataHome + "/Trash";
         if (const int made = makePath(dataHome)) {
-            result.reason = QStringLiteral("The trash folder '%1' cannot be made: %2.").arg(shown(home), reasonOf(made));
+            result.reason =
+                QStringLiteral("The trash folder '%1' cannot be made: %2.").arg(shown(home), reasonOf(made));
             return result;
         }
         char *realHome = ::realpath(dataHome.constData(), nullptr);

@@ -15,15 +15,15 @@
 struct TTrashResult
 {
     bool ok = false;
-    QByteArray trashedFile;   // <trash>/files/NAME
-    QByteArray infoFile;      // <trash>/info/NAME.trashinfo
-    QString reason;           // why not, as a sentence for the user
+    QByteArray trashedFile; // <trash>/files/NAME
+    QByteArray infoFile;    // <trash>/info/NAME.trashinfo
+    QString reason;         // why not, as a sentence for the user
 };
 
 // Where the trashes are. The defaults are the live system; tests give folders.
 struct TTrashPlaces
 {
-    QByteArray dataHome;      // empty: $XDG_DATA_HOME, else ~/.local/share
+    QByteArray dataHome; // empty: $XDG_DATA_HOME, else ~/.local/share
     // The mount point holding a folder; empty: from /proc/self/mountinfo.
     std::function<QByteArray(const QByteArray &folder)> mountPointOf;
 };

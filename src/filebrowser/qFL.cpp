@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <map>
 
-
 TQuickFileList::TQuickFileList(QWidget *parent) : TCustomQuickListView(parent)
 {
     m_model = new TFileListModel(this);
@@ -39,7 +38,7 @@ TQuickFileList::TQuickFileList(QWidget *parent) : TCustomQuickListView(parent)
     });
     connect(m_model, &QAbstractItemModel::layoutChanged, this,
             [this](const QList<QPersistentModelIndex> &, QAbstractItemModel::LayoutChangeHint hint) {
-                if (hint != QAbstractItemModel::VerticalSortHint) {   // rows came with it
+                if (hint != QAbstractItemModel::VerticalSortHint) { // rows came with it
                     m_listWidthStale = true;
                     updateListTextWidth();
                 }
@@ -48,7 +47,7 @@ TQuickFileList::TQuickFileList(QWidget *parent) : TCustomQuickListView(parent)
             [this](const QModelIndex &, int first, int last) { measureNames(first, last); });
     connect(m_model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
-                if (roles.isEmpty())   // a new name (type names come with their roles)
+                if (roles.isEmpty()) // a new name (type names come with their roles)
                     measureNames(topLeft.row(), bottomRight.row());
             });
     connect(this, &TCustomQuickListView::OnKeyDown, this, [this](int key, Qt::KeyboardModifiers) {
@@ -103,8 +102,8 @@ bool TQuickFileList::ShowHidden() const
 
 void TQuickFileList::SetShowHidden(bool on)
 {
-    const TqFileTypes types = on ? m_fileTypes.with(ftHidden).with(ftSystem)
-                                 : m_fileTypes.without(ftHidden).without(ftSystem);
+    const TqFileTypes types =
+        on ? m_fileTypes.with(ftHidden).with(ftSystem) : m_fileTypes.without(ftHidden).without(ftSystem);
     if (types == m_fileTypes)
         return;
     m_fileTypes = types;
@@ -167,7 +166,7 @@ void TQuickFileList::stopWatcher()
 {
     if (TDirWatchThread *w = m_watcher.data()) {
         w->Stop();
-        w->deleteLater();   // we may be inside its notification
+        w->deleteLater(); // we may be inside its notification
     }
     m_watcher = nullptr;
 }
@@ -201,7 +200,7 @@ void TQuickFileList::Rescan()
 void TQuickFileList::rescan(TReadKind kind)
 {
     if (m_watcher)
-        m_watcher->Rearm();   // a folder deleted and made again is watched anew
+        m_watcher->Rearm(); // a folder deleted and made again is watched anew
     if (m_busy) {
         // A request during a read (a watcher, a new folder or mask) would be
         // lost and leave one folder shown under another's name: read again.
@@ -216,7 +215,7 @@ void TQuickFileList::rescan(TReadKind kind)
         m_rescanAgain = false;
         scanOnce(kind);
         if (!self)
-            return;   // destroyed while the read served events; the destructor restored the cursor
+            return; // destroyed while the read served events; the destructor restored the cursor
         if (!m_rescanAgain)
             break;
         // What the abandoned read would have told is not known: read it all.
@@ -259,9 +258,9 @@ void TQuickFileList::scanOnce(TReadKind kind)
     if (newFolder) {
         m_model->Reset({});
         ResetItemIndex();
-        m_shownDirectory.clear();   // until this read has ended
+        m_shownDirectory.clear(); // until this read has ended
         m_journal.Start(m_directory);
-        request.sort = m_model->SortColumn() != clType;   // type names are found here, not there
+        request.sort = m_model->SortColumn() != clType; // type names are found here, not there
         request.column = m_model->SortColumn();
         request.invert = m_model->InvertSort();
     } else if (kind == rkChanges && filters == m_shownFilters && m_journal.Take(&request.names)) {
@@ -269,7 +268,7 @@ void TQuickFileList::scanOnce(TReadKind kind)
             return;
         request.onlyNames = true;
     } else if (m_journal.Following()) {
-        m_journal.Clear();          // what happened so far, this read sees
+        m_journal.Clear(); // what happened so far, this read sees
     } else {
         m_journal.Start(m_directory);
     }
@@ -319,7 +318,7 @@ bool TQuickFileList::waitForRead(bool showRows)
     m_readLoop = &loop;
     connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
     connect(m_reader, &TFolderReader::Done, &loop, &QEventLoop::quit);
-    if (showRows)   // a new folder shows what has been read so far
+    if (showRows) // a new folder shows what has been read so far
         connect(m_reader, &TFolderReader::RecordsReady, &loop,
                 [this] { changeRows([this] { m_model->Add(m_reader->TakeRecords()); }); });
     QTimer watch;
@@ -416,8 +415,8 @@ void TQuickFileList::restore(const TScrollAnchor &place)
     }
     if (votes.empty())
         return;
-    const auto best = std::max_element(votes.begin(), votes.end(),
-                                       [](const auto &a, const auto &b) { return a.second < b.second; });
+    const auto best =
+        std::max_element(votes.begin(), votes.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
     const auto [dx, dy] = best->first;
     if (dy)
         view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + dy);
@@ -454,7 +453,7 @@ void TQuickFileList::measureNames(int first, int last)
     if (m_listWidthStale || first > last)
         return;
     if (!isListStyle(ViewStyle())) {
-        m_listWidthStale = true;   // measured when the list view is shown
+        m_listWidthStale = true; // measured when the list view is shown
         return;
     }
     // Measuring every name exactly takes microseconds each. The sum of the

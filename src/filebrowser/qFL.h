@@ -46,14 +46,14 @@ public:
     QString Mask() const;
     void SetMask(const QString &text);
     TqFileTypes FileTypes() const { return m_fileTypes; }
-    void SetFileTypes(TqFileTypes types) { m_fileTypes = types; }   // applies at the next rescan
+    void SetFileTypes(TqFileTypes types) { m_fileTypes = types; } // applies at the next rescan
     // Hidden and system entries (ftHidden, ftSystem); a change rescans.
     bool ShowHidden() const;
     void SetShowHidden(bool on);
     int SortColumn() const { return m_sortColumn; }
-    void SetSortColumn(int column);               // sorts even when unchanged
+    void SetSortColumn(int column); // sorts even when unchanged
     bool InvertSort() const { return m_invertSort; }
-    void SetInvertSort(bool on) { m_invertSort = on; }   // applies at the next Sort
+    void SetInvertSort(bool on) { m_invertSort = on; } // applies at the next Sort
     // Report view (true) or list view (false).
     bool Details() const { return ViewStyleValue() == vsReport; }
     void SetDetails(bool on) { SetViewStyle(on ? vsReport : vsList); }
@@ -147,12 +147,12 @@ private:
     TFileListModel *m_model = nullptr;
     TFolderReader *m_reader = nullptr;
     TFolderJournal m_journal;
-    QEventLoop *m_readLoop = nullptr;     // while a rescan serves events
+    QEventLoop *m_readLoop = nullptr; // while a rescan serves events
     QString m_directory;
-    QString m_shownDirectory;             // the folder whose rows are shown
-    QString m_shownFilters;               // and the filters they passed
+    QString m_shownDirectory; // the folder whose rows are shown
+    QString m_shownFilters;   // and the filters they passed
     QStringList m_masks;
-    TqFileTypes m_fileTypes {ftArchive, ftReadonly};
+    TqFileTypes m_fileTypes{ftArchive, ftReadonly};
     int m_sortColumn = clName;
     bool m_invertSort = false;
     bool m_drawSortSign = true;
@@ -164,7 +164,7 @@ private:
     bool m_waitCursor = false;
     int m_scanYieldInterval = 30;
     int m_stallTimeout = 2000;
-    int m_listTextWidth = 0;              // widest name measured so far
-    bool m_listWidthStale = true;         // the rows were replaced since
+    int m_listTextWidth = 0;      // widest name measured so far
+    bool m_listWidthStale = true; // the rows were replaced since
     QPointer<TDirWatchThread> m_watcher;
 };

@@ -71,16 +71,14 @@ void TqIconOptions::SetWrapText(bool value)
 
 TQuickSelectionModel::TQuickSelectionModel(QAbstractItemModel *model, TCustomQuickListView *owner)
     : QItemSelectionModel(model, owner), m_owner(owner)
-{
-}
+{}
 
 bool TQuickSelectionModel::allowed(int row)
 {
     return row < 0 || m_owner->CanChange(row, ctState);
 }
 
-void TQuickSelectionModel::setCurrentIndex(const QModelIndex &index,
-                                           QItemSelectionModel::SelectionFlags command)
+void TQuickSelectionModel::setCurrentIndex(const QModelIndex &index, QItemSelectionModel::SelectionFlags command)
 {
     if (index.isValid() && index.row() != currentIndex().row() && !allowed(index.row()))
         return;
@@ -92,8 +90,7 @@ void TQuickSelectionModel::select(const QModelIndex &index, QItemSelectionModel:
     QItemSelectionModel::select(QItemSelection(index, index), command);
 }
 
-void TQuickSelectionModel::select(const QItemSelection &selection,
-                                  QItemSelectionModel::SelectionFlags command)
+void TQuickSelectionModel::select(const QItemSelection &selection, QItemSelectionModel::SelectionFlags command)
 {
     if (!selection.isEmpty() && (command & (Select | Toggle))) {
         const int row = selection.first().top();
@@ -112,17 +109,16 @@ TCustomQuickListView::TCustomQuickListView(QWidget *parent) : QWidget(parent)
     m_report = new QTreeView(this);
     m_report->setRootIsDecorated(false);
     m_report->setItemsExpandable(false);
-    m_report->setUniformRowHeights(true);   // constant-time layout for huge folders
+    m_report->setUniformRowHeights(true); // constant-time layout for huge folders
     m_report->setAllColumnsShowFocus(true);
-    m_report->setSortingEnabled(false);     // the list sorts by its own rules
+    m_report->setSortingEnabled(false); // the list sorts by its own rules
     m_report->setIconSize(QSize(16, 16));
     // By pixels, so a rescan can put the rows back exactly where they were.
     m_report->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_report->header()->setStretchLastSection(false);
     m_report->header()->setSortIndicatorShown(false);
     m_report->header()->setSectionsMovable(false);
-    connect(m_report->header(), &QHeaderView::sectionClicked, this,
-            [this](int column) { HeaderClick(column); });
+    connect(m_report->header(), &QHeaderView::sectionClicked, this, [this](int column) { HeaderClick(column); });
 
     m_icons = new QListView(this);
     m_icons->setUniformItemSizes(true);
@@ -132,14 +128,14 @@ TCustomQuickListView::TCustomQuickListView(QWidget *parent) : QWidget(parent)
     m_icons->setMovement(QListView::Static);
     m_icons->setResizeMode(QListView::Adjust);
 
-    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(m_report),
-                                    static_cast<QAbstractItemView *>(m_icons)}) {
+    for (QAbstractItemView *view :
+         {static_cast<QAbstractItemView *>(m_report), static_cast<QAbstractItemView *>(m_icons)}) {
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         // The menu opens on the release; the press only selects.
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint &pos) {
-            if (!m_rightPressed)      // the keyboard's menu key
+            if (!m_rightPressed) // the keyboard's menu key
                 showPopup(view->viewport()->mapToGlobal(pos));
         });
         view->installEventFilter(this);
@@ -150,7 +146,7 @@ TCustomQuickListView::TCustomQuickListView(QWidget *parent) : QWidget(parent)
     m_stack->addWidget(m_report);
     m_stack->addWidget(m_icons);
     SetMultiSelect(false);
-    SetColumnClick(true);   // a tree view's header is not clickable by default
+    SetColumnClick(true); // a tree view's header is not clickable by default
     m_hideSelection = false;
     SetHideSelection(true);
     applyViewStyle();
@@ -206,8 +202,7 @@ void TCustomQuickListView::Change(int item, TItemChange kind)
 }
 
 void TCustomQuickListView::HeaderClick(int)
-{
-}
+{}
 
 void TCustomQuickListView::SetViewStyle(int style)
 {
@@ -241,8 +236,7 @@ void TCustomQuickListView::applyIconOptions()
         m_icons->setViewMode(QListView::IconMode);
         m_icons->setIconSize(QSize(32, 32));
         m_icons->setGridSize(QSize(80, m_iconOptions->WrapText() ? 68 : 52));
-        m_icons->setFlow(m_iconOptions->Arrangement() == iaTop ? QListView::LeftToRight
-                                                               : QListView::TopToBottom);
+        m_icons->setFlow(m_iconOptions->Arrangement() == iaTop ? QListView::LeftToRight : QListView::TopToBottom);
         m_icons->setWordWrap(m_iconOptions->WrapText());
         m_icons->setWrapping(true);
         break;
@@ -250,8 +244,7 @@ void TCustomQuickListView::applyIconOptions()
         m_icons->setViewMode(QListView::ListMode);
         m_icons->setIconSize(QSize(16, 16));
         m_icons->setGridSize(QSize());
-        m_icons->setFlow(m_iconOptions->Arrangement() == iaTop ? QListView::LeftToRight
-                                                               : QListView::TopToBottom);
+        m_icons->setFlow(m_iconOptions->Arrangement() == iaTop ? QListView::LeftToRight : QListView::TopToBottom);
         m_icons->setWrapping(true);
         m_icons->setWordWrap(false);
         break;
@@ -263,8 +256,7 @@ void TCustomQuickListView::applyIconOptions()
         m_icons->setWrapping(true);
         m_icons->setWordWrap(false);
         break;
-    case vsReport:
-        return;
+    case vsReport: return;
     }
     m_icons->setMovement(QListView::Static);
     m_icons->setResizeMode(m_iconOptions->AutoArrange() || m_viewStyle == vsList ? QListView::Adjust
@@ -295,8 +287,8 @@ void TCustomQuickListView::SetHideSelection(bool value)
     if (value == m_hideSelection)
         return;
     m_hideSelection = value;
-    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(m_report),
-                                    static_cast<QAbstractItemView *>(m_icons)}) {
+    for (QAbstractItemView *view :
+         {static_cast<QAbstractItemView *>(m_report), static_cast<QAbstractItemView *>(m_icons)}) {
         QPalette p = view->palette();
         const QPalette base = QApplication::palette(view);
         p.setColor(QPalette::Inactive, QPalette::Highlight,
@@ -477,8 +469,7 @@ bool TCustomQuickListView::eventFilter(QObject *watched, QEvent *event)
         if (!onViewport)
             Q_EMIT OnExit();
         break;
-    default:
-        break;
+    default: break;
     }
     return QWidget::eventFilter(watched, event);
 }

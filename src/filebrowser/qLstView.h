@@ -178,7 +178,7 @@ private:
 
     int m_rememberedIndex = -1;
     bool m_rightButtonDown = false;
-    bool m_rightPressed = false;      // a right press waits for its release
+    bool m_rightPressed = false; // a right press waits for its release
     bool m_leftPressed = false;
     bool m_popupEnabled = true;
     int m_dragItemIndex = -1;

@@ -41,12 +41,12 @@ public:
     struct Config
     {
         QString path;
-        uint32_t mask = 0;          // inotify events to ask for
+        uint32_t mask = 0; // inotify events to ask for
         bool subtree = false;
-        bool fileList = false;      // gather changes for `delay`, else one per wake-up
+        bool fileList = false; // gather changes for `delay`, else one per wake-up
         bool delayed = true;
         int delay = 500;
-        bool namesOnly = false;     // on volumes without events: the folder's own time is enough
+        bool namesOnly = false; // on volumes without events: the folder's own time is enough
         std::function<bool(uint32_t mask)> relevant;
     };
 
@@ -88,7 +88,7 @@ public:
         if (!arm())
             return fail(error);
         if (m_wd < 0) {
-            errno = ENOENT;   // a watch starts only on a folder that is there
+            errno = ENOENT; // a watch starts only on a folder that is there
             return fail(error);
         }
         return true;
@@ -160,7 +160,7 @@ protected:
             } else if (r > 0 && (fds[1].revents & POLLIN)) {
                 readEvents(&changed, &ended);
             } else if (r == 0 && m_wd < 0 && m_parentWd < 0) {
-                changed = retryArm();   // nothing above could be watched: look again
+                changed = retryArm(); // nothing above could be watched: look again
             }
             if (m_config.fileList) {
                 if (changed && !pending) {
@@ -195,8 +195,7 @@ private:
     {
         if (error)
             *error = QStringLiteral("Cannot watch %1: %2")
-                         .arg(QDir::toNativeSeparators(m_config.path),
-                              QString::fromLocal8Bit(std::strerror(errno)));
+                         .arg(QDir::toNativeSeparators(m_config.path), QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
 
@@ -206,17 +205,16 @@ private:
         if (::statfs(path.constData(), &fs) != 0)
             return false;
         switch (static_cast<unsigned long>(fs.f_type)) {
-        case 0x6969:       // NFS
-        case 0x517B:       // SMB
-        case 0xFF534D42:   // CIFS
-        case 0xFE534D42:   // SMB2
-        case 0x65735546:   // FUSE (sshfs and the like)
-        case 0x01021997:   // 9P
-        case 0x5346414F:   // AFS
-        case 0x73757245:   // Coda
+        case 0x6969:     // NFS
+        case 0x517B:     // SMB
+        case 0xFF534D42: // CIFS
+        case 0xFE534D42: // SMB2
+        case 0x65735546: // FUSE (sshfs and the like)
+        case 0x01021997: // 9P
+        case 0x5346414F: // AFS
+        case 0x73757245: // Coda
             return true;
-        default:
-            return false;
+        default: return false;
         }
     }
 
@@ -232,7 +230,7 @@ private:
         sig.append(reinterpret_cast<const char *>(&st.st_mtim), sizeof st.st_mtim);
         sig.append(reinterpret_cast<const char *>(&st.st_ino), sizeof st.st_ino);
         if (m_config.namesOnly)
-            return sig;   // a folder's time changes with every name added or removed
+            return sig; // a folder's time changes with every name added or removed
         DIR *dir = ::opendir(path.constData());
         if (!dir)
             return sig;
@@ -262,7 +260,7 @@ private:
         m_wd = ::inotify_add_watch(m_inotify, m_path.constData(), m_config.mask | IN_ONLYDIR);
         if (m_wd < 0) {
             if (errno != ENOENT && errno != ENOTDIR)
-                return false;   // there, but not to be watched (no access, no watches left)
+                return false; // there, but not to be watched (no access, no watches left)
             waitForFolder();
             return true;
         }
@@ -304,7 +302,7 @@ private:
     void disarm()
     {
         if (m_wd >= 0)
-            ::inotify_rm_watch(m_inotify, m_wd);   // after a move the watch would follow the folder
+            ::inotify_rm_watch(m_inotify, m_wd); // after a move the watch would follow the folder
         if (m_parentWd >= 0)
             ::inotify_rm_watch(m_inotify, m_parentWd);
         m_parentWd = -1;
@@ -315,7 +313,7 @@ private:
         m_armedDevice.store(0);
         m_armedInode.store(0);
         if (!arm())
-            waitForFolder();   // it may become watchable later
+            waitForFolder(); // it may become watchable later
     }
 
     void waitForFolder()
@@ -328,9 +326,9 @@ private:
         while (m_parentWd < 0 && up != "/") {
             const qsizetype slash = up.lastIndexOf('/');
             up = slash <= 0 ? QByteArray("/") : up.left(slash);
-            m_parentWd = ::inotify_add_watch(m_inotify, up.constData(),
-                                             IN_CREATE | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF
-                                                 | IN_ONLYDIR);
+            m_parentWd =
+                ::inotify_add_watch(m_inotify, up.constData(),
+                                    IN_CREATE | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
         }
     }
 
@@ -359,11 +357,11 @@ private:
                     *changed = true;
                 } else if (ev->wd == m_parentWd && m_parentWd >= 0) {
                     if (m_wd < 0)
-                        parentChanged = true;   // waiting: perhaps the folder is back
+                        parentChanged = true; // waiting: perhaps the folder is back
                     else if (ev->len > 0 && m_name == ev->name) {
                         if (m_config.fileList)
                             *changed = true;
-                        folderGone = true;      // its name went, or came to another folder
+                        folderGone = true; // its name went, or came to another folder
                     }
                 } else if (ev->wd == m_wd && m_wd >= 0) {
                     if (ev->mask & (IN_IGNORED | IN_UNMOUNT | IN_DELETE_SELF | IN_MOVE_SELF)) {
@@ -389,9 +387,9 @@ private:
         if (folderGone) {
             disarm();
             if (m_wd >= 0)
-                *changed = true;   // replaced at once (renamed over): that is a change too
+                *changed = true; // replaced at once (renamed over): that is a change too
         } else if (parentChanged && retryArm()) {
-            *changed = true;       // back again: its entries may all be new
+            *changed = true; // back again: its entries may all be new
         }
     }
 
@@ -400,23 +398,29 @@ private:
         if (m_stop.load())
             return;
         TWatchReceiver *r = m_receiver;
-        QMetaObject::invokeMethod(r, [r] { if (r->fire) r->fire(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            r,
+            [r] {
+                if (r->fire)
+                    r->fire();
+            },
+            Qt::BlockingQueuedConnection);
     }
 
     Config m_config;
     QByteArray m_path;
     TWatchReceiver *m_receiver = nullptr;
     int m_inotify = -1;
-    int m_wd = -1;                 // the folder's own watch; -1 while it is missing
-    int m_parentWd = -1;           // the parent; while the folder is missing its nearest existing one
-    QByteArray m_name;             // the folder's own name in its parent
+    int m_wd = -1;       // the folder's own watch; -1 while it is missing
+    int m_parentWd = -1; // the parent; while the folder is missing its nearest existing one
+    QByteArray m_name;   // the folder's own name in its parent
     QSet<int> m_subWds;
-    std::atomic<quint64> m_armedDevice {0};
-    std::atomic<quint64> m_armedInode {0};
+    std::atomic<quint64> m_armedDevice{0};
+    std::atomic<quint64> m_armedInode{0};
     int m_event = -1;
     bool m_remote = false;
     QByteArray m_signature;
-    std::atomic<bool> m_stop {false};
+    std::atomic<bool> m_stop{false};
 };
 
 namespace {
@@ -425,8 +429,8 @@ namespace {
 // watcher lives and its generation is still the one of this start: a stop or
 // a restart moves the generation on, and that detaches the worker.
 template <typename Watcher>
-bool startWorker(Watcher *watcher, TWatchWorker::Config config, unsigned &generation,
-                 QPointer<TWatchWorker> &slot, void (Watcher::*deliver)(), QString *error = nullptr)
+bool startWorker(Watcher *watcher, TWatchWorker::Config config, unsigned &generation, QPointer<TWatchWorker> &slot,
+                 void (Watcher::*deliver)(), QString *error = nullptr)
 {
     auto worker = std::make_unique<TWatchWorker>(std::move(config));
     if (!worker->prepare(error))
@@ -434,10 +438,10 @@ bool startWorker(Watcher *watcher, TWatchWorker::Config config, unsigned &genera
     const unsigned mine = ++generation;
     QPointer<Watcher> self(watcher);
     worker->receiver()->fire = [self, mine, &generation, deliver] {
-        if (self && generation == mine)   // `generation` lives as long as the watcher
+        if (self && generation == mine) // `generation` lives as long as the watcher
             (self.data()->*deliver)();
     };
-    slot = worker.release();   // frees itself when it has ended
+    slot = worker.release(); // frees itself when it has ended
     slot->start();
     return true;
 }
@@ -453,10 +457,8 @@ void stopWorker(unsigned &generation, QPointer<TWatchWorker> &slot)
 
 } // namespace
 
-TDirWatchThread::TDirWatchThread(const QString &directory, QObject *parent)
-    : QObject(parent), m_directory(directory)
-{
-}
+TDirWatchThread::TDirWatchThread(const QString &directory, QObject *parent) : QObject(parent), m_directory(directory)
+{}
 
 TDirWatchThread::~TDirWatchThread()
 {
@@ -493,7 +495,7 @@ void TDirWatchThread::Rearm()
     const QString path = withoutTrailingSlash(m_directory);
     struct stat st;
     if (path.isEmpty() || ::stat(NativeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return;   // nothing there to watch; a running worker waits for it by itself
+        return; // nothing there to watch; a running worker waits for it by itself
     if (TWatchWorker *worker = m_worker.data(); worker && worker->watches(st.st_dev, st.st_ino))
         return;
     Start();
@@ -506,8 +508,7 @@ void TDirWatchThread::deliver()
 }
 
 TDirNamesWatch::TDirNamesWatch(QObject *parent) : QObject(parent)
-{
-}
+{}
 
 TDirNamesWatch::~TDirNamesWatch()
 {
@@ -520,7 +521,7 @@ bool TDirNamesWatch::Watch(const QString &folder)
     struct stat st;
     const bool there = !path.isEmpty() && ::stat(NativeName(path).constData(), &st) == 0;
     if (path == m_folder && m_worker && (!there || m_worker->watches(st.st_dev, st.st_ino)))
-        return true;   // the same folder, watched (or waited for) already
+        return true; // the same folder, watched (or waited for) already
     Stop();
     m_folder = path;
     if (!there)
@@ -528,7 +529,7 @@ bool TDirNamesWatch::Watch(const QString &folder)
     TWatchWorker::Config config;
     config.path = path;
     config.mask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
-    config.fileList = true;   // gathered, and the folder's going is a change
+    config.fileList = true; // gathered, and the folder's going is a change
     config.delay = m_delay;
     config.namesOnly = true;
     return startWorker(this, std::move(config), m_generation, m_worker, &TDirNamesWatch::Changed);
@@ -569,12 +570,11 @@ uint32_t changeEventsOf(const TFileChangeFilters &f)
 } // namespace
 
 TRxFolderMonitor::TRxFolderMonitor(QObject *parent) : QObject(parent)
-{
-}
+{}
 
 TRxFolderMonitor::~TRxFolderMonitor()
 {
-    stop();   // a pending delay timer is a child: it goes with the monitor, unfired
+    stop(); // a pending delay timer is a child: it goes with the monitor, unfired
 }
 
 void TRxFolderMonitor::SetFolderName(const QString &folder)
@@ -632,7 +632,7 @@ bool TRxFolderMonitor::start()
 {
     stop();
     if (m_folderName.isEmpty() || !QFileInfo(m_folderName).isDir())
-        return true;   // a missing folder is not watched, without a message
+        return true; // a missing folder is not watched, without a message
     const TFileChangeFilters f = m_filter;
     const uint32_t other = changeEventsOf(f);
     TWatchWorker::Config config;
@@ -650,7 +650,7 @@ bool TRxFolderMonitor::start()
 
 void TRxFolderMonitor::stop()
 {
-    stopWorker(m_generation, m_worker);   // a hand-over on its way now does nothing
+    stopWorker(m_generation, m_worker); // a hand-over on its way now does nothing
 }
 
 void TRxFolderMonitor::callback()
@@ -660,7 +660,7 @@ void TRxFolderMonitor::callback()
         return;
     }
     if (m_delayTimer)
-        return;   // changes during a pending delay neither restart nor extend it
+        return; // changes during a pending delay neither restart nor extend it
     m_delayTimer = new QTimer(this);
     m_delayTimer->setSingleShot(true);
     connect(m_delayTimer, &QTimer::timeout, this, [this] {

@@ -25,9 +25,9 @@ namespace WatchMask {
 // What a document's "last write" looks like on inotify: a closed write, a
 // changed time stamp, or a new file renamed over the old one (editors save so).
 constexpr uint32_t LastWrite = 0x00000008 /*IN_CLOSE_WRITE*/ | 0x00000004 /*IN_ATTRIB*/
-                             | 0x00000080 /*IN_MOVED_TO*/;
+                               | 0x00000080 /*IN_MOVED_TO*/;
 constexpr uint32_t FileListExtra = 0x00000100 /*IN_CREATE*/ | 0x00000200 /*IN_DELETE*/
-                                 | 0x00000040 /*IN_MOVED_FROM*/;
+                                   | 0x00000040 /*IN_MOVED_FROM*/;
 } // namespace WatchMask
 
 // The file list's watcher: a rescan `Delay` ms after the first change.
@@ -36,7 +36,7 @@ class TDirWatchThread : public QObject
     Q_OBJECT
 public:
     explicit TDirWatchThread(const QString &directory, QObject *parent = nullptr);
-    ~TDirWatchThread() override;   // stops the worker
+    ~TDirWatchThread() override; // stops the worker
 
     QString Directory() const { return m_directory; }
     bool Delayed() const { return m_delayed; }
@@ -81,7 +81,7 @@ class TDirNamesWatch : public QObject
     Q_OBJECT
 public:
     explicit TDirNamesWatch(QObject *parent = nullptr);
-    ~TDirNamesWatch() override;   // stops the worker
+    ~TDirNamesWatch() override; // stops the worker
 
     // Watches `folder` (again, when another folder is now at that path);
     // nothing happens while it is watched already. False when it cannot be watched.
@@ -90,7 +90,7 @@ public:
     bool Running() const;
     QString Folder() const { return m_folder; }
     int Delay() const { return m_delay; }
-    void SetDelay(int ms) { m_delay = ms; }   // applies from the next Watch
+    void SetDelay(int ms) { m_delay = ms; } // applies from the next Watch
 
 Q_SIGNALS:
     void Changed();
@@ -103,7 +103,14 @@ private:
 };
 
 enum TFileChangeFilter {
-    fnFileName, fnDirName, fnAttributes, fnSize, fnLastWrite, fnLastAccess, fnCreation, fnSecurity
+    fnFileName,
+    fnDirName,
+    fnAttributes,
+    fnSize,
+    fnLastWrite,
+    fnLastAccess,
+    fnCreation,
+    fnSecurity
 };
 
 using TFileChangeFilters = TEnumSet<TFileChangeFilter, fnSecurity>;
@@ -144,7 +151,7 @@ private:
     void callback();
 
     QString m_folderName;
-    TFileChangeFilters m_filter {fnFileName, fnDirName, fnSize, fnLastWrite};
+    TFileChangeFilters m_filter{fnFileName, fnDirName, fnSize, fnLastWrite};
     bool m_monitorSubtree = true;
     int m_delayTime = 0;
     QString m_lastError;

@@ -48,7 +48,7 @@ public:
         QStyle *style = w ? w->style() : QApplication::style();
         opt.text.clear();
         opt.icon = QIcon();
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, p, w);   // background and focus
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, p, w); // background and focus
 
         const int indent = index.data(TzDirListBox::IndentRole).toInt();
         const QRect r = option.rect;
@@ -58,8 +58,8 @@ public:
         const QRect textRect(iconRect.right() + 1 + 4, r.top(), r.right() - iconRect.right() - 4, r.height());
         const bool selected = option.state & QStyle::State_Selected;
         p->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        const QString text = option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                                           textRect.width());
+        const QString text =
+            option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textRect.width());
         p->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     }
 
@@ -149,7 +149,7 @@ QString TzDirListBox::ProperCase(const QString &text)
 QString TzDirListBox::DisplayName(const QString &name, bool caseInsensitiveVolume)
 {
     if (!caseInsensitiveVolume)
-        return name;   // shown as stored, or the shown name would not open
+        return name; // shown as stored, or the shown name would not open
     if (name == name.toUpper() || name == name.toLower())
         return ProperCase(name);
     return name;
@@ -180,19 +180,16 @@ bool TzDirListBox::AskDriveRetry(QWidget *parent, const QString &drive)
 QIcon TzDirListBox::FolderIcon(TItemKind kind)
 {
     switch (kind) {
-    case ikOpenFolder:
-        return namedIcon("OPENFOLDER_95", "folder-open", QStyle::SP_DirOpenIcon);
-    case ikCurrentFolder:
-        return namedIcon("CURRENTFOLDER_95", "folder-open", QStyle::SP_DirOpenIcon);
-    case ikClosedFolder:
-        break;
+    case ikOpenFolder: return namedIcon("OPENFOLDER_95", "folder-open", QStyle::SP_DirOpenIcon);
+    case ikCurrentFolder: return namedIcon("CURRENTFOLDER_95", "folder-open", QStyle::SP_DirOpenIcon);
+    case ikClosedFolder: break;
     }
     return namedIcon("CLOSEDFOLDER_95", "folder", QStyle::SP_DirClosedIcon);
 }
 
 bool TzDirListBox::SetProcessFolder(const QString &path)
 {
-    return ::chdir(NativeName(path).constData()) == 0;   // Qt's would lose bytes that are no UTF-8
+    return ::chdir(NativeName(path).constData()) == 0; // Qt's would lose bytes that are no UTF-8
 }
 
 QListWidgetItem *TzDirListBox::makeItem(const QString &text, const QString &name, TItemKind kind, int indent,
@@ -235,7 +232,8 @@ void TzDirListBox::Rebuild()
         addItem(QStringLiteral("/"), QStringLiteral("/"), parts.isEmpty() ? ikCurrentFolder : ikOpenFolder, 2, false);
         for (int i = 0; i < parts.size(); ++i) {
             const bool ci = Volumes::PathIsCaseInsensitive(built, volumes);
-            addItem(ShownName(parts[i]), parts[i], i + 1 == parts.size() ? ikCurrentFolder : ikOpenFolder, 4 * (i + 1) + 2, ci);
+            addItem(ShownName(parts[i]), parts[i], i + 1 == parts.size() ? ikCurrentFolder : ikOpenFolder,
+                    4 * (i + 1) + 2, ci);
             built = withTrailingSlash(built) + parts[i];
         }
         m_currentIndex = count() - 1;
@@ -262,8 +260,8 @@ void TzDirListBox::updateSubfolders()
     const int subIndent = 4 * (int(m_directory.count(QLatin1Char('/'))) + 1) + 2;
     const bool ci = Volumes::PathIsCaseInsensitive(m_directory, CurrentVolumes());
     const int highlighted = currentRow();
-    const QString highlightedName = highlighted > m_currentIndex ? item(highlighted)->data(NameRole).toString()
-                                                                 : QString();
+    const QString highlightedName =
+        highlighted > m_currentIndex ? item(highlighted)->data(NameRole).toString() : QString();
     const QSignalBlocker block(this);
     int row = m_currentIndex + 1;
     for (const QString &name : fresh) {
@@ -278,7 +276,7 @@ void TzDirListBox::updateSubfolders()
     while (row < count())
         delete takeItem(row);
     if (highlightedName.isEmpty())
-        return;   // on the path: those items did not move
+        return; // on the path: those items did not move
     // The highlighted subfolder keeps the highlight; when it went, the folder
     // the tree is in takes it.
     const int at = int(fresh.indexOf(highlightedName));
@@ -380,8 +378,8 @@ void TzDirListBox::ChangeDrive(const QString &drive, bool *ok)
     }
     for (;;) {
         const QList<TVolume> volumes = CurrentVolumes();
-        const auto it = std::find_if(volumes.begin(), volumes.end(),
-                                     [&](const TVolume &v) { return v.mountPoint == drive; });
+        const auto it =
+            std::find_if(volumes.begin(), volumes.end(), [&](const TVolume &v) { return v.mountPoint == drive; });
         if (it != volumes.end() && Volumes::IsVolumeReady(*it, volumes) && SetProcessFolder(drive)) {
             m_directory = drive;
             result = true;
@@ -456,17 +454,12 @@ void TzDriveComboBox::SetVolumeSource(Volumes::TVolumeSource source)
 QIcon TzDriveComboBox::DriveIcon(TDriveType type)
 {
     switch (type) {
-    case dtRemovable:
-        return namedIcon("FLOPPY_95", "drive-removable-media", QStyle::SP_DriveFDIcon);
-    case dtRemote:
-        return namedIcon("NETWORK_95", "folder-remote", QStyle::SP_DriveNetIcon);
-    case dtCDROM:
-        return namedIcon("CDROM_95", "media-optical", QStyle::SP_DriveCDIcon);
-    case dtRamDisk:
-        return namedIcon("RAM_95", "media-flash", QStyle::SP_DriveHDIcon);
+    case dtRemovable: return namedIcon("FLOPPY_95", "drive-removable-media", QStyle::SP_DriveFDIcon);
+    case dtRemote: return namedIcon("NETWORK_95", "folder-remote", QStyle::SP_DriveNetIcon);
+    case dtCDROM: return namedIcon("CDROM_95", "media-optical", QStyle::SP_DriveCDIcon);
+    case dtRamDisk: return namedIcon("RAM_95", "media-flash", QStyle::SP_DriveHDIcon);
     case dtFixed:
-    case dtUnknown:
-        break;
+    case dtUnknown: break;
     }
     return namedIcon("FIXED_95", "drive-harddisk", QStyle::SP_DriveHDIcon);
 }

@@ -124,7 +124,7 @@ public:
     void BuildDriveList();
     void SetVolumeSource(Volumes::TVolumeSource source);
 
-    void showPopup() override;   // media come and go: the list is read afresh
+    void showPopup() override; // media come and go: the list is read afresh
 
     static QIcon DriveIcon(TDriveType type);
 
@@ -133,7 +133,7 @@ Q_SIGNALS:
 
 private:
     friend class TzDirListBox;
-    void selectDrive(const QString &drive);   // selection only, the tree stays
+    void selectDrive(const QString &drive); // selection only, the tree stays
     void itemActivated(int index);
 
     QString m_drive;

@@ -159,9 +159,7 @@ QList<QRect> TAlignLayout::Arrange(const QRect &rect, const QList<Entry> &entrie
                 result[i] = QRect(right - extent, top, extent, height);
                 right -= extent;
                 break;
-            default:
-                result[i] = QRect(left, top, width, height);
-                break;
+            default: result[i] = QRect(left, top, width, height); break;
             }
         }
     }
@@ -191,7 +189,7 @@ void TAlignLayout::setGeometry(const QRect &rect)
         if (item.align == alNone || !entries.at(i).visible)
             continue;
         if (QWidget *w = item.item->widget())
-            w->setGeometry(places.at(i));   // exact pixels; size hints do not apply
+            w->setGeometry(places.at(i)); // exact pixels; size hints do not apply
         else
             item.item->setGeometry(places.at(i));
     }

@@ -23,7 +23,7 @@ public:
     // Adds `widget` with an alignment; `extent` < 0 takes the widget's current
     // height (top/bottom) or width (left/right).
     void addWidget(QWidget *widget, TAlign align, int extent = -1);
-    using QLayout::addWidget;   // plain addWidget adds as alNone
+    using QLayout::addWidget; // plain addWidget adds as alNone
 
     TAlign align(const QWidget *widget) const;
     void setAlign(QWidget *widget, TAlign align);
@@ -39,11 +39,12 @@ public:
 
     // Where each widget goes inside `rect`, in list order; for tests and for
     // the splitter, which needs the same arithmetic.
-    struct Entry {
+    struct Entry
+    {
         TAlign align = alNone;
         int extent = 0;
         bool visible = true;
-        QRect current;   // used for alNone
+        QRect current; // used for alNone
     };
     static QList<QRect> Arrange(const QRect &rect, const QList<Entry> &entries);
 
@@ -57,7 +58,8 @@ public:
     void setGeometry(const QRect &rect) override;
 
 private:
-    struct Item {
+    struct Item
+    {
         QLayoutItem *item = nullptr;
         TAlign align = alNone;
         int extent = 0;

@@ -29,7 +29,10 @@ QString unescapeValue(const QString &value)
         case 't': out += QLatin1Char('\t'); break;
         case 'r': out += QLatin1Char('\r'); break;
         case '\\': out += QLatin1Char('\\'); break;
-        default: out += QLatin1Char('\\'); out += n; break;   // left for the Exec rules
+        default:
+            out += QLatin1Char('\\');
+            out += n;
+            break; // left for the Exec rules
         }
     }
     return out;
@@ -46,7 +49,10 @@ QStringList listValue(const QString &value)
     return list;
 }
 
-bool isTrue(const QString &value) { return value.trimmed() == QLatin1String("true"); }
+bool isTrue(const QString &value)
+{
+    return value.trimmed() == QLatin1String("true");
+}
 
 QString envOr(const char *name, const QString &fallback)
 {
@@ -111,10 +117,10 @@ TMimeApps readMimeApps(const QString &path)
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
         if (line.startsWith(QLatin1Char('['))) {
-            group = line == QLatin1String("[Default Applications]") ? &apps.defaults
-                    : line == QLatin1String("[Added Associations]") ? &apps.added
+            group = line == QLatin1String("[Default Applications]")   ? &apps.defaults
+                    : line == QLatin1String("[Added Associations]")   ? &apps.added
                     : line == QLatin1String("[Removed Associations]") ? &apps.removed
-                                                                       : nullptr;
+                                                                      : nullptr;
             continue;
         }
         const qsizetype eq = line.indexOf(QLatin1Char('='));
@@ -157,20 +163,31 @@ std::optional<TDesktopEntry> TDesktopEntry::Parse(const QByteArray &text, const 
             continue;
         const QString key = line.left(eq).trimmed();
         if (key.contains(QLatin1Char('[')) || seen.contains(key))
-            continue;   // localised values are not used; the first of a key counts
+            continue; // localised values are not used; the first of a key counts
         seen.insert(key);
         const QString value = line.mid(eq + 1).trimmed();
-        if (key == QLatin1String("Type")) e.Type = unescapeValue(value);
-        else if (key == QLatin1String("Name")) e.Name = unescapeValue(value);
-        else if (key == QLatin1String("Exec")) e.Exec = unescapeValue(value);
-        else if (key == QLatin1String("TryExec")) e.TryExec = unescapeValue(value);
-        else if (key == QLatin1String("Icon")) e.Icon = unescapeValue(value);
-        else if (key == QLatin1String("MimeType")) e.MimeTypes = listValue(value);
-        else if (key == QLatin1String("OnlyShowIn")) e.OnlyShowIn = listValue(value);
-        else if (key == QLatin1String("NotShowIn")) e.NotShowIn = listValue(value);
-        else if (key == QLatin1String("Hidden")) e.Hidden = isTrue(value);
-        else if (key == QLatin1String("NoDisplay")) e.NoDisplay = isTrue(value);
-        else if (key == QLatin1String("Terminal")) e.Terminal = isTrue(value);
+        if (key == QLatin1String("Type"))
+            e.Type = unescapeValue(value);
+        else if (key == QLatin1String("Name"))
+            e.Name = unescapeValue(value);
+        else if (key == QLatin1String("Exec"))
+            e.Exec = unescapeValue(value);
+        else if (key == QLatin1String("TryExec"))
+            e.TryExec = unescapeValue(value);
+        else if (key == QLatin1String("Icon"))
+            e.Icon = unescapeValue(value);
+        else if (key == QLatin1String("MimeType"))
+            e.MimeTypes = listValue(value);
+        else if (key == QLatin1String("OnlyShowIn"))
+            e.OnlyShowIn = listValue(value);
+        else if (key == QLatin1String("NotShowIn"))
+            e.NotShowIn = listValue(value);
+        else if (key == QLatin1String("Hidden"))
+            e.Hidden = isTrue(value);
+        else if (key == QLatin1String("NoDisplay"))
+            e.NoDisplay = isTrue(value);
+        else if (key == QLatin1String("Terminal"))
+            e.Terminal = isTrue(value);
     }
     if (!seenGroup)
         return std::nullopt;
@@ -213,8 +230,7 @@ QStringList SplitDesktopExec(const QString &exec, bool *ok)
                     closed = true;
                     break;
                 }
-                if (q == QLatin1Char('\\') && i + 1 < exec.size()
-                    && QStringLiteral("\"`$\\").contains(exec[i + 1]))
+                if (q == QLatin1Char('\\') && i + 1 < exec.size() && QStringLiteral("\"`$\\").contains(exec[i + 1]))
                     current += exec[++i];
                 else
                     current += q;
@@ -251,8 +267,8 @@ bool TDesktopEntry::Usable() const
     if (!TryExec.isEmpty() && !executableExists(TryExec))
         return false;
     const QStringList desktops = currentDesktops();
-    if (!OnlyShowIn.isEmpty() && std::none_of(desktops.begin(), desktops.end(),
-                                              [&](const QString &d) { return OnlyShowIn.contains(d); }))
+    if (!OnlyShowIn.isEmpty()
+        && std::none_of(desktops.begin(), desktops.end(), [&](const QString &d) { return OnlyShowIn.contains(d); }))
         return false;
     if (std::any_of(desktops.begin(), desktops.end(), [&](const QString &d) { return NotShowIn.contains(d); }))
         return false;
@@ -301,7 +317,7 @@ QStringList TDesktopEntry::CommandFor(const QString &argument) const
     if (command.isEmpty() || command.first().isEmpty())
         return {};
     if (!placed && !argument.isEmpty())
-        command << argument;   // an entry without a field code still gets the file
+        command << argument; // an entry without a field code still gets the file
     return command;
 }
 

@@ -10,11 +10,11 @@
 // Pagelens starts programs from it: "Open With", mail programs, associations.
 struct TDesktopEntry
 {
-    QString Id;          // desktop-file ID: 'org.example.Mail.desktop'
+    QString Id; // desktop-file ID: 'org.example.Mail.desktop'
     QString FilePath;
     QString Type;
-    QString Name;        // the unlocalised Name
-    QString Exec;        // after the string escapes, before the Exec quoting
+    QString Name; // the unlocalised Name
+    QString Exec; // after the string escapes, before the Exec quoting
     QString TryExec;
     QString Icon;
     QStringList MimeTypes;

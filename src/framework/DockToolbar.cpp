@@ -201,8 +201,7 @@ bool Save(const QMainWindow *window, const QToolBar *toolbar, TIniFile &ini, QSt
     }
     TToolbarPlace place;
     place.visible = !toolbar->isHidden();
-    place.dockedTo = toolbar->isFloating() ? TToolbarPlace::FloatingDock
-                                           : DockName(window->toolBarArea(toolbar));
+    place.dockedTo = toolbar->isFloating() ? TToolbarPlace::FloatingDock : DockName(window->toolBarArea(toolbar));
     place.dockRow = DockRow(window, toolbar);
     place.dockPos = DockPos(window, toolbar);
     if (toolbar->isFloating()) {
@@ -224,7 +223,7 @@ bool Restore(QMainWindow *window, QToolBar *toolbar, const TIniFile &ini, QStrin
     TToolbarPlace place;
     place.load(ini, section);
     if (!place.valid)
-        return true;   // another layout of the keys: keep the toolbar as built
+        return true; // another layout of the keys: keep the toolbar as built
     const bool visible = place.visible.value_or(!toolbar->isHidden());
     if (place.floating()) {
         Float(window, toolbar, QPoint(place.floatLeft, place.floatTop));

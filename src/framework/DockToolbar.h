@@ -18,8 +18,8 @@ namespace DockToolbar {
 constexpr int Rev = TToolbarPlace::Revision;
 
 // The dock names and their window edges.
-QString DockName(int toolBarArea);        // Qt::ToolBarArea -> "TopDock" ...
-int DockArea(const QString &dockName);    // "TopDock" ... -> Qt::ToolBarArea, 0 when unknown
+QString DockName(int toolBarArea);     // Qt::ToolBarArea -> "TopDock" ...
+int DockArea(const QString &dockName); // "TopDock" ... -> Qt::ToolBarArea, 0 when unknown
 
 // Row (0 = nearest the window edge) and position (offset along the dock) of
 // a docked toolbar among the toolbars in its dock.

@@ -4,8 +4,7 @@
 
 // A set of the values of an enum numbered 0 .. Last, kept as bits: the value
 // n is bit n, so the bits can be stored and read back as a number.
-template <typename E, E Last>
-class TEnumSet
+template <typename E, E Last> class TEnumSet
 {
 public:
     constexpr TEnumSet() = default;

@@ -10,9 +10,8 @@ static void initIconResources()
         // Without a desktop session Qt may know no theme and no theme folder;
         // the Adwaita theme is what the program is installed with.
         QStringList paths = QIcon::themeSearchPaths();
-        const QStringList dataDirs = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
-                                                               QStringLiteral("icons"),
-                                                               QStandardPaths::LocateDirectory);
+        const QStringList dataDirs = QStandardPaths::locateAll(
+            QStandardPaths::GenericDataLocation, QStringLiteral("icons"), QStandardPaths::LocateDirectory);
         for (const QString &dir : dataDirs)
             if (!paths.contains(dir))
                 paths.append(dir);
@@ -21,9 +20,8 @@ static void initIconResources()
             QIcon::setThemeName(QStringLiteral("hicolor"));
         const QString fallbackTheme = QIcon::fallbackThemeName();
         if (fallbackTheme.isEmpty() || fallbackTheme == QLatin1String("hicolor")) {
-            const QString adwaita = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
-                                                           QStringLiteral("icons/Adwaita"),
-                                                           QStandardPaths::LocateDirectory);
+            const QString adwaita = QStandardPaths::locate(
+                QStandardPaths::GenericDataLocation, QStringLiteral("icons/Adwaita"), QStandardPaths::LocateDirectory);
             if (!adwaita.isEmpty())
                 QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
         }
@@ -35,8 +33,8 @@ static void initIconResources()
 QIcon PagelensResourceIcon(const QString &fallback)
 {
     initIconResources();
-    const QString path = fallback.startsWith(QLatin1Char(':'))
-        ? fallback : QStringLiteral(":/pagelens/icons/%1.svg").arg(fallback);
+    const QString path =
+        fallback.startsWith(QLatin1Char(':')) ? fallback : QStringLiteral(":/pagelens/icons/%1.svg").arg(fallback);
     return QIcon(path);
 }
 

@@ -46,8 +46,7 @@ constexpr char Bom[] = "\xEF\xBB\xBF";
 // never end (a link to /dev/zero).
 bool readSettingsBytes(const QString &path, QByteArray *data, QString *error)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         *error = QStringLiteral("Cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
@@ -312,7 +311,7 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
         m_modified = true;
         return;
     }
-    int lastKey = 0;   // the header line
+    int lastKey = 0; // the header line
     for (int i = 0; i < s->lines.size(); ++i) {
         Line &l = s->lines[i];
         if (l.valueStart < 0)

@@ -12,9 +12,9 @@
 class TIniFile
 {
 public:
-    static constexpr int StringLimit = 1023;    // characters a string read returns
-    static constexpr int KeyListLimit = 8191;   // characters of a section's key list
-    static constexpr qsizetype SizeLimit = qsizetype(128) * 1024 * 1024;   // bytes of a file that is read
+    static constexpr int StringLimit = 1023;                             // characters a string read returns
+    static constexpr int KeyListLimit = 8191;                            // characters of a section's key list
+    static constexpr qsizetype SizeLimit = qsizetype(128) * 1024 * 1024; // bytes of a file that is read
 
     explicit TIniFile(const QString &path);
 
@@ -56,14 +56,16 @@ public:
     static QString CutToLimit(const QString &text, int limit = StringLimit);
 
 private:
-    struct Line {
+    struct Line
+    {
         QByteArray raw;      // the line as stored, without its line end
         QString key;         // trimmed key, empty when the line is no key line
         int valueStart = -1; // byte offset of the value in raw
         QByteArray eol;      // its own line end as read; empty: the file's usual one
     };
-    struct Section {
-        QString name;        // empty for lines before the first header
+    struct Section
+    {
+        QString name; // empty for lines before the first header
         bool hasHeader = false;
         QList<Line> lines;
     };

@@ -29,8 +29,7 @@ namespace MaskMatch {
 
 // The matcher over any character type, so the file search can match the raw
 // bytes of ASCII names without building a QString per entry.
-template <typename C>
-qsizetype findLiteral(const C *s, qsizetype n, qsizetype from, const C *lit, qsizetype len)
+template <typename C> qsizetype findLiteral(const C *s, qsizetype n, qsizetype from, const C *lit, qsizetype len)
 {
     if (len == 0)
         return from <= n ? from : -1;
@@ -47,8 +46,7 @@ qsizetype findLiteral(const C *s, qsizetype n, qsizetype from, const C *lit, qsi
     return -1;
 }
 
-template <typename C>
-bool matchMask(const C *name, qsizetype n, const C *mask, qsizetype m, bool exact)
+template <typename C> bool matchMask(const C *name, qsizetype n, const C *mask, qsizetype m, bool exact)
 {
     if (m == 1 && mask[0] == C('*'))
         return true;
@@ -63,10 +61,10 @@ bool matchMask(const C *name, qsizetype n, const C *mask, qsizetype m, bool exac
         // name, which the containment test already covers.
         if (exact)
             return n == m && findLiteral(name, n, 0, mask, m) == 0;
-        return m > 0 && findLiteral(name, n, 0, mask, m) >= 0;   // "" occurs nowhere
+        return m > 0 && findLiteral(name, n, 0, mask, m) >= 0; // "" occurs nowhere
     }
 
-    qsizetype p = 0;   // next unused character of the name
+    qsizetype p = 0; // next unused character of the name
     bool star = false;
     qsizetype i = 0;
     while (i < m) {

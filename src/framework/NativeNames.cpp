@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr char16_t KeptByteBase = 0xDC00;   // U+DC80..U+DCFF hold the bytes 0x80..0xFF
+constexpr char16_t KeptByteBase = 0xDC00; // U+DC80..U+DCFF hold the bytes 0x80..0xFF
 
 bool isKeptByte(const QChar *s, qsizetype i)
 {
@@ -10,7 +10,10 @@ bool isKeptByte(const QChar *s, qsizetype i)
     return c >= 0xDC80 && c <= 0xDCFF && !(i > 0 && QChar::isHighSurrogate(s[i - 1].unicode()));
 }
 
-bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool isContinuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
 
 // The length of the valid UTF-8 sequence at p (at most `left` bytes), 0 when
 // there is none: overlong forms, surrogates and values past U+10FFFF are not valid.
@@ -18,7 +21,7 @@ int sequenceLength(const unsigned char *p, qsizetype left)
 {
     const unsigned char c = p[0];
     int n;
-    unsigned char lo = 0x80, hi = 0xBF;   // the allowed range of the second byte
+    unsigned char lo = 0x80, hi = 0xBF; // the allowed range of the second byte
     if (c >= 0xC2 && c <= 0xDF) {
         n = 2;
     } else if (c >= 0xE0 && c <= 0xEF) {
@@ -120,7 +123,7 @@ QByteArray NativeName(const QString &name)
             cp = QChar::surrogateToUcs4(c, s[i + 1].unicode());
             ++i;
         } else if (QChar::isSurrogate(c)) {
-            cp = 0xFFFD;   // half a pair stands for nothing
+            cp = 0xFFFD; // half a pair stands for nothing
         }
         if (cp < 0x80) {
             out.append(char(cp));

@@ -39,13 +39,12 @@ bool IsStorableValue(const QString &text)
         return false;
     if (!text.isEmpty() && (isBlank(text.front()) || isBlank(text.back())))
         return false;
-    return QStringView(text).isValidUtf16();   // UTF-8 cannot carry a lone surrogate
+    return QStringView(text).isValidUtf16(); // UTF-8 cannot carry a lone surrogate
 }
 
 TNumberedList::TNumberedList(const QString &section, const QString &prefix, int capacity, bool fileOrder)
     : m_section(section), m_prefix(prefix), m_capacity(capacity), m_fileOrder(fileOrder)
-{
-}
+{}
 
 TNumberedList TNumberedList::Items(const QString &section, int capacity)
 {
@@ -109,7 +108,7 @@ int TNumberedList::Write(TIniFile &ini, const QStringList &items, const QStringL
     for (const QString &item : items) {
         if (!room())
             break;
-        if (IsStorable(item))   // never cut, never split a line: such entries are not kept
+        if (IsStorable(item)) // never cut, never split a line: such entries are not kept
             ini.WriteString(m_section, Key(written++), Encode(item));
     }
     for (const QString &value : unheld) {

@@ -28,12 +28,12 @@ public:
     static TNumberedList Indexed(const QString &section);
 
     QString Section() const { return m_section; }
-    int Capacity() const { return m_capacity; }   // -1: no limit
+    int Capacity() const { return m_capacity; } // -1: no limit
     QString Key(int index) const;
 
     struct TValues
     {
-        QStringList items;    // the entries, in key order
+        QStringList items; // the entries, in key order
         // Values longer than a read returns: a cut copy would be another
         // entry, so they are handed back as the file holds them, for Write.
         QStringList unheld;

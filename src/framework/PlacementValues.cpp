@@ -6,8 +6,7 @@
 
 namespace {
 
-std::optional<int> readOptionalInteger(const TIniFile &ini, const QString &section,
-                                       const QString &key)
+std::optional<int> readOptionalInteger(const TIniFile &ini, const QString &section, const QString &key)
 {
     if (!ini.ValueExists(section, key))
         return std::nullopt;
@@ -50,26 +49,20 @@ void TToolbarPlace::save(TIniFile &ini, const QString &section) const
 TWindowPlacement::TWindowState TWindowPlacement::state() const
 {
     switch (showCmd) {
-    case 3:
-        return wsMaximized;
+    case 3: return wsMaximized;
     case 2:
     case 6:
-    case 7:
-        return wsMinimized;
-    default:
-        return wsNormal;
+    case 7: return wsMinimized;
+    default: return wsNormal;
     }
 }
 
 int TWindowPlacement::showCmdFor(TWindowState state)
 {
     switch (state) {
-    case wsMaximized:
-        return 3;
-    case wsMinimized:
-        return 2;
-    case wsNormal:
-        break;
+    case wsMaximized: return 3;
+    case wsMinimized: return 2;
+    case wsNormal: break;
     }
     return 1;
 }

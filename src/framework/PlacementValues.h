@@ -19,11 +19,11 @@ struct TToolbarPlace
     static constexpr int Revision = 2;
     static inline const QString FloatingDock = QStringLiteral("+");
 
-    bool valid = false;              // the section exists with "Rev" 2
-    std::optional<bool> visible;     // unset: keep the current visibility
-    QString dockedTo;                // dock name, "+" floating, empty: leave it
-    std::optional<int> dockRow;      // unset: keep the current row
-    std::optional<int> dockPos;      // unset: keep the current position
+    bool valid = false;          // the section exists with "Rev" 2
+    std::optional<bool> visible; // unset: keep the current visibility
+    QString dockedTo;            // dock name, "+" floating, empty: leave it
+    std::optional<int> dockRow;  // unset: keep the current row
+    std::optional<int> dockPos;  // unset: keep the current position
     int floatLeft = 0;
     int floatTop = 0;
 
@@ -53,7 +53,7 @@ struct TWindowPlacement
 
     // 1, 5, 9 normal; 3 maximised; 2, 6, 7 minimised; anything else normal.
     TWindowState state() const;
-    static int showCmdFor(TWindowState state);   // 1, 2 or 3
+    static int showCmdFor(TWindowState state); // 1, 2 or 3
     // Whether a window on a screen of that resolution takes the saved position:
     // a position exists, was saved at the same pixels per inch (or none was
     // saved), and the normal rectangle is not empty.

@@ -28,5 +28,5 @@ TSettingsLock::TSettingsLock(const QString &settingsPath, int timeoutMs)
 TSettingsLock::~TSettingsLock()
 {
     if (m_fd >= 0)
-        ::close(m_fd);   // closing the only descriptor releases the lock
+        ::close(m_fd); // closing the only descriptor releases the lock
 }

@@ -48,12 +48,12 @@ QString optionValue(const QString &options, const QString &name)
 bool removableBlockDevice(unsigned major, unsigned minor)
 {
     if (major == 0)
-        return false;   // no block device behind it
+        return false; // no block device behind it
     const QString link = QStringLiteral("/sys/dev/block/%1:%2").arg(major).arg(minor);
     const QString dev = QFileInfo(link).canonicalFilePath();
     if (dev.isEmpty())
         return false;
-    for (const QString &dir : {dev, QFileInfo(dev).path()}) {   // a partition asks its disk
+    for (const QString &dir : {dev, QFileInfo(dev).path()}) { // a partition asks its disk
         QFile f(dir + QStringLiteral("/removable"));
         if (f.open(QIODevice::ReadOnly))
             return f.readAll().trimmed() == "1";
@@ -73,7 +73,7 @@ TPathKind statKind(const QString &path)
     return pkOther;
 }
 
-std::atomic<quint64> g_tableReads {0};
+std::atomic<quint64> g_tableReads{0};
 
 // The mount table behind one descriptor of /proc/self/mountinfo: the kernel
 // marks the descriptor with POLLPRI after every change of the table, so a
@@ -115,13 +115,13 @@ private:
             // Opened before the first read: a change in between is reported later.
             m_fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
             if (m_fd < 0) {
-                m_text = Volumes::ReadMountTable();   // no descriptor to ask: read each time
+                m_text = Volumes::ReadMountTable(); // no descriptor to ask: read each time
                 m_volumes.known = m_mounts.known = false;
                 return true;
             }
             return readAll();
         }
-        pollfd p {m_fd, POLLPRI, 0};
+        pollfd p{m_fd, POLLPRI, 0};
         if (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLPRI | POLLERR)))
             return false;
         return readAll();
@@ -234,7 +234,7 @@ QByteArray ReadMountTable()
     if (!f.open(QIODevice::ReadOnly))
         return {};
     ++g_tableReads;
-    return f.readAll();   // a proc file: size 0 until read, so readAll, not size()
+    return f.readAll(); // a proc file: size 0 until read, so readAll, not size()
 }
 
 QByteArray CurrentMountTable()
@@ -255,21 +255,30 @@ quint64 MountTableReads()
 bool IsPseudoFs(const QString &t)
 {
     static const QSet<QString> pseudo = {
-        "proc", "sysfs", "cgroup", "cgroup2", "devtmpfs", "devpts", "securityfs", "debugfs",
-        "tracefs", "pstore", "bpf", "configfs", "fusectl", "mqueue", "hugetlbfs", "autofs",
-        "binfmt_misc", "rpc_pipefs", "nfsd", "nsfs", "efivarfs", "selinuxfs", "fuse.portal",
-        "squashfs", "devfs", "usbfs", "xenfs", "cpuset", "rootfs", "binder", "fuse.lxcfs",
-        "sockfs", "pipefs", "anon_inodefs"};
+        "proc",      "sysfs",       "cgroup",      "cgroup2",    "devtmpfs", "devpts",      "securityfs",
+        "debugfs",   "tracefs",     "pstore",      "bpf",        "configfs", "fusectl",     "mqueue",
+        "hugetlbfs", "autofs",      "binfmt_misc", "rpc_pipefs", "nfsd",     "nsfs",        "efivarfs",
+        "selinuxfs", "fuse.portal", "squashfs",    "devfs",      "usbfs",    "xenfs",       "cpuset",
+        "rootfs",    "binder",      "fuse.lxcfs",  "sockfs",     "pipefs",   "anon_inodefs"};
     return pseudo.contains(t);
 }
 
 bool IsRemoteFs(const QString &t)
 {
-    static const QSet<QString> remote = {
-        "nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs", "ceph", "glusterfs", "9p",
-        "davfs", "coda", "lustre", "gfs2", "ocfs2", "beegfs", "orangefs", "fuse.sshfs",
-        "fuse.s3fs", "fuse.rclone", "fuse.davfs2", "fuse.glusterfs", "fuse.cephfs",
-        "fuse.curlftpfs", "fuse.smbnetfs", "fuse.gcsfuse", "fuse.juicefs"};
+    static const QSet<QString> remote = {"nfs",           "nfs4",
+                                         "cifs",          "smb3",
+                                         "smbfs",         "ncpfs",
+                                         "afs",           "ceph",
+                                         "glusterfs",     "9p",
+                                         "davfs",         "coda",
+                                         "lustre",        "gfs2",
+                                         "ocfs2",         "beegfs",
+                                         "orangefs",      "fuse.sshfs",
+                                         "fuse.s3fs",     "fuse.rclone",
+                                         "fuse.davfs2",   "fuse.glusterfs",
+                                         "fuse.cephfs",   "fuse.curlftpfs",
+                                         "fuse.smbnetfs", "fuse.gcsfuse",
+                                         "fuse.juicefs"};
     return remote.contains(t);
 }
 
@@ -391,7 +400,8 @@ int IndexOfVolumeOfPath(const QList<TVolume> &volumes, const QString &path)
 
 bool RunWithTimeout(const std::function<bool()> &fn, int timeoutMs, bool fallback, bool *timedOut)
 {
-    struct State {
+    struct State
+    {
         std::mutex mutex;
         std::condition_variable cv;
         bool done = false;
@@ -404,7 +414,7 @@ bool RunWithTimeout(const std::function<bool()> &fn, int timeoutMs, bool fallbac
         state->result = r;
         state->done = true;
         state->cv.notify_all();
-    }).detach();   // a call stuck on a dead server must not hold the caller
+    }).detach(); // a call stuck on a dead server must not hold the caller
     std::unique_lock<std::mutex> lock(state->mutex);
     const bool done = state->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return state->done; });
     if (timedOut)
@@ -421,7 +431,12 @@ TPathKind ProbePath(const QString &path, const QList<TVolume> &volumes, int time
         return statKind(path);
     auto kind = std::make_shared<std::atomic<int>>(pkMissing);
     bool timedOut = false;
-    RunWithTimeout([kind, path] { kind->store(statKind(path)); return true; }, timeoutMs, false, &timedOut);
+    RunWithTimeout(
+        [kind, path] {
+            kind->store(statKind(path));
+            return true;
+        },
+        timeoutMs, false, &timedOut);
     return timedOut ? pkTimedOut : TPathKind(kind->load());
 }
 
@@ -459,7 +474,7 @@ bool SamePath(const QString &a, const QString &b)
     if (a == b)
         return true;
     if (a.compare(b, Qt::CaseInsensitive) != 0)
-        return false;   // the common case needs no look at the volumes
+        return false; // the common case needs no look at the volumes
     return SamePath(a, b, CurrentVolumes());
 }
 

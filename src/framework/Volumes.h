@@ -12,22 +12,24 @@
 enum TDriveType { dtUnknown, dtRemovable, dtFixed, dtRemote, dtCDROM, dtRamDisk };
 
 // One line of /proc/self/mountinfo.
-struct TMountEntry {
+struct TMountEntry
+{
     QString mountPoint;
-    QString root;          // the mounted subtree of the source ("/" for a whole volume)
-    QString device;        // the mount source: a block device, "server:/x", "//srv/share"
+    QString root;   // the mounted subtree of the source ("/" for a whole volume)
+    QString device; // the mount source: a block device, "server:/x", "//srv/share"
     QString fsType;
-    QString options;       // per-mount and superblock options, comma-separated
+    QString options; // per-mount and superblock options, comma-separated
     unsigned major = 0;
     unsigned minor = 0;
 };
 
-struct TVolume {
-    QString mountPoint;    // the volume's "letter"
+struct TVolume
+{
+    QString mountPoint; // the volume's "letter"
     QString device;
     QString fsType;
     QString options;
-    QString label;         // as stored; empty when none or not read (remote)
+    QString label; // as stored; empty when none or not read (remote)
     TDriveType type = dtUnknown;
     // Known not to be case-sensitive (vfat, exfat, ...). False when unknown:
     // then names compare exactly and are shown as stored.

@@ -27,8 +27,8 @@ int screenDpi(const QWidget *window)
 void Save(const QWidget *window, TIniFile &ini, const QString &section)
 {
     const Qt::WindowStates state = window->windowState();
-    const bool minimized = state.testFlag(Qt::WindowMinimized)
-        || QGuiApplication::applicationState() == Qt::ApplicationHidden;
+    const bool minimized =
+        state.testFlag(Qt::WindowMinimized) || QGuiApplication::applicationState() == Qt::ApplicationHidden;
     int showCmd = swNormal;
     if (minimized)
         showCmd = swMinimized;
@@ -98,14 +98,9 @@ bool Restore(QWidget *window, const TIniFile &ini, const QString &section)
     window->setWindowState(window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
     window->setGeometry(ClampToScreens(normal));
     switch (place.state()) {
-    case TWindowPlacement::wsMaximized:
-        window->setWindowState(window->windowState() | Qt::WindowMaximized);
-        break;
-    case TWindowPlacement::wsMinimized:
-        window->setWindowState(window->windowState() | Qt::WindowMinimized);
-        break;
-    case TWindowPlacement::wsNormal:
-        break;
+    case TWindowPlacement::wsMaximized: window->setWindowState(window->windowState() | Qt::WindowMaximized); break;
+    case TWindowPlacement::wsMinimized: window->setWindowState(window->windowState() | Qt::WindowMinimized); break;
+    case TWindowPlacement::wsNormal: break;
     }
     return true;
 }

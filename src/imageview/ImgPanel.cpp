@@ -21,7 +21,8 @@ static_assert(LDBL_MANT_DIG == 64, "scaled sizes are defined in 80-bit extended 
 
 // ---------------------------------------------------------------- TPicture
 
-TPicture::TPicture(QObject *parent) : QObject(parent) {}
+TPicture::TPicture(QObject *parent) : QObject(parent)
+{}
 
 TPicture::~TPicture() = default;
 
@@ -195,7 +196,7 @@ int TImageLayout::Clamp(long long value)
 
 int TImageLayout::ScaledExtent(int size, int scale)
 {
-    const long double hundredth = 0.01L;   // the nearest 80-bit value, just below 1/100
+    const long double hundredth = 0.01L; // the nearest 80-bit value, just below 1/100
     const long double product = (static_cast<long double>(size) * hundredth) * scale;
     const long double rounded = std::nearbyint(product);
     if (rounded >= MaxExtent)
@@ -205,15 +206,15 @@ int TImageLayout::ScaledExtent(int size, int scale)
     return int(rounded);
 }
 
-QRect TImageLayout::DestRect(int w0, int h0, int availWidth, int availHeight,
-                             bool center, bool stretch, bool tile, bool fit)
+QRect TImageLayout::DestRect(int w0, int h0, int availWidth, int availHeight, bool center, bool stretch, bool tile,
+                             bool fit)
 {
     const long long W = availWidth, H = availHeight;
     if (tile || (stretch && !fit))
         return QRect(0, 0, std::max(0, availWidth), std::max(0, availHeight));
     long long w = w0, h = h0;
     if (w > 0 && h > 0) {
-        if (stretch && fit) {   // proportional zoom, enlarging too
+        if (stretch && fit) { // proportional zoom, enlarging too
             if (W > w) {
                 h = h * W / w;
                 w = W;
@@ -223,7 +224,7 @@ QRect TImageLayout::DestRect(int w0, int h0, int availWidth, int availHeight,
                 h = H;
             }
         }
-        if (fit) {              // proportional shrink only
+        if (fit) { // proportional shrink only
             if (W < w) {
                 h = h * W / w;
                 w = W;
@@ -272,8 +273,8 @@ TImageLayout TImageLayout::Compute(const Input &in)
             }
         }
     }
-    l.dest = DestRect(l.scaledWidth, l.scaledHeight, l.availWidth, l.availHeight,
-                      in.center, in.stretch, in.tile, in.fit);
+    l.dest =
+        DestRect(l.scaledWidth, l.scaledHeight, l.availWidth, l.availHeight, in.center, in.stretch, in.tile, in.fit);
     auto range = [](bool needed, int extent, int margin) {
         return Clamp(std::max(0LL, (needed ? (long long)extent : 0LL) + margin));
     };
@@ -288,8 +289,7 @@ TImageLayout TImageLayout::Compute(const Input &in)
 
 TSpecScrollBar::TSpecScrollBar(TCustomSpecImagePanel *owner, Qt::Orientation kind)
     : QObject(owner), m_owner(owner), m_kind(kind)
-{
-}
+{}
 
 void TSpecScrollBar::SetMargin(int margin)
 {
@@ -358,7 +358,8 @@ void TSpecScrollBar::Assign(const TSpecScrollBar &other)
 // ---------------------------------------------------- TCustomSpecImagePanel
 
 TCustomSpecImagePanel::TCustomSpecImagePanel(QWidget *parent)
-    : QAbstractScrollArea(parent), m_picture(new TPicture(this)),
+    : QAbstractScrollArea(parent),
+      m_picture(new TPicture(this)),
       m_horz(new TSpecScrollBar(this, Qt::Horizontal)),
       m_vert(new TSpecScrollBar(this, Qt::Vertical))
 {
@@ -374,10 +375,8 @@ TCustomSpecImagePanel::TCustomSpecImagePanel(QWidget *parent)
     verticalScrollBar()->setTracking(false);
     // Scroll bars report full 32-bit positions, so dragging reaches every
     // position of a tall picture.
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_horz,
-            &TSpecScrollBar::SetPosition);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, m_vert,
-            &TSpecScrollBar::SetPosition);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_horz, &TSpecScrollBar::SetPosition);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, m_vert, &TSpecScrollBar::SetPosition);
     connect(m_picture, &TPicture::changed, this, &TCustomSpecImagePanel::PictureChanged);
 }
 
@@ -406,10 +405,22 @@ void TCustomSpecImagePanel::SetAutoSize(bool on)
     PictureChanged();
 }
 
-void TCustomSpecImagePanel::SetCenter(bool on) { setModeFlag(m_center, on); }
-void TCustomSpecImagePanel::SetStretch(bool on) { setModeFlag(m_stretch, on); }
-void TCustomSpecImagePanel::SetTile(bool on) { setModeFlag(m_tile, on); }
-void TCustomSpecImagePanel::SetFit(bool on) { setModeFlag(m_fit, on); }
+void TCustomSpecImagePanel::SetCenter(bool on)
+{
+    setModeFlag(m_center, on);
+}
+void TCustomSpecImagePanel::SetStretch(bool on)
+{
+    setModeFlag(m_stretch, on);
+}
+void TCustomSpecImagePanel::SetTile(bool on)
+{
+    setModeFlag(m_tile, on);
+}
+void TCustomSpecImagePanel::SetFit(bool on)
+{
+    setModeFlag(m_fit, on);
+}
 
 void TCustomSpecImagePanel::SetScale(int percent)
 {
@@ -463,14 +474,12 @@ int TCustomSpecImagePanel::barExtent() const
 // The client area as it would be without the panel's own scroll bars.
 int TCustomSpecImagePanel::fullClientWidth() const
 {
-    return viewport()->width()
-        + (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn ? barExtent() : 0);
+    return viewport()->width() + (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn ? barExtent() : 0);
 }
 
 int TCustomSpecImagePanel::fullClientHeight() const
 {
-    return viewport()->height()
-        + (horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn ? barExtent() : 0);
+    return viewport()->height() + (horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn ? barExtent() : 0);
 }
 
 TImageLayout TCustomSpecImagePanel::Layout() const
@@ -620,8 +629,7 @@ QImage TCustomSpecImagePanel::iconBitmap() const
 
 // Draws only the part of `image` that falls into `clip`, so the cost of a
 // paint follows the visible area, never the size of the picture.
-void TCustomSpecImagePanel::drawImagePart(QPainter &painter, const QRect &rect,
-                                          const QImage &image, const QRect &clip)
+void TCustomSpecImagePanel::drawImagePart(QPainter &painter, const QRect &rect, const QImage &image, const QRect &clip)
 {
     const QRect visible = rect.intersected(clip);
     if (visible.isEmpty() || image.isNull())
@@ -638,14 +646,9 @@ void TCustomSpecImagePanel::drawImagePart(QPainter &painter, const QRect &rect,
 void TCustomSpecImagePanel::drawGraphic(QPainter &painter, const QRect &rect, const QRect &clip)
 {
     switch (m_picture->Kind()) {
-    case TPicture::gkNone:
-        break;
-    case TPicture::gkBitmap:
-        drawImagePart(painter, rect, m_picture->Image(), clip);
-        break;
-    case TPicture::gkIcon:
-        drawImagePart(painter, rect, iconBitmap(), clip);
-        break;
+    case TPicture::gkNone: break;
+    case TPicture::gkBitmap: drawImagePart(painter, rect, m_picture->Image(), clip); break;
+    case TPicture::gkIcon: drawImagePart(painter, rect, iconBitmap(), clip); break;
     case TPicture::gkMetafile: {
         const QRect visible = rect.intersected(clip);
         if (visible.isEmpty())
@@ -660,8 +663,7 @@ void TCustomSpecImagePanel::drawGraphic(QPainter &painter, const QRect &rect, co
     }
 }
 
-void TCustomSpecImagePanel::paintTiles(QPainter &painter, const TImageLayout &layout,
-                                       const QRect &clip)
+void TCustomSpecImagePanel::paintTiles(QPainter &painter, const TImageLayout &layout, const QRect &clip)
 {
     const QRect client = viewport()->rect();
     const int sw = layout.scaledWidth, sh = layout.scaledHeight;
@@ -698,7 +700,7 @@ void TCustomSpecImagePanel::Paint(QPainter &painter, const QRect &exposed)
     // A picture larger than the area in both directions is copied pixel for
     // pixel; otherwise scaling is smooth.
     const bool visiblePart = m_picture->Kind() == TPicture::gkBitmap && !m_fit && !m_stretch
-        && layout.scaledWidth > client.width() && layout.scaledHeight > client.height();
+                             && layout.scaledWidth > client.width() && layout.scaledHeight > client.height();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, !visiblePart);
 
     if (m_tile) {

@@ -71,31 +71,32 @@ struct TImageLayout
 {
     static constexpr int MaxExtent = 0x3FFFFFFF;
 
-    struct Input {
+    struct Input
+    {
         int pictureWidth = 0, pictureHeight = 0;
         int scale = 100;
         bool autoScroll = true, center = false, stretch = false, tile = false, fit = false;
         bool horzVisible = true, vertVisible = true;
         int horzMargin = 0, vertMargin = 0;
-        int fullWidth = 0, fullHeight = 0;   // client area with no scroll bars
+        int fullWidth = 0, fullHeight = 0; // client area with no scroll bars
         // Bars on screen now: once shown they stay (disabled when not
         // needed), and the picture is laid out in the area they leave.
         bool horzShown = false, vertShown = false;
-        int barExtent = 16;                  // thickness of a scroll bar
+        int barExtent = 16; // thickness of a scroll bar
     };
 
     int scaledWidth = 0, scaledHeight = 0;
     bool horzNeeded = false, vertNeeded = false;
     int availWidth = 0, availHeight = 0;
-    QRect dest;                            // picture rectangle before scrolling
+    QRect dest; // picture rectangle before scrolling
     int horzRange = 0, vertRange = 0;
     int horzMaxPos = 0, vertMaxPos = 0;
 
     static TImageLayout Compute(const Input &in);
     // (size x 0.01) x scale in 80-bit precision, rounded to nearest even.
     static int ScaledExtent(int size, int scale);
-    static QRect DestRect(int w, int h, int availWidth, int availHeight,
-                          bool center, bool stretch, bool tile, bool fit);
+    static QRect DestRect(int w, int h, int availWidth, int availHeight, bool center, bool stretch, bool tile,
+                          bool fit);
     static int Clamp(long long value);
 };
 
@@ -113,13 +114,13 @@ public:
     TSpecScrollBar(TCustomSpecImagePanel *owner, Qt::Orientation kind);
 
     int Margin() const { return m_margin; }
-    void SetMargin(int margin);           // 0..65535
+    void SetMargin(int margin); // 0..65535
     int Increment() const { return m_increment; }
-    void SetIncrement(int increment);     // 1..32767
+    void SetIncrement(int increment); // 1..32767
     int Range() const { return m_range; }
-    void SetRange(int range);             // only triggers an update
+    void SetRange(int range); // only triggers an update
     int Position() const { return m_position; }
-    void SetPosition(int position);       // clamped to 0..MaxPosition()
+    void SetPosition(int position); // clamped to 0..MaxPosition()
     bool Tracking() const { return m_tracking; }
     void SetTracking(bool tracking);
     bool Visible() const { return m_visible; }
@@ -223,8 +224,7 @@ private:
     int barExtent() const;
     QImage iconBitmap() const;
     void drawGraphic(QPainter &painter, const QRect &rect, const QRect &clip);
-    void drawImagePart(QPainter &painter, const QRect &rect, const QImage &image,
-                       const QRect &clip);
+    void drawImagePart(QPainter &painter, const QRect &rect, const QImage &image, const QRect &clip);
     void paintTiles(QPainter &painter, const TImageLayout &layout, const QRect &clip);
     void fillBand(QPainter &painter, const QRect &band);
 

@@ -58,9 +58,9 @@ int TOptionsForm::RememberedPage()
     return g_rememberedPage;
 }
 
-TOptionsForm::TOptionsForm(const TOptionsData &data, int page, QWidget *parent,
-                           const QString &executable)
-    : QDialog(parent), m_data(data),
+TOptionsForm::TOptionsForm(const TOptionsData &data, int page, QWidget *parent, const QString &executable)
+    : QDialog(parent),
+      m_data(data),
       m_executable(executable.isEmpty() ? QCoreApplication::applicationFilePath() : executable)
 {
     setObjectName(QStringLiteral("OptionsForm"));
@@ -89,11 +89,14 @@ TOptionsForm::TOptionsForm(const TOptionsData &data, int page, QWidget *parent,
     layout->addLayout(buttons);
 
     // Keyboard order: the pages, each page's controls as listed, then the buttons.
-    const QList<QWidget *> order = {
-        PageControl, OfflineModeCheck, SilentModeCheck, EscCheck, ShowHiddensCheck,
-        EnableMonitorCheck, ExtEdit, ExecLocalCheck, ExecExtEdit, MailersCombo, PhoneCheck,
-        FileTypesLB, MarkAllBtn, UnmarkAllBtn, ProgramsListView, ProgAddBtn, ProgEditBtn,
-        ProgUpBtn, ProgDownBtn, DeleteBtn, OKBtn, CancelBtn};
+    const QList<QWidget *> order = {PageControl,  OfflineModeCheck, SilentModeCheck,
+                                    EscCheck,     ShowHiddensCheck, EnableMonitorCheck,
+                                    ExtEdit,      ExecLocalCheck,   ExecExtEdit,
+                                    MailersCombo, PhoneCheck,       FileTypesLB,
+                                    MarkAllBtn,   UnmarkAllBtn,     ProgramsListView,
+                                    ProgAddBtn,   ProgEditBtn,      ProgUpBtn,
+                                    ProgDownBtn,  DeleteBtn,        OKBtn,
+                                    CancelBtn};
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -118,10 +121,9 @@ void TOptionsForm::buildGeneral()
     OfflineModeCheck = check(GeneralSheet, "OfflineModeCheck", QStringLiteral("O&ffline mode"));
     SilentModeCheck = check(GeneralSheet, "SilentModeCheck", QStringLiteral("&Silent mode"));
     EscCheck = check(GeneralSheet, "EscCheck", QStringLiteral("Close program when &Escape pressed"));
-    ShowHiddensCheck = check(GeneralSheet, "ShowHiddensCheck",
-                             QStringLiteral("S&how hidden/system files/folders"));
-    EnableMonitorCheck = check(GeneralSheet, "EnableMonitorCheck",
-                               QStringLiteral("&Refresh when document changed in external program"));
+    ShowHiddensCheck = check(GeneralSheet, "ShowHiddensCheck", QStringLiteral("S&how hidden/system files/folders"));
+    EnableMonitorCheck =
+        check(GeneralSheet, "EnableMonitorCheck", QStringLiteral("&Refresh when document changed in external program"));
     ExtLabel = new QLabel(QStringLiteral("File &types:"), GeneralSheet);
     ExtLabel->setObjectName(QStringLiteral("ExtLabel"));
     ExtEdit = new QLineEdit(GeneralSheet);
@@ -143,8 +145,7 @@ void TOptionsForm::buildGeneral()
 void TOptionsForm::buildLinks()
 {
     LinksSheet = sheet(PageControl, "LinksSheet", QStringLiteral("Links"));
-    ExecLocalCheck = check(LinksSheet, "ExecLocalCheck",
-                           QStringLiteral("Execute &local files with extensions:"));
+    ExecLocalCheck = check(LinksSheet, "ExecLocalCheck", QStringLiteral("Execute &local files with extensions:"));
     ExecExtEdit = new QLineEdit(LinksSheet);
     ExecExtEdit->setObjectName(QStringLiteral("ExecExtEdit"));
     ExecExtEdit->setAccessibleName(QStringLiteral("Extensions of local files to execute"));
@@ -155,8 +156,7 @@ void TOptionsForm::buildLinks()
     MailersCombo->setAccessibleName(QStringLiteral("Mail"));
     MailersCombo->setEditable(false);
     MailLabel->setBuddy(MailersCombo);
-    PhoneCheck = check(LinksSheet, "PhoneCheck",
-                       QStringLiteral("Enable &phone links (i.e. phone://number)"));
+    PhoneCheck = check(LinksSheet, "PhoneCheck", QStringLiteral("Enable &phone links (i.e. phone://number)"));
     connect(ExecLocalCheck, &QCheckBox::toggled, this, &TOptionsForm::ExecLocalCheckClick);
 
     auto *l = new QVBoxLayout(LinksSheet);
@@ -186,11 +186,10 @@ void TOptionsForm::buildAssociations()
     }
     MarkAllBtn = button(AssociationsSheet, "MarkAllBtn", QStringLiteral("&Mark All"));
     UnmarkAllBtn = button(AssociationsSheet, "UnmarkAllBtn", QStringLiteral("&Unmark All"));
-    AssocInfoLabel = new QLabel(
-        QStringLiteral("Here you can associate certain web files types with Pagelens.\n"
-                       "Then you can open files of associated types with Pagelens by "
-                       "double-clicking them in your file manager."),
-        AssociationsSheet);
+    AssocInfoLabel = new QLabel(QStringLiteral("Here you can associate certain web files types with Pagelens.\n"
+                                               "Then you can open files of associated types with Pagelens by "
+                                               "double-clicking them in your file manager."),
+                                AssociationsSheet);
     AssocInfoLabel->setObjectName(QStringLiteral("AssocInfoLabel"));
     AssocInfoLabel->setWordWrap(true);
     connect(MarkAllBtn, &QPushButton::clicked, this, &TOptionsForm::MarkAllBtnClick);
@@ -280,8 +279,7 @@ void TOptionsForm::fill()
 
     ProgramsListView->setUpdatesEnabled(false);
     for (const QString &entry : std::as_const(m_data.Programs))
-        new QTreeWidgetItem(ProgramsListView,
-                            {ProgramEntry::Name(entry), ProgramEntry::CommandLine(entry)});
+        new QTreeWidgetItem(ProgramsListView, {ProgramEntry::Name(entry), ProgramEntry::CommandLine(entry)});
     ProgramsListView->setUpdatesEnabled(true);
 }
 

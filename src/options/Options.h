@@ -39,8 +39,8 @@ struct TOptionsData
     QStringList Programs;
 
     // Given by the main window, not edited:
-    QStringList MailerNames;          // the mail programs found at start
-    bool ExtendedInterface = true;    // the browser offers offline and silent modes
+    QStringList MailerNames;       // the mail programs found at start
+    bool ExtendedInterface = true; // the browser offers offline and silent modes
 
     // Set by the dialog on OK: at least one association was registered or
     // unregistered (the file list refreshes its icons).
@@ -54,8 +54,7 @@ public:
     enum TPage { opRemembered = 0, opGeneral = 1, opLinks = 2, opAssociations = 4, opPrograms = 5 };
 
     // `executable` is the program registered for the file types.
-    TOptionsForm(const TOptionsData &data, int page, QWidget *parent = nullptr,
-                 const QString &executable = QString());
+    TOptionsForm(const TOptionsData &data, int page, QWidget *parent = nullptr, const QString &executable = QString());
 
     // The values after OK (the input unchanged before).
     const TOptionsData &Data() const { return m_data; }

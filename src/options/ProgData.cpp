@@ -131,8 +131,7 @@ TProgDataForm::TProgDataForm(QWidget *parent) : QDialog(parent)
 
 void TProgDataForm::EditorsChange()
 {
-    OKBtn->setEnabled(!NameEdit->text().trimmed().isEmpty()
-                      && !FilenameEdit->text().trimmed().isEmpty());
+    OKBtn->setEnabled(!NameEdit->text().trimmed().isEmpty() && !FilenameEdit->text().trimmed().isEmpty());
 }
 
 namespace {
@@ -181,8 +180,7 @@ void TProgDataForm::OpenBtnClick()
         FilenameEdit->setText(dialog.selectedFiles().constFirst());
 }
 
-bool EditProgramEntry(QWidget *parent, const QString &caption, QString &name,
-                      QString &commandLine)
+bool EditProgramEntry(QWidget *parent, const QString &caption, QString &name, QString &commandLine)
 {
     TProgDataForm form(parent);
     form.setWindowTitle(caption);

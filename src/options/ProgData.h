@@ -23,7 +23,7 @@ QString Name(const QString &entry);
 QString CommandLine(const QString &entry);
 // The menu caption: the trimmed name up to its first "|".
 QString MenuCaption(const QString &entry);
-}
+} // namespace ProgramEntry
 
 // Starts `program` with `file`'s full path as its one argument, without a
 // shell, so a path with blanks or one that begins with "-" stays one
@@ -56,8 +56,7 @@ public Q_SLOTS:
 
 // Shows the entry dialog with `caption` and both values; on OK copies the
 // edits back and returns true, on Cancel returns false and changes nothing.
-bool EditProgramEntry(QWidget *parent, const QString &caption, QString &name,
-                      QString &commandLine);
+bool EditProgramEntry(QWidget *parent, const QString &caption, QString &name, QString &commandLine);
 
 // The "&Run With" submenu of the file list's pop-up menu: "&Associated
 // program", the programs (after a separator, when there are any), a

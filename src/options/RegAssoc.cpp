@@ -201,8 +201,8 @@ QString execArgument(const QString &arg)
         quote = quote || reserved.contains(c);
     QString out;
     for (QChar c : arg) {
-        if (quote && (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$')
-                      || c == QLatin1Char('\\')))
+        if (quote
+            && (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\')))
             out += QLatin1Char('\\');
         out += c;
         if (c == QLatin1Char('%'))
@@ -218,8 +218,7 @@ QString programOfCommand(const QString &command)
     if (!command.endsWith(tail))
         return {};
     QString program = command.left(command.size() - tail.size());
-    if (program.size() >= 2 && program.startsWith(QLatin1Char('"'))
-        && program.endsWith(QLatin1Char('"')))
+    if (program.size() >= 2 && program.startsWith(QLatin1Char('"')) && program.endsWith(QLatin1Char('"')))
         program = program.mid(1, program.size() - 2);
     return program;
 }
@@ -294,12 +293,19 @@ TRegAssoc::TRegAssoc()
 const QList<TFileTypeGroup> &TRegAssoc::FileTypeGroups()
 {
     static const QList<TFileTypeGroup> groups = {
-        {QStringLiteral("HTM, HTML, ASP"), QStringLiteral(".htm"), QStringLiteral("htmlfile"),
-         QStringLiteral("HTML document"), 1, {QStringLiteral(".html"), QStringLiteral(".asp")}},
-        {QStringLiteral("JPG, JPE, JPEG"), QStringLiteral(".jpg"), QStringLiteral("jpegfile"),
-         QStringLiteral("JPEG Image"), 2, {QStringLiteral(".jpe"), QStringLiteral(".jpeg")}},
-        {QStringLiteral("GIF"), QStringLiteral(".gif"), QStringLiteral("giffile"),
-         QStringLiteral("GIF Image"), 3, {}},
+        {QStringLiteral("HTM, HTML, ASP"),
+         QStringLiteral(".htm"),
+         QStringLiteral("htmlfile"),
+         QStringLiteral("HTML document"),
+         1,
+         {QStringLiteral(".html"), QStringLiteral(".asp")}},
+        {QStringLiteral("JPG, JPE, JPEG"),
+         QStringLiteral(".jpg"),
+         QStringLiteral("jpegfile"),
+         QStringLiteral("JPEG Image"),
+         2,
+         {QStringLiteral(".jpe"), QStringLiteral(".jpeg")}},
+        {QStringLiteral("GIF"), QStringLiteral(".gif"), QStringLiteral("giffile"), QStringLiteral("GIF Image"), 3, {}},
     };
     return groups;
 }
@@ -351,9 +357,8 @@ QString TRegAssoc::MimeTypeOfExtension(const QString &extension)
     return {};
 }
 
-bool TRegAssoc::Register(const QString &extension, const QString &typeKey,
-                         const QString &description, const QString &defaultIcon,
-                         const QString &openCommand, const QString &ddeCommand,
+bool TRegAssoc::Register(const QString &extension, const QString &typeKey, const QString &description,
+                         const QString &defaultIcon, const QString &openCommand, const QString &ddeCommand,
                          const QString &ddeApplication, const QString &ddeTopic)
 {
     const QString program = programOfCommand(openCommand);
@@ -444,8 +449,7 @@ bool TRegAssoc::ownCommand(const QString &stored, const QString &openCommand) co
         return true;
     // The form written before the path was quoted is recognised as ours too.
     const QString program = programOfCommand(openCommand);
-    return !program.isEmpty()
-        && (stored == LegacyOpenCommand(program) || stored == OpenCommand(program));
+    return !program.isEmpty() && (stored == LegacyOpenCommand(program) || stored == OpenCommand(program));
 }
 
 bool TRegAssoc::installedId(const QString &id) const
@@ -508,7 +512,7 @@ bool TRegAssoc::Unregister(const QString &typeKey, const QString &openCommand)
     if (!stored)
         return false;
     if (!ownCommand(unescapeValue(*stored), openCommand))
-        return true;   // another program's command: left alone
+        return true; // another program's command: left alone
     const QList<QByteArray> types = idList(entry.Value(kEntry, "MimeType").value_or(QByteArray()));
     for (const char *key : {"X-Pagelens-Command", "X-Pagelens-DefaultIcon", "X-Pagelens-DDEExec",
                             "X-Pagelens-DDEApplication", "X-Pagelens-DDETopic"})
@@ -551,9 +555,8 @@ void TRegAssoc::NotifyAssocChanged() const
 
 bool TRegAssoc::RegisterGroup(const TFileTypeGroup &group, const QString &exe)
 {
-    const bool ok = Register(group.mainExtension, group.typeKey, group.description,
-                             DefaultIcon(exe, group.iconIndex), OpenCommand(exe), DdeCommand(),
-                             DdeApplication(), DdeTopic());
+    const bool ok = Register(group.mainExtension, group.typeKey, group.description, DefaultIcon(exe, group.iconIndex),
+                             OpenCommand(exe), DdeCommand(), DdeApplication(), DdeTopic());
     for (const QString &ext : group.moreExtensions)
         PointExtension(ext, group.typeKey);
     return ok;

@@ -7,10 +7,10 @@
 // One group of web file types that Pagelens can be made the handler of.
 struct TFileTypeGroup
 {
-    QString itemText;        // the check list's text
-    QString mainExtension;   // ".htm"
-    QString typeKey;         // "htmlfile"
-    QString description;     // "HTML document"
+    QString itemText;      // the check list's text
+    QString mainExtension; // ".htm"
+    QString typeKey;       // "htmlfile"
+    QString description;   // "HTML document"
     int iconIndex = 0;
     QStringList moreExtensions;
 };
@@ -47,9 +47,8 @@ public:
     static QString MimeTypeOfExtension(const QString &extension);
 
     bool Register(const QString &extension, const QString &typeKey, const QString &description,
-                  const QString &defaultIcon, const QString &openCommand,
-                  const QString &ddeCommand, const QString &ddeApplication,
-                  const QString &ddeTopic);
+                  const QString &defaultIcon, const QString &openCommand, const QString &ddeCommand,
+                  const QString &ddeApplication, const QString &ddeTopic);
     bool PointExtension(const QString &extension, const QString &typeKey);
     // The stored open command is this one (quoted or the old unquoted form,
     // byte for byte) and the entry is the effective default for its main type.
@@ -86,5 +85,5 @@ private:
     QString m_configHome;
     QStringList m_configDirs;
     QStringList m_dataDirs;
-    QStringList m_desktops;   // $XDG_CURRENT_DESKTOP, lower case
+    QStringList m_desktops; // $XDG_CURRENT_DESKTOP, lower case
 };

@@ -55,8 +55,7 @@ void TFileLabel::updateText()
                           [&fm](const QString &s) { return fm.horizontalAdvance(s); }));
 }
 
-QString TFileLabel::ShortenedText(const QString &fileName, const QString &separator,
-                                  TDirection direction, int width,
+QString TFileLabel::ShortenedText(const QString &fileName, const QString &separator, TDirection direction, int width,
                                   const std::function<int(const QString &)> &widthOf)
 {
     if (fileName.isEmpty() || separator.isEmpty() || widthOf(fileName) <= width)
@@ -66,7 +65,7 @@ QString TFileLabel::ShortenedText(const QString &fileName, const QString &separa
     const QString ellipsis = QStringLiteral("...") + separator;
     const QString &last = parts.last();
     const QString head = drive ? parts.first() + separator : QString();
-    const int first = drive ? 1 : 0;             // the first middle part
+    const int first = drive ? 1 : 0;              // the first middle part
     const int beforeLast = int(parts.size()) - 2; // the last middle part
 
     const int wLast = widthOf(last) + widthOf(ellipsis);

@@ -24,8 +24,7 @@ public:
     void SetDirection(TDirection direction);
 
     // The text shown for `fileName` in `width` pixels, widths measured by `widthOf`.
-    static QString ShortenedText(const QString &fileName, const QString &separator,
-                                 TDirection direction, int width,
+    static QString ShortenedText(const QString &fileName, const QString &separator, TDirection direction, int width,
                                  const std::function<int(const QString &)> &widthOf);
 
 protected:

@@ -10,7 +10,7 @@
 THistoryComboBox::THistoryComboBox(QWidget *parent) : QComboBox(parent)
 {
     setEditable(true);
-    setInsertPolicy(QComboBox::NoInsert);   // entries go in only through AddToHistory
+    setInsertPolicy(QComboBox::NoInsert); // entries go in only through AddToHistory
     setDuplicatesEnabled(true);
     setMaxVisibleItems(m_maxHistoryLength);
     // The combo box's own completer ignores case and completes inline: Enter

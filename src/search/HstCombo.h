@@ -33,5 +33,5 @@ public:
 private:
     void trimToLength();
     int m_maxHistoryLength = 9;
-    QStringList m_unheld;   // stored entries too long to read, written back as they were
+    QStringList m_unheld; // stored entries too long to read, written back as they were
 };

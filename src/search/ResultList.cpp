@@ -10,33 +10,30 @@
 
 namespace {
 
-constexpr int Indent = 12;   // the snippet line sits under the path, indented
+constexpr int Indent = 12; // the snippet line sits under the path, indented
 
 // The second line's colour: between text and background, so the path leads.
 QColor mutedColor(const QPalette &palette, QPalette::ColorGroup group)
 {
     const QColor text = palette.color(group, QPalette::Text);
     const QColor base = palette.color(group, QPalette::Base);
-    return QColor::fromRgbF(text.redF() * 0.65f + base.redF() * 0.35f,
-                            text.greenF() * 0.65f + base.greenF() * 0.35f,
+    return QColor::fromRgbF(text.redF() * 0.65f + base.redF() * 0.35f, text.greenF() * 0.65f + base.greenF() * 0.35f,
                             text.blueF() * 0.65f + base.blueF() * 0.35f);
 }
 
 } // namespace
 
-void TSearchHitDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                               const QModelIndex &index) const
+void TSearchHitDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     const QWidget *widget = opt.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
     const QString path = opt.text;
-    opt.text.clear();   // the style draws background, selection and focus; the text is ours
+    opt.text.clear(); // the style draws background, selection and focus; the text is ours
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
     opt.text = path;
-    const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget)
-                           .adjusted(2, 0, -2, 0);
+    const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).adjusted(2, 0, -2, 0);
 
     const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
                                        : (opt.state & QStyle::State_Active) ? QPalette::Normal
@@ -46,22 +43,21 @@ void TSearchHitDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const QFontMetrics fm(opt.font);
     const int lineH = fm.height();
     const QString snippet = index.data(TSearchResultsModel::SnippetRole).toString();
-    const int top = snippet.isEmpty() ? area.top() + (area.height() - lineH) / 2
-                                      : area.top() + (area.height() - 2 * lineH) / 2;
+    const int top =
+        snippet.isEmpty() ? area.top() + (area.height() - lineH) / 2 : area.top() + (area.height() - 2 * lineH) / 2;
 
     painter->save();
     painter->setClipRect(opt.rect);
     painter->setFont(opt.font);
     painter->setPen(textColor);
     const QRect pathLine(area.left(), top, area.width(), lineH);
-    painter->drawText(pathLine, Qt::AlignLeft | Qt::AlignVCenter,
-                      shownPath(path, fm, pathLine.width()));
+    painter->drawText(pathLine, Qt::AlignLeft | Qt::AlignVCenter, shownPath(path, fm, pathLine.width()));
 
     if (!snippet.isEmpty()) {
-        const qsizetype ms = std::clamp<qsizetype>(index.data(TSearchResultsModel::MatchStartRole).toLongLong(),
-                                                   0, snippet.size());
-        const qsizetype ml = std::clamp<qsizetype>(index.data(TSearchResultsModel::MatchLengthRole).toLongLong(),
-                                                   0, snippet.size() - ms);
+        const qsizetype ms =
+            std::clamp<qsizetype>(index.data(TSearchResultsModel::MatchStartRole).toLongLong(), 0, snippet.size());
+        const qsizetype ml = std::clamp<qsizetype>(index.data(TSearchResultsModel::MatchLengthRole).toLongLong(), 0,
+                                                   snippet.size() - ms);
         QFont bold = opt.font;
         bold.setBold(true);
         const QFontMetrics bfm(bold);
@@ -83,13 +79,11 @@ void TSearchHitDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         const QColor muted = selected ? textColor : mutedColor(opt.palette, group);
         int x = line.left();
         painter->setPen(muted);
-        painter->drawText(QRect(x, line.top(), line.right() - x + 1, lineH),
-                          Qt::AlignLeft | Qt::AlignVCenter, before);
+        painter->drawText(QRect(x, line.top(), line.right() - x + 1, lineH), Qt::AlignLeft | Qt::AlignVCenter, before);
         x += fm.horizontalAdvance(before);
         painter->setFont(bold);
         painter->setPen(textColor);
-        painter->drawText(QRect(x, line.top(), line.right() - x + 1, lineH),
-                          Qt::AlignLeft | Qt::AlignVCenter, match);
+        painter->drawText(QRect(x, line.top(), line.right() - x + 1, lineH), Qt::AlignLeft | Qt::AlignVCenter, match);
         x += matchW;
         painter->setFont(opt.font);
         painter->setPen(muted);
@@ -115,12 +109,11 @@ QSize TSearchHitDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
     return QSize(1, lines * fm.height() + 4);
 }
 
-TSearchResultList::TSearchResultList(QWidget *parent)
-    : QListView(parent), m_model(new TSearchResultsModel(this))
+TSearchResultList::TSearchResultList(QWidget *parent) : QListView(parent), m_model(new TSearchResultsModel(this))
 {
     setModel(m_model);
     setItemDelegate(new TSearchHitDelegate(this));
-    setUniformItemSizes(true);   // rows are laid out without asking each one
+    setUniformItemSizes(true); // rows are laid out without asking each one
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -37,8 +37,8 @@ TSearchForm::TSearchForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("SearchForm"));
     setWindowTitle(QStringLiteral("Find Files"));
-    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowTitleHint
-                   | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint
+                   | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
     m_runner = new TSearchRunner(this);
 
@@ -51,7 +51,7 @@ TSearchForm::TSearchForm(QWidget *parent) : QDialog(parent)
         named(b, name, hint);
         b->setToolTip(hint);
         b->setAutoRaise(true);
-        b->setFocusPolicy(Qt::NoFocus);   // speed buttons never take the focus
+        b->setFocusPolicy(Qt::NoFocus); // speed buttons never take the focus
         b->setIcon(style()->standardIcon(icon));
         return b;
     };
@@ -63,18 +63,15 @@ TSearchForm::TSearchForm(QWidget *parent) : QDialog(parent)
     MaskCB = new THistoryComboBox(TopPanel);
     named(MaskCB, "MaskCB", QStringLiteral("Search for"));
     S_ForLabel->setBuddy(MaskCB);
-    CurrentMaskBtn = speedButton("CurrentMaskBtn",
-                                 QStringLiteral("Current mask, Ctrl+Click - Spec. mask"),
-                                 QStyle::SP_FileIcon);
+    CurrentMaskBtn =
+        speedButton("CurrentMaskBtn", QStringLiteral("Current mask, Ctrl+Click - Spec. mask"), QStyle::SP_FileIcon);
     S_InLabel = new QLabel(QStringLiteral("Search &in:"), TopPanel);
     named(S_InLabel, "S_InLabel", QStringLiteral("Search in:"));
     PathCB = new THistoryComboBox(TopPanel);
     named(PathCB, "PathCB", QStringLiteral("Search in"));
     S_InLabel->setBuddy(PathCB);
-    BrowseFolderBtn = speedButton("BrowseFolderBtn", QStringLiteral("Browse folder"),
-                                  QStyle::SP_DirOpenIcon);
-    CurrentFolderBtn = speedButton("CurrentFolderBtn",
-                                   QStringLiteral("Current folder, Ctrl+Click - Current drive"),
+    BrowseFolderBtn = speedButton("BrowseFolderBtn", QStringLiteral("Browse folder"), QStyle::SP_DirOpenIcon);
+    CurrentFolderBtn = speedButton("CurrentFolderBtn", QStringLiteral("Current folder, Ctrl+Click - Current drive"),
                                    QStyle::SP_DirIcon);
     FindTextCheck = new QCheckBox(QStringLiteral("Find &text:"), TopPanel);
     named(FindTextCheck, "FindTextCheck", QStringLiteral("Find text"));
@@ -134,13 +131,11 @@ TSearchForm::TSearchForm(QWidget *parent) : QDialog(parent)
     BrowseFolderBtn->setGeometry(0, pathY, comboH, comboH);
     CurrentFolderBtn->setGeometry(0, pathY, comboH, comboH);
     const int textY = pathY + comboH + 8;
-    FindTextCheck->setGeometry(Gap, textY + (comboH - checkH) / 2,
-                               FindTextCheck->sizeHint().width(), checkH);
+    FindTextCheck->setGeometry(Gap, textY + (comboH - checkH) / 2, FindTextCheck->sizeHint().width(), checkH);
     TextCB->move(FindTextCheck->geometry().right() + 1 + Gap, textY);
     const int caseY = textY + comboH + 6;
     CaseCheck->setGeometry(Gap, caseY, CaseCheck->sizeHint().width(), checkH);
-    WholeCheck->setGeometry(CaseCheck->geometry().right() + 1 + 2 * Gap, caseY,
-                            WholeCheck->sizeHint().width(), checkH);
+    WholeCheck->setGeometry(CaseCheck->geometry().right() + 1 + 2 * Gap, caseY, WholeCheck->sizeHint().width(), checkH);
     TopPanel->setFixedHeight(std::max(DesignedTopHeight, caseY + checkH + 6));
 
     SearchResultsLabel->setGeometry(Gap, 4, SearchResultsLabel->sizeHint().width(), labelH);
@@ -180,9 +175,8 @@ TSearchForm::TSearchForm(QWidget *parent) : QDialog(parent)
         m_runFolder = folder;
         showProgress();
     });
-    connect(m_runner, &TSearchRunner::hitsFound, this, [this](const QList<TSearchHit> &hits) {
-        FilesLB->results()->append(hits);
-    });
+    connect(m_runner, &TSearchRunner::hitsFound, this,
+            [this](const QList<TSearchHit> &hits) { FilesLB->results()->append(hits); });
     connect(m_runner, &TSearchRunner::progress, this, [this](int filesSearched) {
         m_runSearched = filesSearched;
         showProgress();
@@ -194,7 +188,7 @@ TSearchForm::TSearchForm(QWidget *parent) : QDialog(parent)
     resize(404, std::max(324, TopPanel->height() + 175));
 }
 
-TSearchForm::~TSearchForm() = default;   // the runner stops and joins its worker
+TSearchForm::~TSearchForm() = default; // the runner stops and joins its worker
 
 void TSearchForm::setTextControlsEnabled(bool on)
 {
@@ -230,8 +224,7 @@ void TSearchForm::TopPanelResize()
     StartStopBtn->move(w - StartStopBtn->width() - Gap, StartStopBtn->y());
     CancelBtn->move(w - CancelBtn->width() - Gap, CancelBtn->y());
     CurrentMaskBtn->move(StartStopBtn->x() - CurrentMaskBtn->width() - Gap, CurrentMaskBtn->y());
-    CurrentFolderBtn->move(StartStopBtn->x() - CurrentFolderBtn->width() - Gap,
-                           CurrentFolderBtn->y());
+    CurrentFolderBtn->move(StartStopBtn->x() - CurrentFolderBtn->width() - Gap, CurrentFolderBtn->y());
     BrowseFolderBtn->move(CurrentFolderBtn->x() - BrowseFolderBtn->width(), BrowseFolderBtn->y());
     const int comboH = MaskCB->sizeHint().height();
     MaskCB->resize(std::max(0, CurrentMaskBtn->x() - MaskCB->x() - Gap), comboH);
@@ -256,7 +249,7 @@ void TSearchForm::SearchPanelResize()
 void TSearchForm::load(const TIniFile &ini)
 {
     m_placed = WindowPlacement::Restore(this, ini, PlacementSection);
-    setWindowState(windowState() & ~Qt::WindowMinimized);   // it opens only when asked
+    setWindowState(windowState() & ~Qt::WindowMinimized); // it opens only when asked
     m_lastBrowsed.clear();
     m_resultKind = rkNone;
     MaskCB->LoadHistory(ini, QStringLiteral("MaskHistory"));
@@ -299,8 +292,8 @@ void TSearchForm::ShowFindFiles()
     if (!m_placed) {
         // First showing without a saved place: centred on the screen.
         m_placed = true;
-        QScreen *screen = parentWidget() && parentWidget()->screen() ? parentWidget()->screen()
-                                                                     : QGuiApplication::primaryScreen();
+        QScreen *screen =
+            parentWidget() && parentWidget()->screen() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
         if (screen)
             move(screen->availableGeometry().center() - rect().center());
     }
@@ -363,8 +356,8 @@ void TSearchForm::showProgress()
     // last part, which the counts are.
     if (m_runFolder.isEmpty())
         return;
-    setStatus(QStringLiteral(" %1 (%2 files searched, %3 found)")
-                  .arg(m_runFolder).arg(m_runSearched).arg(FilesLB->count()));
+    setStatus(
+        QStringLiteral(" %1 (%2 files searched, %3 found)").arg(m_runFolder).arg(m_runSearched).arg(FilesLB->count()));
 }
 
 void TSearchForm::setStatus(const QString &text)

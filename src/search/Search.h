@@ -106,13 +106,13 @@ private:
     QString m_currentMask;
     QString m_currentFolder;
     QString m_lastBrowsed;
-    QString m_searchedText;     // the text of the run that filled the list
+    QString m_searchedText; // the text of the run that filled the list
     int m_resultKind = rkNone;
     bool m_closePending = false;
     int m_pendingResult = Rejected;
-    bool m_placed = false;      // a saved placement was applied, or the window centred
-    bool m_everShown = false;   // only a window that was shown has a placement to save
-    QString m_runFolder;        // the folder being searched, for the status line
-    int m_runSearched = 0;      // files examined so far in this run
+    bool m_placed = false;    // a saved placement was applied, or the window centred
+    bool m_everShown = false; // only a window that was shown has a placement to save
+    QString m_runFolder;      // the folder being searched, for the status line
+    int m_runSearched = 0;    // files examined so far in this run
     Qt::KeyboardModifiers m_clickModifiers;
 };

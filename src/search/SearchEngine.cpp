@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <string>
-#include <thread>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -43,10 +43,15 @@ class TFd
 {
 public:
     explicit TFd(int fd) : m_fd(fd) {}
-    ~TFd() { if (m_fd >= 0) ::close(m_fd); }
+    ~TFd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
     TFd(const TFd &) = delete;
     TFd &operator=(const TFd &) = delete;
     int get() const { return m_fd; }
+
 private:
     int m_fd;
 };
@@ -56,10 +61,9 @@ private:
 bool isPseudoFilesystem(const QByteArray &type)
 {
     static const char *const types[] = {
-        "proc", "sysfs", "cgroup", "cgroup2", "devtmpfs", "devpts", "securityfs",
-        "debugfs", "tracefs", "pstore", "bpf", "configfs", "fusectl", "mqueue",
-        "hugetlbfs", "autofs", "binfmt_misc", "efivarfs", "selinuxfs", "rpc_pipefs",
-        "nsfs", "fuse.gvfsd-fuse", "fuse.portal"};
+        "proc",        "sysfs",    "cgroup",    "cgroup2",    "devtmpfs", "devpts",          "securityfs", "debugfs",
+        "tracefs",     "pstore",   "bpf",       "configfs",   "fusectl",  "mqueue",          "hugetlbfs",  "autofs",
+        "binfmt_misc", "efivarfs", "selinuxfs", "rpc_pipefs", "nsfs",     "fuse.gvfsd-fuse", "fuse.portal"};
     for (const char *t : types)
         if (type == t)
             return true;
@@ -99,11 +103,11 @@ bool TTextFinder::containsInFile(int fd, const std::atomic<bool> *stop)
     // it that a snippet shows.
     const qsizetype carry = len + ContextBefore;
     char *const buf = m_buf.data();
-    qsizetype have = 0;        // bytes carried over from the previous block
-    qsizetype from = 0;        // the first position in buf not yet tested
-    int prev = -1;             // the byte before buf[0], -1 at the start of the file
-    off_t off = 0;             // file offset of the next byte to read
-    off_t dataEnd = -1;        // where the current data run ends (a hole or the end)
+    qsizetype have = 0; // bytes carried over from the previous block
+    qsizetype from = 0; // the first position in buf not yet tested
+    int prev = -1;      // the byte before buf[0], -1 at the start of the file
+    off_t off = 0;      // file offset of the next byte to read
+    off_t dataEnd = -1; // where the current data run ends (a hole or the end)
     bool holesAsked = false;
 
     for (;;) {
@@ -118,7 +122,7 @@ bool TTextFinder::containsInFile(int fd, const std::atomic<bool> *stop)
             if (got < 0) {
                 if (errno == EINTR)
                     continue;
-                return false;  // unreadable, a folder, or gone: no text
+                return false; // unreadable, a folder, or gone: no text
             }
         }
         off += got;
@@ -148,11 +152,11 @@ bool TTextFinder::containsInFile(int fd, const std::atomic<bool> *stop)
         if (runDone) {
             const off_t data = ::lseek(fd, off, SEEK_DATA);
             if (data < 0)
-                return false;      // only a hole or nothing is left
+                return false; // only a hole or nothing is left
             off = data;
             have = 0;
             from = 0;
-            prev = 0;              // the hole's last byte
+            prev = 0; // the hole's last byte
             const off_t hole = ::lseek(fd, off, SEEK_HOLE);
             dataEnd = hole > off ? hole : -1;
             continue;
@@ -166,8 +170,7 @@ bool TTextFinder::containsInFile(int fd, const std::atomic<bool> *stop)
     }
 }
 
-void TTextFinder::keepContext(int fd, qsizetype p, qsizetype n, off_t off, bool atEof,
-                              bool runDone)
+void TTextFinder::keepContext(int fd, qsizetype p, qsizetype n, off_t off, bool atEof, bool runDone)
 {
     // buf[0, n) holds the file's bytes from off - n on.
     const char *const buf = m_buf.data();
@@ -214,7 +217,7 @@ qsizetype TTextFinder::searchBuffer(qsizetype from, qsizetype n, int prev, bool 
 {
     const unsigned char *const s = reinterpret_cast<const unsigned char *>(m_buf.data());
     const qsizetype len = m_text.size();
-    const qsizetype lastStart = n - len;   // the last position a match can start at
+    const qsizetype lastStart = n - len; // the last position a match can start at
 
     // Returns 1 for a hit, 0 to go on, -1 when the rest is decided by the next block.
     auto judge = [&](qsizetype p) -> int {
@@ -223,7 +226,7 @@ qsizetype TTextFinder::searchBuffer(qsizetype from, qsizetype n, int prev, bool 
         if (!m_whole)
             return 1;
         if (p == lastStart && !endKnown)
-            return -1;             // the byte after it comes with the next block
+            return -1; // the byte after it comes with the next block
         const int before = p > 0 ? s[p - 1] : prev;
         if (before >= 0 && TSearchEngine::isWordByte(static_cast<unsigned char>(before)))
             return 0;
@@ -303,7 +306,7 @@ private:
     struct TJob
     {
         std::atomic<int> state{jsPending};
-        std::string path;          // native, reused from lap to lap of the ring
+        std::string path; // native, reused from lap to lap of the ring
         bool html = false;
         TSnippet snippet;
     };
@@ -329,23 +332,22 @@ private:
 
     TSearchEngine &m_engine;
     std::unique_ptr<TJob[]> m_jobs;
-    alignas(64) std::atomic<quint64> m_produced{0};   // files queued
-    alignas(64) std::atomic<quint64> m_taken{0};      // files claimed by workers
+    alignas(64) std::atomic<quint64> m_produced{0}; // files queued
+    alignas(64) std::atomic<quint64> m_taken{0};    // files claimed by workers
     alignas(64) std::atomic<unsigned> m_wake{0};
-    std::atomic<bool> m_closed{false};                // nothing more will be queued
-    std::atomic<int> m_sleeping{0};                   // workers waiting on m_wake
-    std::atomic<int> m_spinning{0};                   // workers waiting busily
+    std::atomic<bool> m_closed{false}; // nothing more will be queued
+    std::atomic<int> m_sleeping{0};    // workers waiting on m_wake
+    std::atomic<int> m_spinning{0};    // workers waiting busily
     int m_workers = 0;
-    bool m_spin = false;       // only with a core for each worker and the walk
+    bool m_spin = false; // only with a core for each worker and the walk
     alignas(64) std::atomic<unsigned> m_settled{0};
-    quint64 m_next = 0;                               // the walk's: files queued
-    quint64 m_front = 0;                              // the walk's: files reported
+    quint64 m_next = 0;  // the walk's: files queued
+    quint64 m_front = 0; // the walk's: files reported
     std::vector<std::thread> m_threads;
 };
 
 TSearchEngine::TContentPool::TContentPool(TSearchEngine &engine, int workers)
-    : m_engine(engine), m_jobs(new TJob[Capacity]), m_workers(workers),
-      m_spin(workers < QThread::idealThreadCount())
+    : m_engine(engine), m_jobs(new TJob[Capacity]), m_workers(workers), m_spin(workers < QThread::idealThreadCount())
 {
     m_threads.reserve(std::size_t(workers));
     for (int i = 0; i < workers; ++i)
@@ -354,8 +356,7 @@ TSearchEngine::TContentPool::TContentPool(TSearchEngine &engine, int workers)
 
 void TSearchEngine::TContentPool::work()
 {
-    TTextFinder finder(m_engine.m_params.text, m_engine.m_params.wholeWords,
-                       m_engine.m_params.caseSensitive);
+    TTextFinder finder(m_engine.m_params.text, m_engine.m_params.wholeWords, m_engine.m_params.caseSensitive);
     while (!m_engine.stopped()) {
         // Read the counter first: news that comes after this read ends the wait.
         const unsigned seen = m_wake.load(std::memory_order_acquire);
@@ -421,7 +422,7 @@ void TSearchEngine::TContentPool::wakeWorkers(bool all)
     if (all)
         m_wake.notify_all();
     else
-        m_wake.notify_one();       // one more file: one worker
+        m_wake.notify_one(); // one more file: one worker
 }
 
 bool TSearchEngine::TContentPool::add(const QByteArray &nativePath, bool html)
@@ -434,9 +435,10 @@ bool TSearchEngine::TContentPool::add(const QByteArray &nativePath, bool html)
     job.html = html;
     job.snippet = TSnippet();
     job.state.store(jsPending, std::memory_order_relaxed);
-    m_produced.store(++m_next, std::memory_order_seq_cst);   // against m_sleeping: see work()
+    m_produced.store(++m_next, std::memory_order_seq_cst); // against m_sleeping: see work()
     wakeForBacklog();
-    while (m_front < m_next && reportFront(false) > 0) {}
+    while (m_front < m_next && reportFront(false) > 0) {
+    }
     return !m_engine.stopped();
 }
 
@@ -444,15 +446,15 @@ void TSearchEngine::TContentPool::wakeForBacklog()
 {
     // Awake workers take what is queued and wake others as it grows; only a
     // pool that sleeps whole needs the walk to wake it.
-    if (m_sleeping.load(std::memory_order_seq_cst) == m_workers
-        && m_taken.load(std::memory_order_relaxed) < m_next)
+    if (m_sleeping.load(std::memory_order_seq_cst) == m_workers && m_taken.load(std::memory_order_relaxed) < m_next)
         wakeWorkers(false);
 }
 
 bool TSearchEngine::TContentPool::poll()
 {
     wakeForBacklog();
-    while (m_front < m_next && reportFront(false) > 0) {}
+    while (m_front < m_next && reportFront(false) > 0) {
+    }
     return !m_engine.stopped();
 }
 
@@ -470,12 +472,12 @@ int TSearchEngine::TContentPool::reportFront(bool wait)
         if (!wait)
             return 0;
         if (m_taken.load(std::memory_order_relaxed) < m_next)
-            wakeWorkers(true);     // no file may wait for a sleeping worker
+            wakeWorkers(true); // no file may wait for a sleeping worker
         m_settled.wait(seen, std::memory_order_acquire);
     }
     ++m_front;
-    return m_engine.report(job.path.data(), qsizetype(job.path.size()), state == jsHit,
-                           std::move(job.snippet)) ? 1 : -1;
+    return m_engine.report(job.path.data(), qsizetype(job.path.size()), state == jsHit, std::move(job.snippet)) ? 1
+                                                                                                                : -1;
 }
 
 bool TSearchEngine::TContentPool::finish()
@@ -502,10 +504,8 @@ void TSearchEngine::TContentPool::shutdown()
 // -------------------------------------------------------------- TSearchEngine
 
 TSearchEngine::TSearchEngine(const TSearchParams &params, const std::atomic<bool> *stop)
-    : m_params(params), m_stop(stop),
-      m_finder(params.text, params.wholeWords, params.caseSensitive)
-{
-}
+    : m_params(params), m_stop(stop), m_finder(params.text, params.wholeWords, params.caseSensitive)
+{}
 
 TSearchEngine::~TSearchEngine() = default;
 
@@ -564,7 +564,7 @@ int TSearchEngine::RunSearch()
     if (m_pool) {
         if (!stopped())
             m_pool->finish();
-        m_pool.reset();            // joins the workers
+        m_pool.reset(); // joins the workers
     }
     return m_hits;
 }
@@ -576,8 +576,8 @@ bool TSearchEngine::report(const char *nativePath, qsizetype length, bool hit, T
     ++m_searched;
     if (hit) {
         ++m_hits;
-        const QString path = m_start + QString::fromUtf8(nativePath + m_startNativeLength,
-                                                         length - m_startNativeLength);
+        const QString path =
+            m_start + QString::fromUtf8(nativePath + m_startNativeLength, length - m_startNativeLength);
         if (m_onResult)
             m_onResult(TSearchHit{path, std::move(snippet)});
         else if (m_onHit)
@@ -649,22 +649,24 @@ void TSearchEngine::SearchFolder(const QString &folder, int depth)
     // whole and closed first, so deep trees hold no descriptors open.
     DIR *dir = ::opendir(m_path.constData());
     if (!dir)
-        return;                    // cannot be listed: contributes nothing
+        return; // cannot be listed: contributes nothing
     const int dfd = ::dirfd(dir);
     while (const dirent *de = ::readdir(dir)) {
         if (stopped())
-            break;                 // a folder of a million entries ends at once too
+            break; // a folder of a million entries ends at once too
         const char *name = de->d_name;
         if (name[0] == '.')
-            continue;              // hidden entries, "." and ".."
+            continue; // hidden entries, "." and ".."
         bool isFolder = false;
         unsigned char type = de->d_type;
         struct stat st;
         if (type == DT_UNKNOWN) {
             if (::fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;
-            type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR
-                 : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
+            type = S_ISREG(st.st_mode)   ? DT_REG
+                   : S_ISDIR(st.st_mode) ? DT_DIR
+                   : S_ISLNK(st.st_mode) ? DT_LNK
+                                         : DT_UNKNOWN;
         }
         if (type == DT_REG) {
             isFolder = false;
@@ -676,7 +678,7 @@ void TSearchEngine::SearchFolder(const QString &folder, int depth)
             if (::fstatat(dfd, name, &st, 0) != 0 || !S_ISREG(st.st_mode))
                 continue;
         } else {
-            continue;              // FIFOs, sockets and devices are never opened
+            continue; // FIFOs, sockets and devices are never opened
         }
         const int length = int(std::strlen(name));
         if (!isFolder && !nameMatches(name, length))
@@ -697,9 +699,8 @@ void TSearchEngine::SearchFolder(const QString &folder, int depth)
         if (e.folder) {
             m_path.append('/');
             if (!m_pseudoFolders.contains(m_path))
-                SearchFolder(folder + QString::fromUtf8(name, e.nameLength) + QLatin1Char('/'),
-                             depth + 1);
-            name = nullptr;        // the deeper listing may have moved the names
+                SearchFolder(folder + QString::fromUtf8(name, e.nameLength) + QLatin1Char('/'), depth + 1);
+            name = nullptr; // the deeper listing may have moved the names
         } else if (m_finder.isEmpty()) {
             going = report(m_path.constData(), m_path.size(), true, TSnippet());
         } else if (m_pool) {
@@ -719,15 +720,14 @@ void TSearchEngine::SearchFolder(const QString &folder, int depth)
     }
 }
 
-bool FileContainsText(const QString &path, const QString &text, bool wholeWords,
-                      bool caseSensitive)
+bool FileContainsText(const QString &path, const QString &text, bool wholeWords, bool caseSensitive)
 {
     if (text.isEmpty())
         return false;
     const QByteArray native = QFile::encodeName(path);
     struct stat st;
     if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;              // FIFOs and devices are never opened
+        return false; // FIFOs and devices are never opened
     TTextFinder finder(text, wholeWords, caseSensitive);
     return finder.FileContainsText(native.constData());
 }

@@ -16,9 +16,9 @@
 // What one run searches, taken from the Find Files window when Start is pressed.
 struct TSearchParams
 {
-    QString startFolder;         // the "Search in" text as typed
-    QString maskText;            // the trimmed "Search for" text; empty: every file
-    QString text;                // empty: contents are not examined
+    QString startFolder; // the "Search in" text as typed
+    QString maskText;    // the trimmed "Search for" text; empty: every file
+    QString text;        // empty: contents are not examined
     bool caseSensitive = false;
     bool wholeWords = false;
     // Threads that test contents: 0 as DefaultThreadCount says; 1 the walk
@@ -54,8 +54,8 @@ public:
     const TMatchContext &lastMatch() const { return m_match; }
 
     static constexpr qsizetype BlockSize = qsizetype(256) * 1024;
-    static constexpr qsizetype ContextBefore = 240;   // bytes kept before a match
-    static constexpr qsizetype ContextAfter = 480;    // and read after it
+    static constexpr qsizetype ContextBefore = 240; // bytes kept before a match
+    static constexpr qsizetype ContextAfter = 480;  // and read after it
 
 private:
     bool containsInFile(int fd, const std::atomic<bool> *stop);
@@ -66,10 +66,10 @@ private:
     bool matchesAt(const unsigned char *s, qsizetype p) const;
     void keepContext(int fd, qsizetype p, qsizetype n, off_t off, bool atEof, bool runDone);
 
-    QByteArray m_text;           // UTF-8, ASCII-lowered without case sensitivity
+    QByteArray m_text; // UTF-8, ASCII-lowered without case sensitivity
     bool m_whole;
     bool m_caseSensitive;
-    bool m_skipHoles;            // holes read as zero bytes; useless unless the text has one
+    bool m_skipHoles; // holes read as zero bytes; useless unless the text has one
     std::vector<char> m_buf;
     TMatchContext m_match;
 };
@@ -125,12 +125,16 @@ public:
 
     static bool isWordByte(unsigned char c)
     {
-        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
-               || c == '_';
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
     }
 
 private:
-    struct Entry { qsizetype nameStart; int nameLength; bool folder; };
+    struct Entry
+    {
+        qsizetype nameStart;
+        int nameLength;
+        bool folder;
+    };
     class TContentPool;
 
     void SearchFolder(const QString &folder, int depth);
@@ -146,22 +150,21 @@ private:
     HitHandler m_onResult;
     PathHandler m_onFolder;
     std::function<void(const char *)> m_readHook;
-    QStringList m_masks;                     // lowered, for non-ASCII names
-    std::vector<QByteArray> m_asciiMasks;    // the same masks, when all are ASCII
+    QStringList m_masks;                  // lowered, for non-ASCII names
+    std::vector<QByteArray> m_asciiMasks; // the same masks, when all are ASCII
     bool m_masksAscii = true;
-    TTextFinder m_finder;                    // the walk's own, without a pool
+    TTextFinder m_finder; // the walk's own, without a pool
     std::unique_ptr<TContentPool> m_pool;
-    QString m_start;                         // the start folder as shown
+    QString m_start; // the start folder as shown
     qsizetype m_startNativeLength = 0;
-    QByteArray m_path;                       // native path of the current entry
-    std::vector<QByteArray> m_names;         // listing of each depth, reused
+    QByteArray m_path;               // native path of the current entry
+    std::vector<QByteArray> m_names; // listing of each depth, reused
     std::vector<std::vector<Entry>> m_entries;
-    QSet<QByteArray> m_pseudoFolders;        // native paths ending in "/"
+    QSet<QByteArray> m_pseudoFolders; // native paths ending in "/"
     int m_hits = 0;
     int m_searched = 0;
     int m_threadCount = 1;
 };
 
 // The content test in one call, for single files and tests.
-bool FileContainsText(const QString &path, const QString &text, bool wholeWords,
-                      bool caseSensitive);
+bool FileContainsText(const QString &path, const QString &text, bool wholeWords, bool caseSensitive);

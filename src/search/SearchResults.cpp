@@ -12,18 +12,13 @@ QVariant TSearchResultsModel::data(const QModelIndex &index, int role) const
     const TSearchHit &h = m_hits[std::size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:           // the whole path, however the row elides it
-    case Qt::AccessibleTextRole:
-        return h.path;
+    case Qt::ToolTipRole: // the whole path, however the row elides it
+    case Qt::AccessibleTextRole: return h.path;
     case Qt::AccessibleDescriptionRole:
-    case SnippetRole:
-        return h.snippet.text;
-    case MatchStartRole:
-        return qlonglong(h.snippet.matchStart);
-    case MatchLengthRole:
-        return qlonglong(h.snippet.matchLength);
-    default:
-        return QVariant();
+    case SnippetRole: return h.snippet.text;
+    case MatchStartRole: return qlonglong(h.snippet.matchStart);
+    case MatchLengthRole: return qlonglong(h.snippet.matchLength);
+    default: return QVariant();
     }
 }
 

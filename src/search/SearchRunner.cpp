@@ -11,7 +11,7 @@ void TSearchWorker::run(const TSearchParams &params)
     bool folderPending = false;
     QElapsedTimer since;
     bool firstFolder = true;
-    bool firstHit = true;   // the first result shows at once, the rest in batches
+    bool firstHit = true; // the first result shows at once, the rest in batches
 
     auto flush = [&] {
         if (folderPending) {
@@ -47,26 +47,34 @@ void TSearchWorker::run(const TSearchParams &params)
 
 TSearchRunner::TSearchRunner(QObject *parent) : QObject(parent)
 {
-    m_worker = new TSearchWorker(&m_stop);   // unparented: moveToThread refuses children
+    m_worker = new TSearchWorker(&m_stop); // unparented: moveToThread refuses children
     m_worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     // Widgets live on this thread only; after a stop nothing more is shown.
-    connect(m_worker, &TSearchWorker::folderChanged, this, [this](const QString &folder) {
-        if (!m_stopRequested)
-            Q_EMIT folderChanged(folder);
-    }, Qt::QueuedConnection);
-    connect(m_worker, &TSearchWorker::hitsFound, this, [this](const QList<TSearchHit> &hits) {
-        if (m_stopRequested)
-            return;
-        m_delivered += int(hits.size());
-        Q_EMIT hitsFound(hits);
-    }, Qt::QueuedConnection);
-    connect(m_worker, &TSearchWorker::progress, this, [this](int filesSearched) {
-        if (!m_stopRequested)
-            Q_EMIT progress(filesSearched);
-    }, Qt::QueuedConnection);
-    connect(m_worker, &TSearchWorker::finished, this, &TSearchRunner::workerFinished,
-            Qt::QueuedConnection);
+    connect(
+        m_worker, &TSearchWorker::folderChanged, this,
+        [this](const QString &folder) {
+            if (!m_stopRequested)
+                Q_EMIT folderChanged(folder);
+        },
+        Qt::QueuedConnection);
+    connect(
+        m_worker, &TSearchWorker::hitsFound, this,
+        [this](const QList<TSearchHit> &hits) {
+            if (m_stopRequested)
+                return;
+            m_delivered += int(hits.size());
+            Q_EMIT hitsFound(hits);
+        },
+        Qt::QueuedConnection);
+    connect(
+        m_worker, &TSearchWorker::progress, this,
+        [this](int filesSearched) {
+            if (!m_stopRequested)
+                Q_EMIT progress(filesSearched);
+        },
+        Qt::QueuedConnection);
+    connect(m_worker, &TSearchWorker::finished, this, &TSearchRunner::workerFinished, Qt::QueuedConnection);
     m_thread.setObjectName(QStringLiteral("FileSearch"));
     m_thread.start();
 }
@@ -75,7 +83,7 @@ TSearchRunner::~TSearchRunner()
 {
     m_stop.store(true);
     m_thread.quit();
-    m_thread.wait();   // join first, or the worker would read a freed stop flag
+    m_thread.wait(); // join first, or the worker would read a freed stop flag
 }
 
 bool TSearchRunner::start(TSearchParams params)
@@ -88,8 +96,8 @@ bool TSearchRunner::start(TSearchParams params)
     m_delivered = 0;
     m_running = true;
     TSearchWorker *worker = m_worker;
-    QMetaObject::invokeMethod(worker, [worker, params] { worker->run(params); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker, params] { worker->run(params); }, Qt::QueuedConnection);
     return true;
 }
 

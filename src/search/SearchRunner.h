@@ -23,6 +23,7 @@ Q_SIGNALS:
     void hitsFound(const QList<TSearchHit> &hits);
     void progress(int filesSearched);
     void finished(int hits);
+
 private:
     const std::atomic<bool> *m_stop;
 };
@@ -59,6 +60,6 @@ private:
     TSearchWorker *m_worker;
     std::atomic<bool> m_stop{false};
     bool m_running = false;
-    bool m_stopRequested = false;   // what the worker still sends is dropped
+    bool m_stopRequested = false; // what the worker still sends is dropped
     int m_delivered = 0;
 };

@@ -12,10 +12,22 @@ constexpr qsizetype KeepBefore = 50;
 constexpr qsizetype KeepAfter = 150;
 const QChar Ellipsis(0x2026);
 
-bool isAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-bool isAsciiAlnum(char c) { return isAsciiAlpha(c) || isAsciiDigit(c); }
-bool isHexDigit(char c) { return isAsciiDigit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
+bool isAsciiAlpha(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool isAsciiAlnum(char c)
+{
+    return isAsciiAlpha(c) || isAsciiDigit(c);
+}
+bool isHexDigit(char c)
+{
+    return isAsciiDigit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
+}
 
 bool isBlank(char16_t c)
 {
@@ -63,10 +75,10 @@ bool opensTag(const char *p, qsizetype i, qsizetype n)
 // Elements that run inside a line; every other tag separates words.
 bool isInlineTag(const QByteArray &name)
 {
-    static const char *const inlineTags[] = {
-        "a", "abbr", "b", "bdi", "bdo", "big", "cite", "code", "data", "dfn", "em", "font", "i",
-        "kbd", "mark", "q", "s", "samp", "small", "span", "strike", "strong", "sub", "sup", "time",
-        "tt", "u", "var", "wbr"};
+    static const char *const inlineTags[] = {"a",    "abbr", "b",     "bdi",  "bdo",    "big",    "cite", "code",
+                                             "data", "dfn",  "em",    "font", "i",      "kbd",    "mark", "q",
+                                             "s",    "samp", "small", "span", "strike", "strong", "sub",  "sup",
+                                             "time", "tt",   "u",     "var",  "wbr"};
     for (const char *t : inlineTags)
         if (name == t)
             return true;
@@ -75,29 +87,30 @@ bool isInlineTag(const QByteArray &name)
 
 // The Latin-1 names, in code point order from U+00A0.
 const char *const latin1Names[96] = {
-    "nbsp", "iexcl", "cent", "pound", "curren", "yen", "brvbar", "sect", "uml", "copy", "ordf",
-    "laquo", "not", "shy", "reg", "macr", "deg", "plusmn", "sup2", "sup3", "acute", "micro",
-    "para", "middot", "cedil", "sup1", "ordm", "raquo", "frac14", "frac12", "frac34", "iquest",
-    "Agrave", "Aacute", "Acirc", "Atilde", "Auml", "Aring", "AElig", "Ccedil", "Egrave",
-    "Eacute", "Ecirc", "Euml", "Igrave", "Iacute", "Icirc", "Iuml", "ETH", "Ntilde", "Ograve",
-    "Oacute", "Ocirc", "Otilde", "Ouml", "times", "Oslash", "Ugrave", "Uacute", "Ucirc", "Uuml",
-    "Yacute", "THORN", "szlig", "agrave", "aacute", "acirc", "atilde", "auml", "aring", "aelig",
-    "ccedil", "egrave", "eacute", "ecirc", "euml", "igrave", "iacute", "icirc", "iuml", "eth",
-    "ntilde", "ograve", "oacute", "ocirc", "otilde", "ouml", "divide", "oslash", "ugrave",
-    "uacute", "ucirc", "uuml", "yacute", "thorn", "yuml"};
+    "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",    "copy",   "ordf",
+    "laquo",  "not",    "shy",    "reg",    "macr",   "deg",    "plusmn", "sup2",   "sup3",   "acute",  "micro",
+    "para",   "middot", "cedil",  "sup1",   "ordm",   "raquo",  "frac14", "frac12", "frac34", "iquest", "Agrave",
+    "Aacute", "Acirc",  "Atilde", "Auml",   "Aring",  "AElig",  "Ccedil", "Egrave", "Eacute", "Ecirc",  "Euml",
+    "Igrave", "Iacute", "Icirc",  "Iuml",   "ETH",    "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde", "Ouml",
+    "times",  "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",   "Yacute", "THORN",  "szlig",  "agrave", "aacute",
+    "acirc",  "atilde", "auml",   "aring",  "aelig",  "ccedil", "egrave", "eacute", "ecirc",  "euml",   "igrave",
+    "iacute", "icirc",  "iuml",   "eth",    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide",
+    "oslash", "ugrave", "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
 
-struct TNamedChar { const char *name; char32_t code; };
+struct TNamedChar
+{
+    const char *name;
+    char32_t code;
+};
 const TNamedChar otherNames[] = {
-    {"quot", 34}, {"amp", 38}, {"apos", 39}, {"lt", 60}, {"gt", 62}, {"OElig", 338},
-    {"oelig", 339}, {"Scaron", 352}, {"scaron", 353}, {"Yuml", 376}, {"fnof", 402},
-    {"circ", 710}, {"tilde", 732}, {"ensp", 8194}, {"emsp", 8195}, {"thinsp", 8201},
-    {"zwnj", 8204}, {"zwj", 8205}, {"lrm", 8206}, {"rlm", 8207}, {"ndash", 8211},
-    {"mdash", 8212}, {"lsquo", 8216}, {"rsquo", 8217}, {"sbquo", 8218}, {"ldquo", 8220},
-    {"rdquo", 8221}, {"bdquo", 8222}, {"dagger", 8224}, {"Dagger", 8225}, {"bull", 8226},
-    {"hellip", 8230}, {"permil", 8240}, {"prime", 8242}, {"Prime", 8243}, {"lsaquo", 8249},
-    {"rsaquo", 8250}, {"euro", 8364}, {"trade", 8482}, {"larr", 8592}, {"uarr", 8593},
-    {"rarr", 8594}, {"darr", 8595}, {"harr", 8596}, {"minus", 8722}, {"ne", 8800},
-    {"le", 8804}, {"ge", 8805}};
+    {"quot", 34},     {"amp", 38},      {"apos", 39},     {"lt", 60},       {"gt", 62},       {"OElig", 338},
+    {"oelig", 339},   {"Scaron", 352},  {"scaron", 353},  {"Yuml", 376},    {"fnof", 402},    {"circ", 710},
+    {"tilde", 732},   {"ensp", 8194},   {"emsp", 8195},   {"thinsp", 8201}, {"zwnj", 8204},   {"zwj", 8205},
+    {"lrm", 8206},    {"rlm", 8207},    {"ndash", 8211},  {"mdash", 8212},  {"lsquo", 8216},  {"rsquo", 8217},
+    {"sbquo", 8218},  {"ldquo", 8220},  {"rdquo", 8221},  {"bdquo", 8222},  {"dagger", 8224}, {"Dagger", 8225},
+    {"bull", 8226},   {"hellip", 8230}, {"permil", 8240}, {"prime", 8242},  {"Prime", 8243},  {"lsaquo", 8249},
+    {"rsaquo", 8250}, {"euro", 8364},   {"trade", 8482},  {"larr", 8592},   {"uarr", 8593},   {"rarr", 8594},
+    {"darr", 8595},   {"harr", 8596},   {"minus", 8722},  {"ne", 8800},     {"le", 8804},     {"ge", 8805}};
 
 char32_t namedChar(const char *p, qsizetype n)
 {
@@ -151,7 +164,7 @@ qsizetype readReference(const char *p, qsizetype i, qsizetype n, char32_t *code)
 QString htmlText(const char *p, qsizetype n, bool *cut)
 {
     QString out;
-    qsizetype run = 0;    // start of the plain bytes not yet appended
+    qsizetype run = 0; // start of the plain bytes not yet appended
     qsizetype i = 0;
     auto flush = [&](qsizetype to) { appendBytes(out, p + run, to - run); };
     while (i < n) {
@@ -186,7 +199,7 @@ QString htmlText(const char *p, qsizetype n, bool *cut)
             const qsizetype after = readReference(p, i, n, &code);
             if (after > 0) {
                 flush(i);
-                if (code != 0xad)    // a soft hyphen only says where a word may break
+                if (code != 0xad) // a soft hyphen only says where a word may break
                     appendCollapsed(out, QString::fromUcs4(&code, 1));
                 i = run = after;
                 continue;
@@ -237,7 +250,10 @@ bool matchInMarkup(const QByteArray &b, qsizetype ms, qsizetype ml, bool fromFil
     return k > 0 && p[k - 1] == '&';
 }
 
-bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
+bool isContinuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xc0) == 0x80;
+}
 
 // Bytes of a UTF-8 sequence that starts with c (1 for invalid leads).
 int sequenceLength(unsigned char c)
@@ -309,7 +325,7 @@ TSnippet MakeSnippet(const TMatchContext &context, bool html)
         if (blank >= 0 && blank - cutAt < 16)
             cutAt = blank;
         else if (before.at(cutAt).isLowSurrogate())
-            ++cutAt;               // not half a character
+            ++cutAt; // not half a character
         before.remove(0, cutAt);
         cutBefore = true;
     }

@@ -7,17 +7,17 @@
 struct TMatchContext
 {
     QByteArray bytes;
-    qsizetype matchStart = 0;    // where the match begins within bytes
+    qsizetype matchStart = 0; // where the match begins within bytes
     qsizetype matchLength = 0;
-    bool fromFileStart = false;  // bytes begin with the file's first byte
-    bool toFileEnd = false;      // bytes end with the file's last byte
+    bool fromFileStart = false; // bytes begin with the file's first byte
+    bool toFileEnd = false;     // bytes end with the file's last byte
 };
 
 // The text shown under a hit: one line of readable text around the match.
 struct TSnippet
 {
     QString text;
-    qsizetype matchStart = 0;    // the match within text, shown in bold
+    qsizetype matchStart = 0; // the match within text, shown in bold
     qsizetype matchLength = 0;
 
     bool isEmpty() const { return text.isEmpty(); }

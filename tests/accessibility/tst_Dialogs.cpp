@@ -41,10 +41,10 @@ QString plain(QString text)
 {
     for (int i = 0; i < text.size(); ++i)
         if (text.at(i) == QLatin1Char('&'))
-            text.remove(i, 1);   // "&&" keeps one "&"
+            text.remove(i, 1); // "&&" keeps one "&"
     text = text.trimmed();
     if (text.endsWith(QStringLiteral("...")))
-        text.chop(3);   // "Add..." is read as "Add"
+        text.chop(3); // "Add..." is read as "Add"
     if (text.endsWith(QLatin1Char(':')))
         text.chop(1);
     return text;
@@ -55,7 +55,7 @@ bool hasWord(const QString &text)
     for (const QChar c : text)
         if (c.isLetterOrNumber())
             return true;
-    return false;   // "..." tells a listener nothing
+    return false; // "..." tells a listener nothing
 }
 
 // The label whose buddy is `w`, where Qt looks for it: among its siblings.
@@ -97,16 +97,15 @@ bool isControl(QWidget *w, QWidget *dialog)
 {
     if (w->isWindow() || insideQtControl(w, dialog))
         return false;
-    return (w->focusPolicy() & Qt::TabFocus) || qobject_cast<QAbstractButton *>(w)
-        || qobject_cast<QComboBox *>(w) || qobject_cast<QLineEdit *>(w)
-        || qobject_cast<QAbstractItemView *>(w) || qobject_cast<QTabBar *>(w);
+    return (w->focusPolicy() & Qt::TabFocus) || qobject_cast<QAbstractButton *>(w) || qobject_cast<QComboBox *>(w)
+           || qobject_cast<QLineEdit *>(w) || qobject_cast<QAbstractItemView *>(w) || qobject_cast<QTabBar *>(w);
 }
 
 // What Tab stops at, as Qt's focus navigation chooses it.
 bool takesTab(QWidget *w, QWidget *dialog)
 {
-    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy()
-        && w->window() == dialog && w->isVisibleTo(dialog) && w->isEnabled();
+    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && w->window() == dialog
+           && w->isVisibleTo(dialog) && w->isEnabled();
 }
 
 // A tab stop by the name of the control it belongs to: a tab widget's tab bar
@@ -181,8 +180,8 @@ QDialog *message(TMsgDlgButtons buttons, int language)
     return CreateMessageDialog(QStringLiteral("Delete 'page.htm'?"), mtConfirmation, buttons, language);
 }
 
-const TMsgDlgButtons everyButton = mbYes | mbNo | mbOK | mbCancel | mbAbort | mbRetry | mbIgnore
-                                   | mbAll | mbNoToAll | mbYesToAll | mbHelp;
+const TMsgDlgButtons everyButton =
+    mbYes | mbNo | mbOK | mbCancel | mbAbort | mbRetry | mbIgnore | mbAll | mbNoToAll | mbYesToAll | mbHelp;
 
 struct TDialogCase
 {
@@ -195,34 +194,39 @@ QList<TDialogCase> dialogCases()
 {
     const QString ok = QStringLiteral("OKBtn"), cancel = QStringLiteral("CancelBtn");
     return {
-        {"Options, General page", [](const QString &d) { return optionsOn(d, TOptionsForm::opGeneral); },
-         {"PageControl", "OfflineModeCheck", "SilentModeCheck", "EscCheck", "ShowHiddensCheck",
-          "EnableMonitorCheck", "ExtEdit", ok, cancel}},
-        {"Options, Links page", [](const QString &d) { return optionsOn(d, TOptionsForm::opLinks); },
+        {"Options, General page",
+         [](const QString &d) { return optionsOn(d, TOptionsForm::opGeneral); },
+         {"PageControl", "OfflineModeCheck", "SilentModeCheck", "EscCheck", "ShowHiddensCheck", "EnableMonitorCheck",
+          "ExtEdit", ok, cancel}},
+        {"Options, Links page",
+         [](const QString &d) { return optionsOn(d, TOptionsForm::opLinks); },
          {"PageControl", "ExecLocalCheck", "ExecExtEdit", "MailersCombo", "PhoneCheck", ok, cancel}},
         {"Options, Associations page",
          [](const QString &d) { return optionsOn(d, TOptionsForm::opAssociations); },
          {"PageControl", "FileTypesLB", "MarkAllBtn", "UnmarkAllBtn", ok, cancel}},
-        {"Options, Programs page", [](const QString &d) { return optionsOn(d, TOptionsForm::opPrograms); },
-         {"PageControl", "ProgramsListView", "ProgAddBtn", "ProgEditBtn", "ProgUpBtn", "ProgDownBtn",
-          "DeleteBtn", ok, cancel}},
+        {"Options, Programs page",
+         [](const QString &d) { return optionsOn(d, TOptionsForm::opPrograms); },
+         {"PageControl", "ProgramsListView", "ProgAddBtn", "ProgEditBtn", "ProgUpBtn", "ProgDownBtn", "DeleteBtn", ok,
+          cancel}},
         {"program entry", programEntry, {"NameEdit", "FilenameEdit", "OpenBtn", ok, cancel}},
         {"Configure bookmarks", bookmarks, {"BmListBox", ok, cancel, "UpBtn", "DownBtn", "DeleteBtn"}},
-        {"Find Files", findFiles,
-         {"MaskCB", "PathCB", "FindTextCheck", "TextCB", "StartStopBtn", cancel, "CaseCheck", "WholeCheck",
-          "FilesLB", "GotoFileBtn", "GotoFolderBtn"}},
+        {"Find Files",
+         findFiles,
+         {"MaskCB", "PathCB", "FindTextCheck", "TextCB", "StartStopBtn", cancel, "CaseCheck", "WholeCheck", "FilesLB",
+          "GotoFileBtn", "GotoFolderBtn"}},
         // The direction is one stop, on the checked button.
-        {"Find", [](const QString &) { return findInPage(false); },
+        {"Find",
+         [](const QString &) { return findInPage(false); },
          {"FindEdit", "MatchCaseCheck", "DownRadio", "FindNextBtn", cancel}},
-        {"Find, upwards", [](const QString &) { return findInPage(true); },
+        {"Find, upwards",
+         [](const QString &) { return findInPage(true); },
          {"FindEdit", "MatchCaseCheck", "UpRadio", "FindNextBtn", cancel}},
-        {"Keyboard shortcuts", [](const QString &) -> QDialog * { return new THelpForm; },
-         {"ScrollBox", "CloseBtn"}},
+        {"Keyboard shortcuts", [](const QString &) -> QDialog * { return new THelpForm; }, {"ScrollBox", "CloseBtn"}},
         {"About", [](const QString &) -> QDialog * { return new TAboutBox; }, {"OKButton"}},
-        {"message, every button", [](const QString &) { return message(everyButton, 1); },
+        {"message, every button",
+         [](const QString &) { return message(everyButton, 1); },
          {"Yes", "No", "OK", "Cancel", "Abort", "Retry", "Ignore", "All", "NoToAll", "YesToAll", "Help"}},
-        {"message, empty caption set", [](const QString &) { return message(mbYes | mbNo, 0); },
-         {"Yes", "No"}},
+        {"message, empty caption set", [](const QString &) { return message(mbYes | mbNo, 0); }, {"Yes", "No"}},
         {"text entry",
          [](const QString &) -> QDialog * {
              return new TInputQueryForm(QStringLiteral("Rename file"), QStringLiteral("Enter new name for:"),
@@ -230,11 +234,9 @@ QList<TDialogCase> dialogCases()
          },
          {"Edit", "OK", "Cancel"}},
         {"file properties",
-         [](const QString &d) -> QDialog * {
-             return new TFilePropertiesDialog(d + QStringLiteral("/page.htm"));
-         },
-         {"NameValue", "FolderValue", "TypeValue", "SizeValue", "ModifiedValue", "PermissionsValue",
-          "OwnerValue", "CloseBtn"}},
+         [](const QString &d) -> QDialog * { return new TFilePropertiesDialog(d + QStringLiteral("/page.htm")); },
+         {"NameValue", "FolderValue", "TypeValue", "SizeValue", "ModifiedValue", "PermissionsValue", "OwnerValue",
+          "CloseBtn"}},
     };
 }
 
@@ -320,7 +322,7 @@ void TDialogsTest::namedControls()
                      qPrintable(QStringLiteral("%1 is named '%2', shows '%3'").arg(describe(w), name, visible)));
         }
         if (auto *tabs = qobject_cast<QTabBar *>(w)) {
-            QVERIFY(iface->childCount() >= tabs->count());   // the tabs, then the scroll buttons
+            QVERIFY(iface->childCount() >= tabs->count()); // the tabs, then the scroll buttons
             for (int i = 0; i < tabs->count(); ++i)
                 QCOMPARE(iface->child(i)->text(QAccessible::Name), plain(tabs->tabText(i)));
         }
@@ -340,8 +342,7 @@ void TDialogsTest::tabOrder()
     // The focus chain of the laid-out dialog, from the first control round to
     // the dialog again.
     QStringList chain;
-    for (QWidget *w = dialog->nextInFocusChain(); w != dialog.get() && chain.size() <= 200;
-         w = w->nextInFocusChain())
+    for (QWidget *w = dialog->nextInFocusChain(); w != dialog.get() && chain.size() <= 200; w = w->nextInFocusChain())
         if (takesTab(w, dialog.get()))
             chain << stopName(w);
     QVERIFY2(chain == order, qPrintable(QStringLiteral("Tab goes %1").arg(chain.join(QStringLiteral(", ")))));

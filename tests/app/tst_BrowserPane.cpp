@@ -6,18 +6,18 @@
 #include "TestFiles.h"
 
 #include <QAction>
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QLineEdit>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWindow>
 #include <QWebEngineProfile>
+#include <QWindow>
 
 #include <memory>
 
@@ -102,8 +102,8 @@ void TBrowserPaneTest::startsEmpty()
     QCOMPARE(m_pane->LastAddress(), QString());
     QCOMPARE(m_pane->CurrentAddress(), QString());
     QCOMPARE(m_pane->GetZoom(), 2);
-    for (QAction *a : {m_pane->BackAction(), m_pane->ForwardAction(), m_pane->RefreshAction(),
-                       m_pane->FontSizeAction(), m_pane->FindAction()})
+    for (QAction *a : {m_pane->BackAction(), m_pane->ForwardAction(), m_pane->RefreshAction(), m_pane->FontSizeAction(),
+                       m_pane->FindAction()})
         QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
     QCOMPARE(m_pane->FontSizeAction()->text(), QStringLiteral("Font Size"));
 }
@@ -113,14 +113,23 @@ void TBrowserPaneTest::openDocument_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("reported");
-    QTest::newRow("plain") << "web/index.htm" << "web/index.htm" << "web/index.htm";
-    QTest::newRow("anchor") << "web/index.htm" << "web/index.htm#end" << "web/index.htm#end";
-    QTest::newRow("anchor after #-run") << "web/index.htm" << "web/index.htm##end#x"
+    QTest::newRow("plain") << "web/index.htm"
+                           << "web/index.htm"
+                           << "web/index.htm";
+    QTest::newRow("anchor") << "web/index.htm"
+                            << "web/index.htm#end"
+                            << "web/index.htm#end";
+    QTest::newRow("anchor after #-run") << "web/index.htm"
+                                        << "web/index.htm##end#x"
                                         << "web/index.htm#end";
-    QTest::newRow("hash in name") << "c#/a#b.htm" << "c#/a#b.htm" << "c#/a#b.htm";
-    QTest::newRow("hash in name, anchor") << "c#/a#b.htm" << "c#/a#b.htm#end"
+    QTest::newRow("hash in name") << "c#/a#b.htm"
+                                  << "c#/a#b.htm"
+                                  << "c#/a#b.htm";
+    QTest::newRow("hash in name, anchor") << "c#/a#b.htm"
+                                          << "c#/a#b.htm#end"
                                           << "c#/a#b.htm#end";
-    QTest::newRow("percent, blank, ?") << "x/50% of it?.htm" << "x/50% of it?.htm"
+    QTest::newRow("percent, blank, ?") << "x/50% of it?.htm"
+                                       << "x/50% of it?.htm"
                                        << "x/50% of it?.htm";
 }
 
@@ -149,7 +158,7 @@ void TBrowserPaneTest::missingFileChangesNothing()
     QSignalSpy before(m_pane, &TBrowserPane::beforeNavigate);
     QVERIFY(!m_pane->OpenDocument(path("missing.htm")));
     QVERIFY(!m_pane->OpenDocument(path("missing.htm#top")));
-    QVERIFY(!m_pane->OpenDocument(path(".")));   // a folder is not a document
+    QVERIFY(!m_pane->OpenDocument(path("."))); // a folder is not a document
     QVERIFY(!m_pane->OpenDocument(QString()));
     QCOMPARE(before.size(), 0);
     QCOMPARE(m_pane->CurrentAddress(), path("a.htm"));
@@ -159,8 +168,10 @@ void TBrowserPaneTest::captionRule_data()
 {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("title") << "Index page" << "Index page - Pagelens";
-    QTest::newRow("empty") << "" << "Pagelens";
+    QTest::newRow("title") << "Index page"
+                           << "Index page - Pagelens";
+    QTest::newRow("empty") << ""
+                           << "Pagelens";
 }
 
 void TBrowserPaneTest::captionRule()
@@ -235,11 +246,11 @@ void TBrowserPaneTest::settersActOnlyOnChange()
     TWb2 *browser = m_pane->WebBrowser();
     m_pane->SetOffline(true);
     QVERIFY(m_pane->Offline() && browser->Offline());
-    browser->SetOffline(false);        // the control changed behind the pane's back
-    m_pane->SetOffline(true);          // same value: nothing
+    browser->SetOffline(false); // the control changed behind the pane's back
+    m_pane->SetOffline(true);   // same value: nothing
     QVERIFY(!browser->Offline());
     m_pane->SetApplyingSettings(true);
-    m_pane->SetOffline(true);          // while applying settings: applied
+    m_pane->SetOffline(true); // while applying settings: applied
     QVERIFY(browser->Offline());
     m_pane->SetSilent(false);
     QVERIFY(!browser->Silent());
@@ -251,11 +262,15 @@ void TBrowserPaneTest::settersActOnlyOnChange()
 void TBrowserPaneTest::statusTextFollowsHover_data()
 {
     QTest::addColumn<QString>("href");
-    QTest::addColumn<QString>("status");   // "%1/" stands for the page's folder
-    QTest::newRow("file") << "b.htm" << "%1/b.htm";
-    QTest::newRow("file, awkward name") << "a%20b%231.htm" << "%1/a b#1.htm";
-    QTest::newRow("file, anchor") << "b.htm#part%202" << "%1/b.htm#part 2";
-    QTest::newRow("web") << "http://example.org/x?y=1#z" << "http://example.org/x?y=1#z";
+    QTest::addColumn<QString>("status"); // "%1/" stands for the page's folder
+    QTest::newRow("file") << "b.htm"
+                          << "%1/b.htm";
+    QTest::newRow("file, awkward name") << "a%20b%231.htm"
+                                        << "%1/a b#1.htm";
+    QTest::newRow("file, anchor") << "b.htm#part%202"
+                                  << "%1/b.htm#part 2";
+    QTest::newRow("web") << "http://example.org/x?y=1#z"
+                         << "http://example.org/x?y=1#z";
 }
 
 void TBrowserPaneTest::statusTextFollowsHover()
@@ -263,24 +278,23 @@ void TBrowserPaneTest::statusTextFollowsHover()
     QFETCH(QString, href);
     QFETCH(QString, status);
     status.replace(QStringLiteral("%1"), m_dir->path());
-    QVERIFY(writeFile(path("a.htm"),
-                      QStringLiteral("<html><body style=\"margin:0\"><a href=\"%1\" style=\""
-                                     "display:block;width:300px;height:100px\">link</a></body>"
-                                     "</html>").arg(href).toUtf8()));
+    QVERIFY(writeFile(path("a.htm"), QStringLiteral("<html><body style=\"margin:0\"><a href=\"%1\" style=\""
+                                                    "display:block;width:300px;height:100px\">link</a></body>"
+                                                    "</html>")
+                                         .arg(href)
+                                         .toUtf8()));
     QVERIFY(open(path("a.htm")));
     QWidget *page = m_pane->WebBrowser()->focusProxy();
     QVERIFY(page);
     QSignalSpy shown(m_pane, &TBrowserPane::statusTextChanged);
     // Through the window, not the shared pointer of the display.
     QWindow *window = m_window->windowHandle();
-    const auto moveTo = [&](const QPoint &pos) {
-        QTest::mouseMove(window, page->mapTo(m_window.get(), pos));
-    };
+    const auto moveTo = [&](const QPoint &pos) { QTest::mouseMove(window, page->mapTo(m_window.get(), pos)); };
     moveTo(QPoint(50, 200));
     moveTo(QPoint(50, 50));
     QTRY_COMPARE(m_pane->StatusText(), status);
     QCOMPARE(shown.last().first().toString(), status);
-    moveTo(QPoint(50, 300));   // off the link
+    moveTo(QPoint(50, 300)); // off the link
     QTRY_COMPARE(m_pane->StatusText(), QString());
     QCOMPARE(shown.last().first().toString(), QString());
 }
@@ -290,7 +304,7 @@ void TBrowserPaneTest::copySelectionCopiesText()
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->setText(QStringLiteral("before"));
     QTRY_COMPARE(clipboard->text(), QStringLiteral("before"));
-    m_pane->CopySelection();                  // no document: nothing
+    m_pane->CopySelection(); // no document: nothing
     QCOMPARE(clipboard->text(), QStringLiteral("before"));
 
     QVERIFY(writeFile(path("a.htm"), "<html><body><p>Copy me, please.</p></body></html>"));
@@ -315,13 +329,20 @@ void TBrowserPaneTest::untitledCaptionShowsName_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("anchor");
-    QTest::newRow("plain") << "plain.htm" << "";
-    QTest::newRow("%23") << "a=b%23c.htm" << "";
-    QTest::newRow("%20") << "b%20c.htm" << "";
-    QTest::newRow("%41") << "p%41q.htm" << "";
-    QTest::newRow("# in the name, anchor") << "h#1.htm" << "end";
-    QTest::newRow("blanks") << " two  blanks .htm" << "";
-    QTest::newRow("non-ASCII") << "café ü.htm" << "end";
+    QTest::newRow("plain") << "plain.htm"
+                           << "";
+    QTest::newRow("%23") << "a=b%23c.htm"
+                         << "";
+    QTest::newRow("%20") << "b%20c.htm"
+                         << "";
+    QTest::newRow("%41") << "p%41q.htm"
+                         << "";
+    QTest::newRow("# in the name, anchor") << "h#1.htm"
+                                           << "end";
+    QTest::newRow("blanks") << " two  blanks .htm"
+                            << "";
+    QTest::newRow("non-ASCII") << "café ü.htm"
+                               << "end";
 }
 
 void TBrowserPaneTest::untitledCaptionShowsName()
@@ -358,7 +379,7 @@ void TBrowserPaneTest::findCountsMatches()
     QTRY_COMPARE(dialog->ResultText(), QStringLiteral("Match 1 of 2"));
     dialog->SetMatchCase(true);
     dialog->FindNextBtnClick();
-    QTRY_COMPARE(dialog->ResultText(), QStringLiteral("1 match"));   // "beta" is not "Beta"
+    QTRY_COMPARE(dialog->ResultText(), QStringLiteral("1 match")); // "beta" is not "Beta"
     QCOMPARE(m_pane->PageFind()->LastText(), QStringLiteral("beta"));
 }
 
@@ -367,9 +388,9 @@ void TBrowserPaneTest::findDialogKeepsClearOfMatch()
     // The match lies deep down; the engine scrolls it into the middle of the
     // view, where the dialog is put on purpose.
     QVERIFY(writeFile(path("far.htm"), "<html><head><title>Far</title></head><body>"
-                                        "<div style=\"height:4000px\"></div>"
-                                        "<p style=\"margin-left:200px\"><span id=\"m\">zeta</span> here</p>"
-                                        "<div style=\"height:4000px\"></div></body></html>"));
+                                       "<div style=\"height:4000px\"></div>"
+                                       "<p style=\"margin-left:200px\"><span id=\"m\">zeta</span> here</p>"
+                                       "<div style=\"height:4000px\"></div></body></html>"));
     QVERIFY(open(path("far.htm")));
     m_pane->ShowFindDialog();
     TFindDialog *dialog = m_pane->PageFind()->Dialog();
@@ -394,7 +415,10 @@ void TBrowserPaneTest::findDialogKeepsClearOfMatch()
             view->page()->runJavaScript(
                 QStringLiteral("(function(){var r=document.getElementById('m').getBoundingClientRect();"
                                "return [r.left,r.top,r.width,r.height];})()"),
-                [&](const QVariant &v) { box = v; done = true; });
+                [&](const QVariant &v) {
+                    box = v;
+                    done = true;
+                });
             if (!QTest::qWaitFor([&] { return done; }, 5000) || box.toList().size() != 4)
                 return false;
             const QVariantList b = box.toList();
@@ -407,8 +431,12 @@ void TBrowserPaneTest::findDialogKeepsClearOfMatch()
     QCOMPARE(m_pane->PageFind()->MatchRect(), match);
     QVERIFY2(!dialog->frameGeometry().intersects(match),
              qPrintable(QStringLiteral("dialog %1,%2 %3x%4 over the match at %5,%6")
-                            .arg(dialog->frameGeometry().x()).arg(dialog->frameGeometry().y())
-                            .arg(dialog->width()).arg(dialog->height()).arg(match.x()).arg(match.y())));
+                            .arg(dialog->frameGeometry().x())
+                            .arg(dialog->frameGeometry().y())
+                            .arg(dialog->width())
+                            .arg(dialog->height())
+                            .arg(match.x())
+                            .arg(match.y())));
     dialog->close();
 }
 

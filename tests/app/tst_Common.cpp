@@ -56,63 +56,195 @@ void TCommonTest::addresses_data()
     QTest::addColumn<QString>("unixExpected");
 
     QTest::newRow("to path, three slashes") << "AddressToPath"
-        << "file:///C:/Web/a.htm" << "C:\\Web\\a.htm" << "file:///web/a.htm" << "/web/a.htm";
+                                            << "file:///C:/Web/a.htm"
+                                            << "C:\\Web\\a.htm"
+                                            << "file:///web/a.htm"
+                                            << "/web/a.htm";
     QTest::newRow("to path, two slashes") << "AddressToPath"
-        << "file://C:\\Web\\a.htm" << "C:\\Web\\a.htm" << "file:///home/a" << "/home/a";
+                                          << "file://C:\\Web\\a.htm"
+                                          << "C:\\Web\\a.htm"
+                                          << "file:///home/a"
+                                          << "/home/a";
     QTest::newRow("to path, other kind") << "AddressToPath"
-        << "news:a/b" << "news:a\\b" << "news:a/b" << "news:a/b";
-    QTest::newRow("to path, empty") << "AddressToPath" << "" << "" << "" << "";
-    QTest::newRow("to path, prefix only") << "AddressToPath" << "file:///" << "" << "file:///" << "/";
+                                         << "news:a/b"
+                                         << "news:a\\b"
+                                         << "news:a/b"
+                                         << "news:a/b";
+    QTest::newRow("to path, empty") << "AddressToPath"
+                                    << ""
+                                    << ""
+                                    << ""
+                                    << "";
+    QTest::newRow("to path, prefix only") << "AddressToPath"
+                                          << "file:///"
+                                          << ""
+                                          << "file:///"
+                                          << "/";
     QTest::newRow("to path, upper-case prefix") << "AddressToPath"
-        << "File:///C:/a.htm" << "File:\\\\\\C:\\a.htm" << "File:///a.htm" << "File:///a.htm";
+                                                << "File:///C:/a.htm"
+                                                << "File:\\\\\\C:\\a.htm"
+                                                << "File:///a.htm"
+                                                << "File:///a.htm";
     QTest::newRow("to path, odd characters kept") << "AddressToPath"
-        << "file:///C:/W b/%41?x.htm" << "C:\\W b\\%41?x.htm"
-        << "file:///w b/%41?\\ü.htm" << "/w b/%41?\\ü.htm";
+                                                  << "file:///C:/W b/%41?x.htm"
+                                                  << "C:\\W b\\%41?x.htm"
+                                                  << "file:///w b/%41?\\ü.htm"
+                                                  << "/w b/%41?\\ü.htm";
 
     QTest::newRow("file, anchor") << "AddressFile"
-        << "C:\\Web\\a.htm#top" << "C:\\Web\\a.htm" << "/web/a.htm#top" << "/web/a.htm";
+                                  << "C:\\Web\\a.htm#top"
+                                  << "C:\\Web\\a.htm"
+                                  << "/web/a.htm#top"
+                                  << "/web/a.htm";
     QTest::newRow("anchor") << "AddressAnchor"
-        << "C:\\Web\\a.htm#top" << "top" << "/web/a.htm#top" << "top";
-    QTest::newRow("file, two anchors") << "AddressFile" << "a.htm#x#y" << "a.htm" << "a.htm#x#y" << "a.htm";
-    QTest::newRow("anchor, two anchors") << "AddressAnchor" << "a.htm#x#y" << "x" << "a.htm#x#y" << "x";
-    QTest::newRow("anchor, run of #") << "AddressAnchor" << "a.htm##x" << "x" << "a.htm##x" << "x";
-    QTest::newRow("file, no #") << "AddressFile" << "C:\\a.htm" << "C:\\a.htm" << "/a.htm" << "/a.htm";
-    QTest::newRow("anchor, no #") << "AddressAnchor" << "C:\\a.htm" << "" << "/a.htm" << "";
-    QTest::newRow("file, leading #") << "AddressFile" << "#top" << "top" << "#top" << "top";
-    QTest::newRow("anchor, leading #") << "AddressAnchor" << "#top" << "" << "#top" << "";
+                            << "C:\\Web\\a.htm#top"
+                            << "top"
+                            << "/web/a.htm#top"
+                            << "top";
+    QTest::newRow("file, two anchors") << "AddressFile"
+                                       << "a.htm#x#y"
+                                       << "a.htm"
+                                       << "a.htm#x#y"
+                                       << "a.htm";
+    QTest::newRow("anchor, two anchors") << "AddressAnchor"
+                                         << "a.htm#x#y"
+                                         << "x"
+                                         << "a.htm#x#y"
+                                         << "x";
+    QTest::newRow("anchor, run of #") << "AddressAnchor"
+                                      << "a.htm##x"
+                                      << "x"
+                                      << "a.htm##x"
+                                      << "x";
+    QTest::newRow("file, no #") << "AddressFile"
+                                << "C:\\a.htm"
+                                << "C:\\a.htm"
+                                << "/a.htm"
+                                << "/a.htm";
+    QTest::newRow("anchor, no #") << "AddressAnchor"
+                                  << "C:\\a.htm"
+                                  << ""
+                                  << "/a.htm"
+                                  << "";
+    QTest::newRow("file, leading #") << "AddressFile"
+                                     << "#top"
+                                     << "top"
+                                     << "#top"
+                                     << "top";
+    QTest::newRow("anchor, leading #") << "AddressAnchor"
+                                       << "#top"
+                                       << ""
+                                       << "#top"
+                                       << "";
 
-    QTest::newRow("backslash, drive") << "AddBackslash" << "C:" << "C:\\" << "web" << "web/";
-    QTest::newRow("backslash, root") << "AddBackslash" << "C:\\" << "C:\\" << "/" << "/";
-    QTest::newRow("backslash, folder") << "AddBackslash" << "C:\\Web" << "C:\\Web\\" << "/web" << "/web/";
-    QTest::newRow("backslash, empty") << "AddBackslash" << "" << "" << "" << "";
+    QTest::newRow("backslash, drive") << "AddBackslash"
+                                      << "C:"
+                                      << "C:\\"
+                                      << "web"
+                                      << "web/";
+    QTest::newRow("backslash, root") << "AddBackslash"
+                                     << "C:\\"
+                                     << "C:\\"
+                                     << "/"
+                                     << "/";
+    QTest::newRow("backslash, folder") << "AddBackslash"
+                                       << "C:\\Web"
+                                       << "C:\\Web\\"
+                                       << "/web"
+                                       << "/web/";
+    QTest::newRow("backslash, empty") << "AddBackslash"
+                                      << ""
+                                      << ""
+                                      << ""
+                                      << "";
 
-    QTest::newRow("folder, root file") << "FolderOf" << "C:\\index.htm" << "C:\\" << "/index.htm" << "/";
-    QTest::newRow("folder, file") << "FolderOf" << "C:\\Web\\x.htm" << "C:\\Web" << "/web/x.htm" << "/web";
-    QTest::newRow("folder, drive-relative") << "FolderOf" << "C:x.htm" << "C:" << "x.htm" << "";
-    QTest::newRow("folder, trailing separator") << "FolderOf" << "C:\\Web\\" << "C:\\Web" << "/web/" << "/web";
+    QTest::newRow("folder, root file") << "FolderOf"
+                                       << "C:\\index.htm"
+                                       << "C:\\"
+                                       << "/index.htm"
+                                       << "/";
+    QTest::newRow("folder, file") << "FolderOf"
+                                  << "C:\\Web\\x.htm"
+                                  << "C:\\Web"
+                                  << "/web/x.htm"
+                                  << "/web";
+    QTest::newRow("folder, drive-relative") << "FolderOf"
+                                            << "C:x.htm"
+                                            << "C:"
+                                            << "x.htm"
+                                            << "";
+    QTest::newRow("folder, trailing separator") << "FolderOf"
+                                                << "C:\\Web\\"
+                                                << "C:\\Web"
+                                                << "/web/"
+                                                << "/web";
     QTest::newRow("folder, colon is a name character") << "FolderOf"
-        << "C:\\a:b\\x.htm" << "C:\\a:b" << "/a:b/x.htm" << "/a:b";
+                                                       << "C:\\a:b\\x.htm"
+                                                       << "C:\\a:b"
+                                                       << "/a:b/x.htm"
+                                                       << "/a:b";
     QTest::newRow("folder, anchor dropped") << "FolderOf"
-        << "C:\\Web\\a.htm#top" << "C:\\Web" << "/web/a.htm#top" << "/web";
-    QTest::newRow("folder, anchor only") << "FolderOf" << "C:\\Web\\#top" << "C:\\Web" << "/web/#top" << "/web";
-    QTest::newRow("folder, double separator") << "FolderOf" << "C:\\\\x" << "C:\\\\" << "//x" << "//";
+                                            << "C:\\Web\\a.htm#top"
+                                            << "C:\\Web"
+                                            << "/web/a.htm#top"
+                                            << "/web";
+    QTest::newRow("folder, anchor only") << "FolderOf"
+                                         << "C:\\Web\\#top"
+                                         << "C:\\Web"
+                                         << "/web/#top"
+                                         << "/web";
+    QTest::newRow("folder, double separator") << "FolderOf"
+                                              << "C:\\\\x"
+                                              << "C:\\\\"
+                                              << "//x"
+                                              << "//";
 
-    QTest::newRow("name, folder") << "FileNameOf" << "C:\\Web\\" << "" << "/web/" << "";
-    QTest::newRow("name, file") << "FileNameOf" << "C:\\Web\\a.htm" << "a.htm" << "/web/a.htm" << "a.htm";
-    QTest::newRow("name, after drive") << "FileNameOf" << "C:a.htm" << "a.htm" << "a:b.htm" << "a:b.htm";
+    QTest::newRow("name, folder") << "FileNameOf"
+                                  << "C:\\Web\\"
+                                  << ""
+                                  << "/web/"
+                                  << "";
+    QTest::newRow("name, file") << "FileNameOf"
+                                << "C:\\Web\\a.htm"
+                                << "a.htm"
+                                << "/web/a.htm"
+                                << "a.htm";
+    QTest::newRow("name, after drive") << "FileNameOf"
+                                       << "C:a.htm"
+                                       << "a.htm"
+                                       << "a:b.htm"
+                                       << "a:b.htm";
     QTest::newRow("name, anchor dropped") << "FileNameOf"
-        << "C:\\Web\\a.htm#top" << "a.htm" << "/web/a.htm#top" << "a.htm";
+                                          << "C:\\Web\\a.htm#top"
+                                          << "a.htm"
+                                          << "/web/a.htm#top"
+                                          << "a.htm";
     QTest::newRow("name, backslash is a name character") << "FileNameOf"
-        << "C:\\a\\b.htm" << "b.htm" << "/web/a\\b.htm" << "a\\b.htm";
+                                                         << "C:\\a\\b.htm"
+                                                         << "b.htm"
+                                                         << "/web/a\\b.htm"
+                                                         << "a\\b.htm";
 
     QTest::newRow("document, plain") << "DocumentOf"
-        << "C:\\Web\\a.htm" << "C:\\Web\\a.htm" << "/web/a.htm" << "/web/a.htm";
+                                     << "C:\\Web\\a.htm"
+                                     << "C:\\Web\\a.htm"
+                                     << "/web/a.htm"
+                                     << "/web/a.htm";
     QTest::newRow("document, anchor dropped") << "DocumentOf"
-        << "C:\\Web\\a.htm#top" << "C:\\Web\\a.htm" << "/web/a.htm#top" << "/web/a.htm";
+                                              << "C:\\Web\\a.htm#top"
+                                              << "C:\\Web\\a.htm"
+                                              << "/web/a.htm#top"
+                                              << "/web/a.htm";
     QTest::newRow("document, # in a folder name") << "DocumentOf"
-        << "C:\\W#b\\a.htm" << "C:\\W#b\\a.htm" << "/w#b/a.htm" << "/w#b/a.htm";
+                                                  << "C:\\W#b\\a.htm"
+                                                  << "C:\\W#b\\a.htm"
+                                                  << "/w#b/a.htm"
+                                                  << "/w#b/a.htm";
     QTest::newRow("document, browser address") << "DocumentOf"
-        << "file:///C:/Web/a.htm" << "file:///C:/Web/a.htm" << "file:///web/a.htm" << "file:///web/a.htm";
+                                               << "file:///C:/Web/a.htm"
+                                               << "file:///C:/Web/a.htm"
+                                               << "file:///web/a.htm"
+                                               << "file:///web/a.htm";
 }
 
 static QString apply(const QString &function, const QString &input, const TPathStyle &style)
@@ -157,24 +289,49 @@ void TCommonTest::longPathNameKeepsPath()
 void TCommonTest::documentOnDisk_data()
 {
     QTest::addColumn<QStringList>("files");
-    QTest::addColumn<QString>("address");   // relative to the fixture folder
-    QTest::addColumn<QString>("document");  // empty: names no existing file
+    QTest::addColumn<QString>("address");  // relative to the fixture folder
+    QTest::addColumn<QString>("document"); // empty: names no existing file
     QTest::addColumn<QString>("anchor");
 
-    QTest::newRow("# in the name") << QStringList{"h#1.htm"} << "h#1.htm" << "h#1.htm" << "";
-    QTest::newRow("# in the name, anchor") << QStringList{"h#1.htm"} << "h#1.htm#end" << "h#1.htm" << "end";
-    QTest::newRow("longest name wins") << QStringList{"a", "a#b.htm"} << "a#b.htm" << "a#b.htm" << "";
-    QTest::newRow("plain name, anchor") << QStringList{"a.htm"} << "a.htm#top" << "a.htm" << "top";
-    QTest::newRow("two anchors") << QStringList{"a.htm"} << "a.htm#x#y" << "a.htm" << "x";
-    QTest::newRow("run of # in the name") << QStringList{"a##b.htm"} << "a##b.htm##c" << "a##b.htm" << "c";
-    QTest::newRow("# in a folder") << QStringList{"w#b/a.htm"} << "w#b/a.htm#top" << "w#b/a.htm" << "top";
-    QTest::newRow("%41 stays") << QStringList{"p%41q.htm"} << "p%41q.htm" << "p%41q.htm" << "";
-    QTest::newRow("%20 stays") << QStringList{"b%20c.htm"} << "b%20c.htm#x" << "b%20c.htm" << "x";
-    QTest::newRow("%23 is no anchor") << QStringList{"a=b%23c.htm"} << "a=b%23c.htm" << "a=b%23c.htm" << "";
+    QTest::newRow("# in the name") << QStringList{"h#1.htm"} << "h#1.htm"
+                                   << "h#1.htm"
+                                   << "";
+    QTest::newRow("# in the name, anchor") << QStringList{"h#1.htm"} << "h#1.htm#end"
+                                           << "h#1.htm"
+                                           << "end";
+    QTest::newRow("longest name wins") << QStringList{"a", "a#b.htm"} << "a#b.htm"
+                                       << "a#b.htm"
+                                       << "";
+    QTest::newRow("plain name, anchor") << QStringList{"a.htm"} << "a.htm#top"
+                                        << "a.htm"
+                                        << "top";
+    QTest::newRow("two anchors") << QStringList{"a.htm"} << "a.htm#x#y"
+                                 << "a.htm"
+                                 << "x";
+    QTest::newRow("run of # in the name") << QStringList{"a##b.htm"} << "a##b.htm##c"
+                                          << "a##b.htm"
+                                          << "c";
+    QTest::newRow("# in a folder") << QStringList{"w#b/a.htm"} << "w#b/a.htm#top"
+                                   << "w#b/a.htm"
+                                   << "top";
+    QTest::newRow("%41 stays") << QStringList{"p%41q.htm"} << "p%41q.htm"
+                               << "p%41q.htm"
+                               << "";
+    QTest::newRow("%20 stays") << QStringList{"b%20c.htm"} << "b%20c.htm#x"
+                               << "b%20c.htm"
+                               << "x";
+    QTest::newRow("%23 is no anchor") << QStringList{"a=b%23c.htm"} << "a=b%23c.htm"
+                                      << "a=b%23c.htm"
+                                      << "";
     QTest::newRow("blanks") << QStringList{" two  blanks .htm"} << " two  blanks .htm#a b"
-        << " two  blanks .htm" << "a b";
-    QTest::newRow("missing file") << QStringList{} << "gone#x.htm" << "" << "";
-    QTest::newRow("a folder is no document") << QStringList{"d#x/a.htm"} << "d#x" << "" << "";
+                            << " two  blanks .htm"
+                            << "a b";
+    QTest::newRow("missing file") << QStringList{} << "gone#x.htm"
+                                  << ""
+                                  << "";
+    QTest::newRow("a folder is no document") << QStringList{"d#x/a.htm"} << "d#x"
+                                             << ""
+                                             << "";
 }
 
 void TCommonTest::documentOnDisk()
@@ -207,17 +364,39 @@ void TCommonTest::localAddress_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("relative") << "sub/a.htm" << "/f" << "/f/sub/a.htm";
-    QTest::newRow("relative, anchor") << "sub/a.htm#x" << "/f" << "/f/sub/a.htm#x";
-    QTest::newRow("relative, dot segments") << "../a.htm" << "/f/g" << "/f/a.htm";
-    QTest::newRow("absolute kept") << "/w/a b.htm#x" << "/f" << "/w/a b.htm#x";
-    QTest::newRow("file URL decoded") << "file:///w/b%20c.htm#x%20y" << "/f" << "/w/b c.htm#x y";
-    QTest::newRow("file URL, escaped %") << "file:///w/p%2541q.htm" << "/f" << "/w/p%41q.htm";
-    QTest::newRow("file URL, escaped #") << "file:///w/h%231.htm#end" << "/f" << "/w/h#1.htm#end";
-    QTest::newRow("file URL, upper case") << "FILE:///w/a.htm" << "/f" << "/w/a.htm";
-    QTest::newRow("percent in a path stays") << "b%20c.htm" << "/f" << "/f/b%20c.htm";
-    QTest::newRow("anchor only") << "#x" << "/f" << "#x";
-    QTest::newRow("empty") << "" << "/f" << "";
+    QTest::newRow("relative") << "sub/a.htm"
+                              << "/f"
+                              << "/f/sub/a.htm";
+    QTest::newRow("relative, anchor") << "sub/a.htm#x"
+                                      << "/f"
+                                      << "/f/sub/a.htm#x";
+    QTest::newRow("relative, dot segments") << "../a.htm"
+                                            << "/f/g"
+                                            << "/f/a.htm";
+    QTest::newRow("absolute kept") << "/w/a b.htm#x"
+                                   << "/f"
+                                   << "/w/a b.htm#x";
+    QTest::newRow("file URL decoded") << "file:///w/b%20c.htm#x%20y"
+                                      << "/f"
+                                      << "/w/b c.htm#x y";
+    QTest::newRow("file URL, escaped %") << "file:///w/p%2541q.htm"
+                                         << "/f"
+                                         << "/w/p%41q.htm";
+    QTest::newRow("file URL, escaped #") << "file:///w/h%231.htm#end"
+                                         << "/f"
+                                         << "/w/h#1.htm#end";
+    QTest::newRow("file URL, upper case") << "FILE:///w/a.htm"
+                                          << "/f"
+                                          << "/w/a.htm";
+    QTest::newRow("percent in a path stays") << "b%20c.htm"
+                                             << "/f"
+                                             << "/f/b%20c.htm";
+    QTest::newRow("anchor only") << "#x"
+                                 << "/f"
+                                 << "#x";
+    QTest::newRow("empty") << ""
+                           << "/f"
+                           << "";
 }
 
 void TCommonTest::localAddress()
@@ -235,32 +414,48 @@ void TCommonTest::splitCommandLine_data()
     QTest::addColumn<QString>("program");
     QTest::addColumn<QStringList>("arguments");
 
-    QTest::newRow("quoted program") << "\"C:\\Mail\\mail.exe\" /compose %1" << "mailto:x"
-        << "C:\\Mail\\mail.exe" << QStringList{"/compose", "mailto:x"};
-    QTest::newRow("plain program") << "mail.exe -m %1" << "mailto:x"
-        << "mail.exe" << QStringList{"-m", "mailto:x"};
-    QTest::newRow("empty") << "" << "mailto:x" << "" << QStringList{};
-    QTest::newRow("blanks only") << "  \t  " << "mailto:x" << "" << QStringList{};
-    QTest::newRow("quoted program among parameters") << "\"/opt/a b/m\" \"/opt/a b/m\" %1" << "x"
-        << "/opt/a b/m" << QStringList{"x"};
-    QTest::newRow("argument cannot close quotes") << "mail \"%1\"" << "x\" --evil \"y"
-        << "mail" << QStringList{"x\" --evil \"y"};
-    QTest::newRow("argument with blanks stays one") << "mail -m %1" << "a b  c"
-        << "mail" << QStringList{"-m", "a b  c"};
-    QTest::newRow("argument never becomes the program") << "%1 -x" << "/bin/evil"
-        << "%1" << QStringList{"-x"};
-    QTest::newRow("inserted text not searched again") << "m %1%1" << "%1"
-        << "m" << QStringList{"%1%1"};
-    QTest::newRow("empty argument unquoted vanishes") << "m -a %1" << ""
-        << "m" << QStringList{"-a"};
-    QTest::newRow("empty argument quoted stays") << "m -a \"%1\"" << ""
-        << "m" << QStringList{"-a", ""};
-    QTest::newRow("argument inside a word") << "m --to=%1" << "a b"
-        << "m" << QStringList{"--to=a b"};
-    QTest::newRow("no closing quote") << "\"/usr/bin/m -x" << "a"
-        << "/usr/bin/m -x" << QStringList{};
-    QTest::newRow("surrounding blanks") << "  m   %1  " << "a"
-        << "m" << QStringList{"a"};
+    QTest::newRow("quoted program") << "\"C:\\Mail\\mail.exe\" /compose %1"
+                                    << "mailto:x"
+                                    << "C:\\Mail\\mail.exe" << QStringList{"/compose", "mailto:x"};
+    QTest::newRow("plain program") << "mail.exe -m %1"
+                                   << "mailto:x"
+                                   << "mail.exe" << QStringList{"-m", "mailto:x"};
+    QTest::newRow("empty") << ""
+                           << "mailto:x"
+                           << "" << QStringList{};
+    QTest::newRow("blanks only") << "  \t  "
+                                 << "mailto:x"
+                                 << "" << QStringList{};
+    QTest::newRow("quoted program among parameters") << "\"/opt/a b/m\" \"/opt/a b/m\" %1"
+                                                     << "x"
+                                                     << "/opt/a b/m" << QStringList{"x"};
+    QTest::newRow("argument cannot close quotes") << "mail \"%1\""
+                                                  << "x\" --evil \"y"
+                                                  << "mail" << QStringList{"x\" --evil \"y"};
+    QTest::newRow("argument with blanks stays one") << "mail -m %1"
+                                                    << "a b  c"
+                                                    << "mail" << QStringList{"-m", "a b  c"};
+    QTest::newRow("argument never becomes the program") << "%1 -x"
+                                                        << "/bin/evil"
+                                                        << "%1" << QStringList{"-x"};
+    QTest::newRow("inserted text not searched again") << "m %1%1"
+                                                      << "%1"
+                                                      << "m" << QStringList{"%1%1"};
+    QTest::newRow("empty argument unquoted vanishes") << "m -a %1"
+                                                      << ""
+                                                      << "m" << QStringList{"-a"};
+    QTest::newRow("empty argument quoted stays") << "m -a \"%1\""
+                                                 << ""
+                                                 << "m" << QStringList{"-a", ""};
+    QTest::newRow("argument inside a word") << "m --to=%1"
+                                            << "a b"
+                                            << "m" << QStringList{"--to=a b"};
+    QTest::newRow("no closing quote") << "\"/usr/bin/m -x"
+                                      << "a"
+                                      << "/usr/bin/m -x" << QStringList{};
+    QTest::newRow("surrounding blanks") << "  m   %1  "
+                                        << "a"
+                                        << "m" << QStringList{"a"};
 }
 
 void TCommonTest::splitCommandLine()
@@ -278,8 +473,8 @@ void TCommonTest::runCommandLineStartsProgramWithOneArgument()
 {
     QTemporaryDir dir;
     const QString out = dir.filePath("args.txt");
-    const QString line = QStringLiteral("\"%1\" --dump-args \"%2\" %3")
-                             .arg(QCoreApplication::applicationFilePath(), out, "%1");
+    const QString line =
+        QStringLiteral("\"%1\" --dump-args \"%2\" %3").arg(QCoreApplication::applicationFilePath(), out, "%1");
     const QString hostile = QStringLiteral("mailto:a@b\" ; touch %1 \"x").arg(dir.filePath("evil"));
     QVERIFY(RunCommandLine(line, hostile));
     QTRY_VERIFY(QFile::exists(out) && QFileInfo(out).size() > 0);
@@ -311,13 +506,11 @@ void TCommonTest::settingsPathFallsBackToUserFolder()
     QFile blocker(dir.filePath("file"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    QCOMPARE(SettingsPathFor(dir.filePath("file/bin"), user.path()),
-             user.filePath("Pagelens/Pagelens.ini"));
+    QCOMPARE(SettingsPathFor(dir.filePath("file/bin"), user.path()), user.filePath("Pagelens/Pagelens.ini"));
 
     // A Pagelens.ini that cannot be written (here: a folder) sends it there too.
     QVERIFY(QDir(dir.path()).mkpath("bin/Pagelens.ini"));
-    QCOMPARE(SettingsPathFor(dir.filePath("bin"), user.path()),
-             user.filePath("Pagelens/Pagelens.ini"));
+    QCOMPARE(SettingsPathFor(dir.filePath("bin"), user.path()), user.filePath("Pagelens/Pagelens.ini"));
     QVERIFY(!QFileInfo::exists(user.filePath("Pagelens/Pagelens.ini")));
 }
 
@@ -340,7 +533,7 @@ void TCommonTest::settingsFileCopiedOnce()
 
     QCOMPARE(SettingsPathFor(program.path(), user.path(), false), own);
     QVERIFY(copy.open(QIODevice::ReadOnly));
-    QCOMPARE(copy.readAll(), QByteArray("[File]\nMask=*.gif\n"));   // the user's own stays
+    QCOMPARE(copy.readAll(), QByteArray("[File]\nMask=*.gif\n")); // the user's own stays
 }
 
 void TCommonTest::settingsPathNeverInSystemFolder_data()

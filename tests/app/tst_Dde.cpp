@@ -52,7 +52,7 @@ public:
                 m_fd = -1;
                 return;
             }
-            QCoreApplication::processEvents();   // the server drains its backlog
+            QCoreApplication::processEvents(); // the server drains its backlog
         }
     }
     ~TRawClient()
@@ -183,10 +183,14 @@ void TDdeTest::serviceName_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("service");
-    QTest::newRow("installed") << "/usr/bin/pagelens" << "pagelens";
-    QTest::newRow("with extension") << "/opt/Pagelens.exe" << "Pagelens";
-    QTest::newRow("first dot") << "/opt/a.b/Viewer.v2.bin" << "Viewer";
-    QTest::newRow("no folder") << "pagelens" << "pagelens";
+    QTest::newRow("installed") << "/usr/bin/pagelens"
+                               << "pagelens";
+    QTest::newRow("with extension") << "/opt/Pagelens.exe"
+                                    << "Pagelens";
+    QTest::newRow("first dot") << "/opt/a.b/Viewer.v2.bin"
+                               << "Viewer";
+    QTest::newRow("no folder") << "pagelens"
+                               << "pagelens";
 }
 
 void TDdeTest::serviceName()
@@ -201,12 +205,18 @@ void TDdeTest::connectRule_data()
     QTest::addColumn<QString>("service");
     QTest::addColumn<QString>("topic");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("both right") << "Pagelens" << "Pagelens" << true;
-    QTest::newRow("no service") << "" << "Pagelens" << true;
-    QTest::newRow("service in other case") << "pagelens" << "Pagelens" << false;
-    QTest::newRow("topic in other case") << "Pagelens" << "PAGELENS" << false;
-    QTest::newRow("other topic") << "Pagelens" << "System" << false;
-    QTest::newRow("renamed copy") << "Viewer" << "Pagelens" << false;
+    QTest::newRow("both right") << "Pagelens"
+                                << "Pagelens" << true;
+    QTest::newRow("no service") << ""
+                                << "Pagelens" << true;
+    QTest::newRow("service in other case") << "pagelens"
+                                           << "Pagelens" << false;
+    QTest::newRow("topic in other case") << "Pagelens"
+                                         << "PAGELENS" << false;
+    QTest::newRow("other topic") << "Pagelens"
+                                 << "System" << false;
+    QTest::newRow("renamed copy") << "Viewer"
+                                  << "Pagelens" << false;
 }
 
 void TDdeTest::connectRule()
@@ -221,14 +231,22 @@ void TDdeTest::openCommandPath_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("path");
-    QTest::newRow("windows path") << "Open(\"C:\\Web\\index.htm\")" << "C:\\Web\\index.htm";
-    QTest::newRow("local path") << "Open(\"/web/a b.htm\")" << "/web/a b.htm";
-    QTest::newRow("lower case") << "open(\"/web/a.htm\")" << "";
-    QTest::newRow("no quotes") << "Open(/web/a.htm)" << "";
-    QTest::newRow("run of quotes") << "Open(\"\"/web/a.htm\"\")" << "/web/a.htm";
-    QTest::newRow("anchor kept") << "Open(\"/web/a.htm#x\")" << "/web/a.htm#x";
-    QTest::newRow("other verb") << "Print(\"/web/a.htm\")" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("windows path") << "Open(\"C:\\Web\\index.htm\")"
+                                  << "C:\\Web\\index.htm";
+    QTest::newRow("local path") << "Open(\"/web/a b.htm\")"
+                                << "/web/a b.htm";
+    QTest::newRow("lower case") << "open(\"/web/a.htm\")"
+                                << "";
+    QTest::newRow("no quotes") << "Open(/web/a.htm)"
+                               << "";
+    QTest::newRow("run of quotes") << "Open(\"\"/web/a.htm\"\")"
+                                   << "/web/a.htm";
+    QTest::newRow("anchor kept") << "Open(\"/web/a.htm#x\")"
+                                 << "/web/a.htm#x";
+    QTest::newRow("other verb") << "Print(\"/web/a.htm\")"
+                                << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TDdeTest::openCommandPath()
@@ -276,8 +294,7 @@ void TDdeTest::socketFolderIsPrivate()
     QCOMPARE(int(st.st_mode & 07777), 0700);
     QVERIFY(m_server->isListening());
     QCOMPARE(m_server->serviceName(), QString("pagelens"));
-    QCOMPARE(m_server->socketPath(),
-             folder + "/pagelens." + QString::number(QCoreApplication::applicationPid()));
+    QCOMPARE(m_server->socketPath(), folder + "/pagelens." + QString::number(QCoreApplication::applicationPid()));
 }
 
 void TDdeTest::socketFolderRefusesOthers()
@@ -296,7 +313,7 @@ void TDdeTest::socketFolderRefusesOthers()
     QVERIFY(QDir(other.path()).mkdir("elsewhere"));
     QVERIFY(::chmod(QFile::encodeName(other.filePath("elsewhere")).constData(), 0700) == 0);
     QVERIFY(QFile::link(other.filePath("elsewhere"), other.filePath("pagelens")));
-    QVERIFY(DdeSocketFolder(&error).isEmpty());   // a link is not the folder itself
+    QVERIFY(DdeSocketFolder(&error).isEmpty()); // a link is not the folder itself
 
     TDdeServer server;
     QVERIFY(!server.start("/usr/bin/pagelens", &error));
@@ -324,9 +341,12 @@ void TDdeTest::refusedConnections_data()
 {
     QTest::addColumn<QString>("service");
     QTest::addColumn<QString>("topic");
-    QTest::newRow("other topic") << "Pagelens" << "System";
-    QTest::newRow("found ignoring case, refused exactly") << "PAGELENS" << "Pagelens";
-    QTest::newRow("topic in other case") << "Pagelens" << "pagelens";
+    QTest::newRow("other topic") << "Pagelens"
+                                 << "System";
+    QTest::newRow("found ignoring case, refused exactly") << "PAGELENS"
+                                                          << "Pagelens";
+    QTest::newRow("topic in other case") << "Pagelens"
+                                         << "pagelens";
 }
 
 void TDdeTest::refusedConnections()
@@ -396,8 +416,7 @@ void TDdeTest::badInputClosesConnection()
         QTRY_VERIFY_WITH_TIMEOUT(raw.closedByPeer(), 5000);
         // Only a connect that was whole may have been answered (accepted).
         const QByteArray answer = raw.received();
-        QVERIFY2(answer.isEmpty() || answer.startsWith(frame(QByteArray("C\x01", 2))),
-                 answer.toHex().constData());
+        QVERIFY2(answer.isEmpty() || answer.startsWith(frame(QByteArray("C\x01", 2))), answer.toHex().constData());
     }
     QVERIFY(m_handed.isEmpty());
     QVERIFY(sendFromThread("Pagelens", "Pagelens", "Open(\"/web/good.htm\")"));
@@ -418,8 +437,8 @@ void TDdeTest::thousandIdleConnections()
     QCOMPARE(m_handed.size(), 1);
     QVERIFY(m_server->connectionCount() <= 64);
     // Every idle connection ends, by eviction or by the idle timeout.
-    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(idle.begin(), idle.end(),
-                                         [](const auto &c) { return c->closedByPeer(); }), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(idle.begin(), idle.end(), [](const auto &c) { return c->closedByPeer(); }),
+                             10000);
     QTRY_COMPARE(m_server->connectionCount(), 0);
 }
 
@@ -501,8 +520,9 @@ void TDdeTest::newestInstanceFirst()
     const QString folder = DdeSocketFolder();
     // File times are coarse: make the live socket clearly the older one.
     const struct timespec aWhileAgo[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
-    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(m_server->socketPath()).constData(), aWhileAgo,
-                         AT_SYMLINK_NOFOLLOW), 0);
+    QCOMPARE(
+        ::utimensat(AT_FDCWD, QFile::encodeName(m_server->socketPath()).constData(), aWhileAgo, AT_SYMLINK_NOFOLLOW),
+        0);
     const qint64 pid = deadPid();
     const QString stale = QDir(folder).filePath("Pagelens." + QString::number(pid));
     QVERIFY(makeStaleSocket(stale));
@@ -514,7 +534,7 @@ void TDdeTest::newestInstanceFirst()
     TDdeServer newer;
     QList<QStringList> newerGot;
     newer.setHandler([&newerGot](const QStringList &l) { newerGot.append(l); });
-    QVERIFY(newer.start("/usr/bin/Pagelens"));   // same pid, name differs in case
+    QVERIFY(newer.start("/usr/bin/Pagelens")); // same pid, name differs in case
     QVERIFY(sendFromThread("Pagelens", "Pagelens", "Open(\"/web/b.htm\")"));
     QCOMPARE(newerGot.size(), 1);
     QCOMPARE(m_handed.size(), 1);
@@ -570,7 +590,7 @@ void TDdeTest::otherUserIsRefused()
         if (::write(fd, hello.constData(), size_t(hello.size())) != hello.size())
             finish('w');
         char buf[16];
-        const ssize_t n = ::read(fd, buf, sizeof buf);   // closed with no answer
+        const ssize_t n = ::read(fd, buf, sizeof buf); // closed with no answer
         finish(n == 0 || (n < 0 && errno == ECONNRESET) ? 'k' : 'a');
     }
     QVERIFY(child > 0);

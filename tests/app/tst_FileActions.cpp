@@ -67,7 +67,10 @@ public:
     QStringList asked;
     TAnswer ConfirmReplace(const QString &, const QString &t) override { return note("replace " + t); }
     TAnswer ConfirmCreateFolder(const QString &f) override { return note("mkdir " + f); }
-    TAnswer ConfirmDelete(const QString &p, bool toTrash) override { return note((toTrash ? "trash " : "delete ") + p); }
+    TAnswer ConfirmDelete(const QString &p, bool toTrash) override
+    {
+        return note((toTrash ? "trash " : "delete ") + p);
+    }
     TAnswer ConfirmDeleteWithoutTrash(const QString &p, const QString &) override { return note("notrash " + p); }
     void ShowError(const QString &t) override { asked << "error " + t; }
     void BeginProgress(const QString &, const QString &, qint64) override {}
@@ -115,7 +118,7 @@ private:
     std::unique_ptr<TFileActions> m_actions;
     TAnswerYes m_answers;
     QStringList m_prompts;
-    QStringList m_texts;      // answers of AskText, in order ("<cancel>" = Cancel)
+    QStringList m_texts; // answers of AskText, in order ("<cancel>" = Cancel)
     QString m_folderChoice;
     QStringList m_errors;
     Qt::KeyboardModifiers m_modifiers;
@@ -209,7 +212,7 @@ void TFileActionsTest::targetMenus()
         if (b.contains('|') || b.contains('&'))
             QVERIFY(QDir().mkpath(b));
     m_win->bookmarkList = bookmarks;
-    for (int round = 0; round < 2; ++round) {   // rebuilt each time, never doubled
+    for (int round = 0; round < 2; ++round) { // rebuilt each time, never doubled
         m_actions->FileListMenuPopup();
         QCOMPARE(captions(m_actions->CopyToItem->menu()), expected);
         QCOMPARE(captions(m_actions->MoveToItem->menu()), expected);
@@ -235,7 +238,7 @@ void TFileActionsTest::copyAskingForName()
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), QByteArray("page.htm"));
     QVERIFY(QFileInfo::exists(m_dir->filePath("shown/page.htm")));
-    QVERIFY(m_win->log.isEmpty());   // a copy does not refresh the list
+    QVERIFY(m_win->log.isEmpty()); // a copy does not refresh the list
 }
 
 void TFileActionsTest::secondBrowseStartsAtLastFolder()
@@ -252,8 +255,8 @@ void TFileActionsTest::badNamesAreRefused_data()
 {
     QTest::addColumn<int>("op");
     QTest::addColumn<QString>("typed");
-    for (const QString &name : {QString("sub/x.htm"), QString("../x.htm"), QString("."), QString(".."),
-                                QString("a") + QChar(0) + "b"}) {
+    for (const QString &name :
+         {QString("sub/x.htm"), QString("../x.htm"), QString("."), QString(".."), QString("a") + QChar(0) + "b"}) {
         QTest::addRow("rename to %s", qPrintable(QString(name).replace(QChar(0), "NUL"))) << int(foRename) << name;
         QTest::addRow("copy as %s", qPrintable(QString(name).replace(QChar(0), "NUL"))) << int(foCopy) << name;
     }
@@ -309,7 +312,8 @@ void TFileActionsTest::deleteSelectsNeighbour_data()
     QTest::addColumn<QString>("victim");
     QTest::addColumn<bool>("shift");
     QTest::addColumn<QString>("selectedAfter");
-    QTest::newRow("middle file, to the trash") << QStringList{"a.htm", "b.htm", "page.htm"} << "b.htm" << false << "page.htm";
+    QTest::newRow("middle file, to the trash")
+        << QStringList{"a.htm", "b.htm", "page.htm"} << "b.htm" << false << "page.htm";
     QTest::newRow("last file") << QStringList{"a.htm", "b.htm", "page.htm"} << "page.htm" << false << "b.htm";
     QTest::newRow("only file, Shift held") << QStringList{"a.htm"} << "a.htm" << true << "";
 }
@@ -363,7 +367,7 @@ void TFileActionsTest::failureLeavesList()
 {
     QVERIFY(touch(m_dir->filePath("target/a.htm"), "other"));
     m_win->select("a.htm");
-    m_folderChoice = m_dir->filePath("shown/a.htm");   // a file, not a folder
+    m_folderChoice = m_dir->filePath("shown/a.htm"); // a file, not a folder
     m_actions->MoveBrowseClick();
     QVERIFY(m_answers.asked.value(0).startsWith("error "));
     QVERIFY(m_win->log.isEmpty());

@@ -23,7 +23,7 @@ private Q_SLOTS:
 void TFileListMouseTest::rightClickMenus_data()
 {
     QTest::addColumn<bool>("ctrl");
-    QTest::addColumn<bool>("openWith");   // else the file list's own menu
+    QTest::addColumn<bool>("openWith"); // else the file list's own menu
     QTest::newRow("right click") << false << false;
     QTest::newRow("ctrl + right click") << true << true;
 }
@@ -75,7 +75,7 @@ void TFileListMouseTest::rightClickMenus()
     QTRY_COMPARE(shown.size(), 1);
     // Both menus would open from the release itself: once none is open, all have been.
     QTRY_VERIFY(!QApplication::activePopupWidget());
-    QCOMPARE(shown.size(), 1);   // one menu only
+    QCOMPARE(shown.size(), 1); // one menu only
     QCOMPARE(shown.first().contains("Show in file manager"), openWith);
     QCOMPARE(shown.first().contains("&Run With"), !openWith);
 }

@@ -47,7 +47,7 @@ void TFolderFollowTest::changesOnDiskShow()
     // Another program creates, renames and deletes files in the shown folder.
     QVERIFY(write(site + "/c.htm", "c"));
     QTRY_COMPARE(names(list), QStringList({"a.htm", "b.htm", "c.htm"}));
-    QCOMPARE(list->SelectedName(), QString("b.htm"));   // the user's place is kept
+    QCOMPARE(list->SelectedName(), QString("b.htm")); // the user's place is kept
     QVERIFY(QFile::rename(site + "/a.htm", site + "/d.htm"));
     QTRY_COMPARE(names(list), QStringList({"b.htm", "c.htm", "d.htm"}));
     QVERIFY(QFile::remove(site + "/c.htm"));

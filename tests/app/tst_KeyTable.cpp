@@ -1,13 +1,13 @@
 // The window-wide key table on the real main window (needs-display).
 #include "tst_MainFormFixture.h"
 
-#include "bookmarks/BmpListBox.h"
-#include "bookmarks/BookmarkCommands.h"
-#include "search/Search.h"
 #include "app/FindDialog.h"
 #include "app/LocationBar.h"
 #include "app/PageFind.h"
+#include "bookmarks/BmpListBox.h"
+#include "bookmarks/BookmarkCommands.h"
 #include "controls/zSplit.h"
+#include "search/Search.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -108,7 +108,7 @@ void TKeyTableTest::escape()
     const bool reached = MainFormFixture::pressReaches(Qt::Key_Escape);
     QCOMPARE(reached, !closeOnEscape);
     QCOMPARE(f->form->isVisible(), !closeOnEscape);
-    if (closeOnEscape)   // closing saved the settings
+    if (closeOnEscape) // closing saved the settings
         QVERIFY(QFileInfo(f->iniPath).size() > 0);
 }
 
@@ -162,8 +162,8 @@ void TKeyTableTest::escapeEndsWhatIsOpenFirst()
     if (state == "drag")
         QTest::mouseRelease(splitter, Qt::LeftButton, {}, splitter->rect().center() + QPoint(120, 0));
     QVERIFY(!f->form->locationBar()->isVisible());
-    QCOMPARE(filePanel->width(), width);   // the drag ended with no change
-    QVERIFY(MainFormFixture::postedEventsHandled());   // a close would come from a posted event
+    QCOMPARE(filePanel->width(), width);             // the drag ended with no change
+    QVERIFY(MainFormFixture::postedEventsHandled()); // a close would come from a posted event
     QVERIFY(f->form->isVisible());
 }
 
@@ -200,7 +200,7 @@ void TKeyTableTest::altArrowsPassWithoutHistory()
     QVERIFY(MainFormFixture::pressReaches(Qt::Key_Right, Qt::AltModifier));
     // Without Alt the arrows are the focused control's own.
     QVERIFY(MainFormFixture::pressReaches(Qt::Key_Left));
-    QVERIFY(!done.wait(300));   // UNAVOIDABLE: a load would end in the engine, which announces none
+    QVERIFY(!done.wait(300)); // UNAVOIDABLE: a load would end in the engine, which announces none
 }
 
 void TKeyTableTest::copy_data()
@@ -484,7 +484,7 @@ void TKeyTableTest::f6KeepsReadingPosition()
         MainFormFixture::press(Qt::Key_F6);
     QTRY_VERIFY(f->browserFocus());
     // A Tab into the page would start at its first link, at the top.
-    QTest::qWait(200);   // UNAVOIDABLE: the page moves (or not) after the focus arrives
+    QTest::qWait(200); // UNAVOIDABLE: the page moves (or not) after the focus arrives
     QCOMPARE(scrollY(), 3000);
 }
 
@@ -500,7 +500,7 @@ void TKeyTableTest::fileListTakesKeysFromStart()
     MainFormFixture::press(Qt::Key_Down);
     QVERIFY(done.wait(15000));
     QCOMPARE(f->form->CurrentAddress(), f->doc(QStringLiteral("b.htm")));
-    MainFormFixture::press(Qt::Key_Return);   // Enter opens it again
+    MainFormFixture::press(Qt::Key_Return); // Enter opens it again
     QVERIFY(done.wait(15000));
     QCOMPARE(f->form->CurrentAddress(), f->doc(QStringLiteral("b.htm")));
     // Ctrl+Q and F6 come back to it with the keys working.
@@ -519,8 +519,9 @@ void TKeyTableTest::fileListTakesKeysFromStart()
             question = message->text();
     });
     MainFormFixture::press(Qt::Key_Delete, Qt::ShiftModifier);
-    QTRY_COMPARE(question, QStringLiteral("Are you sure you want to delete '%1' permanently?")
-                               .arg(f->doc(QStringLiteral("a.htm"))));
+    QTRY_COMPARE(
+        question,
+        QStringLiteral("Are you sure you want to delete '%1' permanently?").arg(f->doc(QStringLiteral("a.htm"))));
     QVERIFY(QFileInfo::exists(f->doc(QStringLiteral("a.htm"))));
 }
 
@@ -544,7 +545,7 @@ void TKeyTableTest::zoomLimits_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("to");
-    QTest::addColumn<bool>("inBrowser");   // the page has the focus, else the file list
+    QTest::addColumn<bool>("inBrowser"); // the page has the focus, else the file list
     QTest::newRow("Ctrl+] steps up") << int(Qt::Key_BracketRight) << 2 << 3 << false;
     QTest::newRow("Ctrl+[ steps down") << int(Qt::Key_BracketLeft) << 2 << 1 << false;
     QTest::newRow("Ctrl+] at 4") << int(Qt::Key_BracketRight) << 4 << 4 << false;
@@ -576,7 +577,7 @@ void TKeyTableTest::zoomLimits()
     QTRY_COMPARE(f->form->browser()->GetZoom(), from);
     QVERIFY(!MainFormFixture::pressReaches(key, Qt::ControlModifier));
     QTRY_COMPARE(f->form->browser()->GetZoom(), to);
-    QTest::qWait(100);   // UNAVOIDABLE: no further step may follow; nothing signals its absence
+    QTest::qWait(100); // UNAVOIDABLE: no further step may follow; nothing signals its absence
     QCOMPARE(f->form->browser()->GetZoom(), to);
 }
 
@@ -654,7 +655,7 @@ void TKeyTableTest::findFilesWindowKeysPassOn()
     QVERIFY(QTest::qWaitForWindowActive(search));
 
     ModalWatch watch;
-    watch.ignored = search->objectName();   // it is window-modal itself
+    watch.ignored = search->objectName(); // it is window-modal itself
     watch.arm();
     MainFormFixture::press(Qt::Key_W, Qt::ControlModifier);
     MainFormFixture::press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);

@@ -16,8 +16,8 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir m_dir;
-    QString m_program;   // an existing "program" file
-    QString m_text;      // an existing file that is no program
+    QString m_program; // an existing "program" file
+    QString m_text;    // an existing file that is no program
 };
 
 void TLinkHandlerTest::initTestCase()
@@ -37,27 +37,34 @@ void TLinkHandlerTest::initTestCase()
 void TLinkHandlerTest::checks_data()
 {
     QTest::addColumn<QString>("address");
-    QTest::addColumn<bool>("userLink");     // a link the user clicked in the main frame
-    QTest::addColumn<bool>("linkType");     // a link navigation at all (not the program's own)
+    QTest::addColumn<bool>("userLink"); // a link the user clicked in the main frame
+    QTest::addColumn<bool>("linkType"); // a link navigation at all (not the program's own)
     QTest::addColumn<QString>("mailer");
     QTest::addColumn<bool>("phoneLinks");
     QTest::addColumn<bool>("execLocal");
     QTest::addColumn<bool>("cancelled");
-    QTest::addColumn<QString>("started");   // "mail:<arg>", "run:<path>", "dial:<number>" or empty
+    QTest::addColumn<QString>("started"); // "mail:<arg>", "run:<path>", "dial:<number>" or empty
 
     const QString exe = QStringLiteral("@exe"), txt = QStringLiteral("@txt");
-    QTest::newRow("mail link with a mail program") << "mailto:x" << true << true << "Mailer" << true << true << true << "mail:mailto:x";
-    QTest::newRow("mailer name ignores case") << "mailto:x" << true << true << "mAILER" << true << true << true << "mail:mailto:x";
+    QTest::newRow("mail link with a mail program")
+        << "mailto:x" << true << true << "Mailer" << true << true << true << "mail:mailto:x";
+    QTest::newRow("mailer name ignores case")
+        << "mailto:x" << true << true << "mAILER" << true << true << true << "mail:mailto:x";
     QTest::newRow("no mailer: the browser") << "mailto:x" << true << true << "" << true << true << false << "";
-    QTest::newRow("unknown mailer: the browser") << "mailto:x" << true << true << "Other" << true << true << false << "";
-    QTest::newRow("script mail link runs nothing") << "mailto:x" << false << true << "Mailer" << true << true << true << "";
-    QTest::newRow("phone link, browser goes on") << "phone://0123" << true << true << "" << true << true << false << "dial:0123";
+    QTest::newRow("unknown mailer: the browser")
+        << "mailto:x" << true << true << "Other" << true << true << false << "";
+    QTest::newRow("script mail link runs nothing")
+        << "mailto:x" << false << true << "Mailer" << true << true << true << "";
+    QTest::newRow("phone link, browser goes on")
+        << "phone://0123" << true << true << "" << true << true << false << "dial:0123";
     QTest::newRow("phone links off") << "phone://0123" << true << true << "" << false << true << false << "";
-    QTest::newRow("script phone link dials nothing") << "phone://0123" << false << true << "" << true << true << false << "";
+    QTest::newRow("script phone link dials nothing")
+        << "phone://0123" << false << true << "" << true << true << false << "";
     QTest::newRow("local program runs") << exe << true << true << "" << true << true << true << "run:@exe";
     QTest::newRow("local text file is shown") << txt << true << true << "" << true << true << false << "";
     QTest::newRow("exec local files off") << exe << true << true << "" << true << false << false << "";
-    QTest::newRow("missing program: the browser") << "/nowhere/setup.exe" << true << true << "" << true << true << false << "";
+    QTest::newRow("missing program: the browser")
+        << "/nowhere/setup.exe" << true << true << "" << true << true << false << "";
     QTest::newRow("script to a program is refused") << exe << false << true << "" << true << true << true << "";
     QTest::newRow("own load of a program file") << exe << false << false << "" << true << true << false << "";
     QTest::newRow("web address") << "https://example.org/a.exe" << true << true << "" << true << true << false << "";
@@ -83,7 +90,10 @@ void TLinkHandlerTest::checks()
         log << (id == "mailer.desktop" ? "mail:" + a : "wrong program " + id);
         return true;
     });
-    handler.setFileRunner([&log](const QString &p) { log << "run:" + p; return true; });
+    handler.setFileRunner([&log](const QString &p) {
+        log << "run:" + p;
+        return true;
+    });
     handler.setPhoneDialer([&log](const QString &n) { log << "dial:" + n; });
 
     TNavigationRequest request;
@@ -109,8 +119,10 @@ void TLinkHandlerTest::mailProgramGetsTheAddressAsOneArgument()
     {
         QFile f(script);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + record.toUtf8() + ".tmp\"\n"
-                "mv \"" + record.toUtf8() + ".tmp\" \"" + record.toUtf8() + "\"\n");
+        f.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + record.toUtf8()
+                + ".tmp\"\n"
+                  "mv \""
+                + record.toUtf8() + ".tmp\" \"" + record.toUtf8() + "\"\n");
         f.setPermissions(f.permissions() | QFile::ExeOwner);
     }
     QDir().mkpath(home.filePath("data/applications"));

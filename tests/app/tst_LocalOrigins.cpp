@@ -64,9 +64,12 @@ void TLocalOriginsTest::folderOfPath_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("folder");
-    QTest::newRow("file") << "/a/b.htm" << "/a";
-    QTest::newRow("in root") << "/b.htm" << "/";
-    QTest::newRow("deep") << "/a/b/c/d.htm" << "/a/b/c";
+    QTest::newRow("file") << "/a/b.htm"
+                          << "/a";
+    QTest::newRow("in root") << "/b.htm"
+                             << "/";
+    QTest::newRow("deep") << "/a/b/c/d.htm"
+                          << "/a/b/c";
 }
 
 void TLocalOriginsTest::folderOfPath()
@@ -78,7 +81,7 @@ void TLocalOriginsTest::folderOfPath()
 
 void TLocalOriginsTest::kindNeedsThisViewsSecret_data()
 {
-    QTest::addColumn<QByteArray>("header");   // "@" stands for the secret
+    QTest::addColumn<QByteArray>("header"); // "@" stands for the secret
     QTest::addColumn<int>("kind");
     const int read = int(TLocalRequestKind::Read);
     QTest::newRow("signed image") << QByteArray("@ 3") << int(TLocalRequestKind::Image);

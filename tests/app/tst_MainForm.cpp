@@ -86,9 +86,9 @@ void TMainFormTest::closingWritesCommonKeys()
     QVERIFY(QFile::exists(f->iniPath));
     const TIniFile ini = savedIni();
     QStringList keys = ini.ReadSection(QStringLiteral("Common"));
-    const QStringList expected{"CloseOnEscape", "FlatButtons", "WDiv", "HDiv", "OfflineMode",
-                               "SilentMode", "Sync", "ShowHS", "ExecLocalFiles", "ExecExts",
-                               "BmView", "Mailer", "PhoneLinks", "EnableMonitor"};
+    const QStringList expected{"CloseOnEscape", "FlatButtons", "WDiv",       "HDiv",           "OfflineMode",
+                               "SilentMode",    "Sync",        "ShowHS",     "ExecLocalFiles", "ExecExts",
+                               "BmView",        "Mailer",      "PhoneLinks", "EnableMonitor"};
     for (const QString &key : expected)
         QVERIFY2(keys.contains(key), qPrintable(key));
     QVERIFY(!keys.contains(QStringLiteral("Charset")));
@@ -116,7 +116,7 @@ void TMainFormTest::handMadeFileApplied()
     QCOMPARE(ini.ReadString("Common", "Sync", ""), QStringLiteral("1"));
     QCOMPARE(ini.ReadString("Common", "WDiv", ""), QStringLiteral("256"));
     QCOMPARE(ini.ReadString("Common", "HDiv", ""), QStringLiteral("200"));
-    QCOMPARE(ini.ReadString("Common", "Charset", ""), QStringLiteral("0"));   // read, never written
+    QCOMPARE(ini.ReadString("Common", "Charset", ""), QStringLiteral("0")); // read, never written
     QCOMPARE(ini.ReadString("File", "LastDir", ""), f->docs);
 }
 
@@ -124,8 +124,8 @@ void TMainFormTest::flatButtonsOff()
 {
     f->writeSettings(QStringLiteral("[Common]\nFlatButtons=0\n"));
     QVERIFY(f->create());
-    for (const char *name : {"FilePanelBtn", "BackBtn", "ForwardBtn", "RefreshBtn", "FontSizeBtn",
-                             "BookmarksBtn", "FindBtn", "SearchBtn", "OptionsBtn", "HelpBtn"}) {
+    for (const char *name : {"FilePanelBtn", "BackBtn", "ForwardBtn", "RefreshBtn", "FontSizeBtn", "BookmarksBtn",
+                             "FindBtn", "SearchBtn", "OptionsBtn", "HelpBtn"}) {
         auto *button = f->child<QToolButton>(name);
         QVERIFY2(button, name);
         QVERIFY2(!button->autoRaise(), name);
@@ -349,8 +349,7 @@ void TMainFormTest::controlsHaveAccessibleNames()
         if (!widget->isVisible() || widget->window() != f->form.get())
             continue;
         const bool focusable = widget->focusPolicy() & Qt::TabFocus;
-        const bool control = focusable || qobject_cast<QToolButton *>(widget)
-                             || qobject_cast<TzSplitter *>(widget)
+        const bool control = focusable || qobject_cast<QToolButton *>(widget) || qobject_cast<TzSplitter *>(widget)
                              || widget->objectName() == QLatin1String("StatusBar");
         // The page's render widget speaks for the page; the view carries the name.
         if (!control || widget->inherits("QQuickWidget"))
@@ -370,9 +369,8 @@ void TMainFormTest::focusChain_data()
     QTest::addColumn<bool>("bookmarkPanel");
     QTest::addColumn<QStringList>("order");
     QTest::newRow("folder tree") << false
-        << QStringList{"FileList", "DirListBox", "DriveComboBox", "WebBrowser", "FileList"};
-    QTest::newRow("bookmark panel") << true
-        << QStringList{"FileList", "BmListBox", "WebBrowser", "FileList"};
+                                 << QStringList{"FileList", "DirListBox", "DriveComboBox", "WebBrowser", "FileList"};
+    QTest::newRow("bookmark panel") << true << QStringList{"FileList", "BmListBox", "WebBrowser", "FileList"};
 }
 
 void TMainFormTest::focusChain()

@@ -70,8 +70,8 @@ private:
 // that opens the dialog may itself run the event loop before its exec().
 struct ModalWatch
 {
-    QString seen;   // object name of the modal window, empty if none came
-    QString ignored;   // a modal window that was open before, not watched
+    QString seen;    // object name of the modal window, empty if none came
+    QString ignored; // a modal window that was open before, not watched
     ~ModalWatch() { delete timer; }
     void arm(std::function<void(QWidget *)> act = {}, int timeoutMs = 5000)
     {
@@ -107,8 +107,8 @@ class MainFormFixture
 public:
     QTemporaryDir tmp;
     QString iniPath;
-    QString docs;      // a folder with a.htm, b.htm and other.txt
-    QString other;     // a second folder with c.htm
+    QString docs;  // a folder with a.htm, b.htm and other.txt
+    QString other; // a second folder with c.htm
     std::unique_ptr<TMainForm> form;
 
     MainFormFixture()
@@ -117,8 +117,7 @@ public:
         docs = tmp.filePath(QStringLiteral("docs"));
         other = tmp.filePath(QStringLiteral("other"));
         writeFile(docs + QStringLiteral("/a.htm"),
-                  page(QStringLiteral("Page A"),
-                       QStringLiteral("<a id=\"toc\" href=\"../other/c.htm\">to c</a>")));
+                  page(QStringLiteral("Page A"), QStringLiteral("<a id=\"toc\" href=\"../other/c.htm\">to c</a>")));
         writeFile(docs + QStringLiteral("/b.htm"), page(QStringLiteral("Page B")));
         writeFile(docs + QStringLiteral("/other.txt"), "not shown");
         writeFile(other + QStringLiteral("/c.htm"), page(QStringLiteral("Page C")));
@@ -223,7 +222,8 @@ public:
     static bool postedEventsHandled()
     {
         auto handled = std::make_shared<bool>(false);
-        QMetaObject::invokeMethod(qApp, [handled] { *handled = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [handled] { *handled = true; }, Qt::QueuedConnection);
         return QTest::qWaitFor([handled] { return *handled; }, 5000);
     }
 
@@ -251,11 +251,7 @@ public:
         return w && form->browser()->WebBrowser()->isAncestorOf(w);
     }
 
-    template <typename T>
-    T *child(const char *name) const
-    {
-        return form->findChild<T *>(QLatin1String(name));
-    }
+    template <typename T> T *child(const char *name) const { return form->findChild<T *>(QLatin1String(name)); }
 };
 
 } // namespace fixture

@@ -81,25 +81,23 @@ void TMainSettingsTest::missingFileGivesDefaultsAndFullSave()
     toolbar.save(ini);
     s.save(ini);
     QVERIFY(ini.UpdateFile());
-    QCOMPARE(readFile(),
-             QByteArray("[Toolbar]\nRev=2\nVisible=1\nDockedTo=TopDock\nDockRow=0\nDockPos=11\n"
-                        "FloatLeft=0\nFloatTop=0\n\n"
-                        "[Common]\nCloseOnEscape=1\nFlatButtons=1\nWDiv=156\nHDiv=168\n"
-                        "OfflineMode=0\nSilentMode=0\nSync=0\nShowHS=0\nExecLocalFiles=1\n"
-                        "ExecExts=*.exe;*.lnk\nBmView=0\nMailer=\nPhoneLinks=1\nEnableMonitor=0\n\n"
-                        "[File]\nLastDir=/home/u/web\nMask=*.htm;*.html;*.jpg;*.jpeg;*.jpe;*.gif;\n\n"
-                        "[Programs]\n0=\"/usr/bin/gimp\" %1\n"));
+    QCOMPARE(readFile(), QByteArray("[Toolbar]\nRev=2\nVisible=1\nDockedTo=TopDock\nDockRow=0\nDockPos=11\n"
+                                    "FloatLeft=0\nFloatTop=0\n\n"
+                                    "[Common]\nCloseOnEscape=1\nFlatButtons=1\nWDiv=156\nHDiv=168\n"
+                                    "OfflineMode=0\nSilentMode=0\nSync=0\nShowHS=0\nExecLocalFiles=1\n"
+                                    "ExecExts=*.exe;*.lnk\nBmView=0\nMailer=\nPhoneLinks=1\nEnableMonitor=0\n\n"
+                                    "[File]\nLastDir=/home/u/web\nMask=*.htm;*.html;*.jpg;*.jpeg;*.jpe;*.gif;\n\n"
+                                    "[Programs]\n0=\"/usr/bin/gimp\" %1\n"));
 }
 
 void TMainSettingsTest::handMadeFileSurvives()
 {
-    const QByteArray original =
-        "; written by hand\r\n"
-        "[common]\r\nwdiv = 0x100\r\nSync=2\r\nCharset=204\r\nMyOwn=keep\r\n"
-        "[File]\r\nAutoLoad=/web/start.htm#top\r\nSortBy=2\r\nLastDir=/gone/folder\r\n"
-        "[Programs]\r\n5=\"/usr/bin/viewer\" --title=a=b %1\r\n7=\r\n2=/usr/bin/gimp %1\r\n"
-        "[Bookmarks]\r\nItem_0=/web/a.htm\r\n"
-        "[ColWidths]\r\nclName=200\r\n";
+    const QByteArray original = "; written by hand\r\n"
+                                "[common]\r\nwdiv = 0x100\r\nSync=2\r\nCharset=204\r\nMyOwn=keep\r\n"
+                                "[File]\r\nAutoLoad=/web/start.htm#top\r\nSortBy=2\r\nLastDir=/gone/folder\r\n"
+                                "[Programs]\r\n5=\"/usr/bin/viewer\" --title=a=b %1\r\n7=\r\n2=/usr/bin/gimp %1\r\n"
+                                "[Bookmarks]\r\nItem_0=/web/a.htm\r\n"
+                                "[ColWidths]\r\nclName=200\r\n";
     writeFile(original);
 
     for (int run = 0; run < 2; ++run) {
@@ -113,8 +111,7 @@ void TMainSettingsTest::handMadeFileSurvives()
         QCOMPARE(s.charset, 204);
         QCOMPARE(s.autoLoad, QString("/web/start.htm#top"));
         QCOMPARE(s.sortBy, 2);
-        QCOMPARE(s.programs,
-                 (QStringList{"\"/usr/bin/viewer\" --title=a=b %1", "/usr/bin/gimp %1"}));
+        QCOMPARE(s.programs, (QStringList{"\"/usr/bin/viewer\" --title=a=b %1", "/usr/bin/gimp %1"}));
         TIniFile ini(m_path);
         s.save(ini);
         QVERIFY(ini.UpdateFile());
@@ -188,9 +185,12 @@ void TMainSettingsTest::lastDirThatCannotComeBackIsSavedEmpty_data()
 {
     QTest::addColumn<QString>("lastDir");
     QTest::addColumn<QString>("saved");
-    QTest::newRow("plain") << "/srv/R&D=x#y" << "/srv/R&D=x#y";
-    QTest::newRow("line feed") << "/tmp/a\n[Common]\nMailer=x" << "";
-    QTest::newRow("carriage return") << "/tmp/a\rb" << "";
+    QTest::newRow("plain") << "/srv/R&D=x#y"
+                           << "/srv/R&D=x#y";
+    QTest::newRow("line feed") << "/tmp/a\n[Common]\nMailer=x"
+                               << "";
+    QTest::newRow("carriage return") << "/tmp/a\rb"
+                                     << "";
     QTest::newRow("longer than a read returns") << "/" + QString(1023, 'd') << "";
 }
 

@@ -80,7 +80,7 @@ void TOfflineGateTest::closedWhileAnyHolderKeepsItClosed()
         second.SetClosed(true);
         first.SetClosed(false);
         QVERIFY(!tcpConnects(server.serverPort()));
-        second.SetClosed(true);   // a repeat changes nothing
+        second.SetClosed(true); // a repeat changes nothing
         second.SetClosed(false);
         QVERIFY(tcpConnects(server.serverPort()));
         first.SetClosed(true);

@@ -32,7 +32,7 @@ private:
         QTimer::singleShot(0, [edit, ok] {
             auto *form = qobject_cast<TOptionsForm *>(QApplication::activeModalWidget());
             if (!form) {
-                whenOptionsOpen(edit, ok);   // not shown yet: look again
+                whenOptionsOpen(edit, ok); // not shown yet: look again
                 return;
             }
             edit(form);
@@ -58,23 +58,25 @@ void TOptionsFlowTest::okAppliesAtOnceAndIsSaved()
         TMainForm form(ini);
         form.show();
         TQuickFileList *list = form.fileListControl();
-        QTRY_COMPARE(list->ItemCount(), 1);   // a.htm only: default mask, hidden files off
+        QTRY_COMPARE(list->ItemCount(), 1); // a.htm only: default mask, hidden files off
 
-        whenOptionsOpen([](TOptionsForm *o) {
-            o->OfflineModeCheck->setChecked(true);
-            o->SilentModeCheck->setChecked(true);
-            o->EscCheck->setChecked(false);
-            o->ShowHiddensCheck->setChecked(true);
-            o->EnableMonitorCheck->setChecked(true);
-            o->ExtEdit->setText("*.htm;*.txt");
-            o->ExecLocalCheck->setChecked(false);
-            o->ExecExtEdit->setText("*.sh");
-            o->PhoneCheck->setChecked(false);
-        }, true);
+        whenOptionsOpen(
+            [](TOptionsForm *o) {
+                o->OfflineModeCheck->setChecked(true);
+                o->SilentModeCheck->setChecked(true);
+                o->EscCheck->setChecked(false);
+                o->ShowHiddensCheck->setChecked(true);
+                o->EnableMonitorCheck->setChecked(true);
+                o->ExtEdit->setText("*.htm;*.txt");
+                o->ExecLocalCheck->setChecked(false);
+                o->ExecExtEdit->setText("*.sh");
+                o->PhoneCheck->setChecked(false);
+            },
+            true);
         form.showOptions(TOptionsForm::opGeneral);
 
         // The window follows at once.
-        QCOMPARE(list->ItemCount(), 3);   // b.txt by the mask, .hidden.htm by ShowHS
+        QCOMPARE(list->ItemCount(), 3); // b.txt by the mask, .hidden.htm by ShowHS
         QVERIFY(form.browser()->Offline());
         QVERIFY(form.browser()->Silent());
         QVERIFY(!form.Settings().closeOnEscape);
@@ -101,10 +103,12 @@ void TOptionsFlowTest::cancelChangesNothing()
     const QString ini = dir.filePath("Pagelens.ini");
     TMainForm form(ini);
     form.show();
-    whenOptionsOpen([](TOptionsForm *o) {
-        o->OfflineModeCheck->setChecked(true);
-        o->ExtEdit->setText("*.txt");
-    }, false);
+    whenOptionsOpen(
+        [](TOptionsForm *o) {
+            o->OfflineModeCheck->setChecked(true);
+            o->ExtEdit->setText("*.txt");
+        },
+        false);
     form.showOptions(TOptionsForm::opGeneral);
     QVERIFY(!form.browser()->Offline());
     QCOMPARE(form.Settings().mask, QString("*.htm;*.html;*.jpg;*.jpeg;*.jpe;*.gif;"));

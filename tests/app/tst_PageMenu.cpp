@@ -36,14 +36,13 @@ void answerFileDialog(const QString &path)
     auto since = std::make_shared<QElapsedTimer>();
     since->start();
     QObject::connect(timer, &QTimer::timeout, [timer, path, since] {
-        if (since->elapsed() > 30000) {   // no dialog came: the test fails on its own wait
+        if (since->elapsed() > 30000) { // no dialog came: the test fails on its own wait
             timer->stop();
             timer->deleteLater();
             return;
         }
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible() || !dialog->windowHandle()
-            || !dialog->windowHandle()->isExposed())
+        if (!dialog || !dialog->isVisible() || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
             return;
         if (path.isEmpty()) {
             timer->stop();
@@ -59,7 +58,7 @@ void answerFileDialog(const QString &path)
         dialog->setDirectory(QFileInfo(path).absolutePath());
         name->setText(QFileInfo(path).fileName());
         if (dialog->selectedFiles().value(0) != path)
-            return;   // not taken yet: again on the next tick
+            return; // not taken yet: again on the next tick
         timer->stop();
         timer->deleteLater();
         QMetaObject::invokeMethod(dialog, "accept");
@@ -92,7 +91,7 @@ private:
     QStringList desktopOpened() const;
     QString path(const QString &name) const { return m_dir->filePath(name); }
 
-    QTemporaryDir m_desktop;   // a stand-in xdg-open that notes what it was given
+    QTemporaryDir m_desktop; // a stand-in xdg-open that notes what it was given
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QWidget> m_window;
     TBrowserPane *m_pane = nullptr;
@@ -103,9 +102,9 @@ void TPageMenuTest::initTestCase()
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QVERIFY(m_desktop.isValid());
     const QString script = m_desktop.filePath("xdg-open");
-    QVERIFY(writeFile(script, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '%1'\n")
-                                  .arg(m_desktop.filePath("opened.txt"))
-                                  .toUtf8()));
+    QVERIFY(writeFile(
+        script,
+        QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '%1'\n").arg(m_desktop.filePath("opened.txt")).toUtf8()));
     QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     qputenv("PATH", QFile::encodeName(m_desktop.path()) + ':' + qgetenv("PATH"));
 }
@@ -145,8 +144,7 @@ bool TPageMenuTest::open(const QString &address)
 
 QStringList TPageMenuTest::desktopOpened() const
 {
-    return QString::fromUtf8(readFile(m_desktop.filePath("opened.txt")))
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QString::fromUtf8(readFile(m_desktop.filePath("opened.txt"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 // The menu a right click at pos opens, as the user would see it.
@@ -181,13 +179,13 @@ void TPageMenuTest::linkMenuItemsAllWork()
             continue;
         texts << action->text().remove(QLatin1Char('&'));
         // No item is the engine's own where it would do nothing here.
-        for (QWebEnginePage::WebAction dead : {QWebEnginePage::OpenLinkInNewTab, QWebEnginePage::OpenLinkInNewWindow,
-                                               QWebEnginePage::DownloadLinkToDisk, QWebEnginePage::SavePage,
-                                               QWebEnginePage::ViewSource, QWebEnginePage::InspectElement})
+        for (QWebEnginePage::WebAction dead :
+             {QWebEnginePage::OpenLinkInNewTab, QWebEnginePage::OpenLinkInNewWindow, QWebEnginePage::DownloadLinkToDisk,
+              QWebEnginePage::SavePage, QWebEnginePage::ViewSource, QWebEnginePage::InspectElement})
             QVERIFY2(action != m_pane->WebBrowser()->pageAction(dead), qPrintable(action->text()));
     }
-    for (const char *expected : {"Open link in new tab", "Open link in new window", "Save link",
-                                 "Copy link address", "Save page"})
+    for (const char *expected :
+         {"Open link in new tab", "Open link in new window", "Save link", "Copy link address", "Save page"})
         QVERIFY2(texts.contains(QLatin1String(expected), Qt::CaseInsensitive), qPrintable(texts.join(", ")));
     QVERIFY2(!texts.contains(QStringLiteral("Inspect"), Qt::CaseInsensitive), qPrintable(texts.join(", ")));
     menu->close();
@@ -211,12 +209,12 @@ void TPageMenuTest::openLinkInNewWindowOpensHere()
     QAction *open = item(menu, text);
     QVERIFY(open);
     menu->close();
-    open->trigger();   // a while after the click: the user's choice all the same
+    open->trigger(); // a while after the click: the user's choice all the same
     QVERIFY(complete.wait(15000));
     QCOMPARE(m_pane->CurrentAddress(), path("other.htm"));
     QVERIFY(!before.isEmpty());
     QCOMPARE(before.last().at(0).toString(), path("other.htm"));
-    QCOMPARE(before.last().at(4).toBool(), true);   // the user started it
+    QCOMPARE(before.last().at(4).toBool(), true); // the user started it
     QTRY_COMPARE(m_pane->Caption(), QStringLiteral("Other - Pagelens"));
 }
 
@@ -235,7 +233,7 @@ void TPageMenuTest::saveLinkAsksForFile()
     save->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(readFile(target), readFile(path("other.htm")), 15000);
     QTRY_COMPARE(m_pane->StatusText(), QStringLiteral("Saved \"%1\"").arg(target));
-    QCOMPARE(m_pane->CurrentAddress(), path("page.htm"));   // the page stays
+    QCOMPARE(m_pane->CurrentAddress(), path("page.htm")); // the page stays
 }
 
 void TPageMenuTest::savePageAsksForFile()
@@ -289,8 +287,7 @@ void TPageMenuTest::documentEngineCannotShowGoesToDesktop()
     QVERIFY(writeFile(path("direct.pdf"), "%PDF-1.4\n%%EOF\n"));
     QVERIFY(m_pane->OpenDocument(path("direct.pdf")));
     QTRY_COMPARE_WITH_TIMEOUT(desktopOpened(), QStringList{QUrl::fromLocalFile(path("direct.pdf")).toString()}, 15000);
-    QTRY_COMPARE(m_pane->StatusText(),
-                 QStringLiteral("\"direct.pdf\" opened with the desktop's program for its type"));
+    QTRY_COMPARE(m_pane->StatusText(), QStringLiteral("\"direct.pdf\" opened with the desktop's program for its type"));
 
     // A link the user clicks: the same.
     QVERIFY(open(path("links.htm")));
@@ -298,19 +295,19 @@ void TPageMenuTest::documentEngineCannotShowGoesToDesktop()
     QTRY_COMPARE_WITH_TIMEOUT(desktopOpened().size(), 2, 15000);
     QCOMPARE(desktopOpened().last(), QUrl::fromLocalFile(path("doc.pdf")).toString());
     QTRY_COMPARE(m_pane->StatusText(), QStringLiteral("\"doc.pdf\" opened with the desktop's program for its type"));
-    QCOMPARE(m_pane->CurrentAddress(), path("links.htm"));   // the page stays
+    QCOMPARE(m_pane->CurrentAddress(), path("links.htm")); // the page stays
 }
 
 void TPageMenuTest::pageScriptStartsNothing()
 {
     // A page that sends itself to a PDF without the user: nothing starts.
     QVERIFY(writeFile(path("doc.pdf"), "%PDF-1.4\n%%EOF\n"));
-    QVERIFY(writeFile(path("sneaky.htm"),
-                      "<html><head><title>Sneaky</title><script>"
-                      "setTimeout(function(){location.href='doc.pdf';},100);"
-                      "</script></head><body>x</body></html>"));
+    QVERIFY(writeFile(path("sneaky.htm"), "<html><head><title>Sneaky</title><script>"
+                                          "setTimeout(function(){location.href='doc.pdf';},100);"
+                                          "</script></head><body>x</body></html>"));
     QVERIFY(open(path("sneaky.htm")));
-    QTRY_COMPARE_WITH_TIMEOUT(m_pane->StatusText(), QStringLiteral("The page's download of \"doc.pdf\" was refused"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_pane->StatusText(), QStringLiteral("The page's download of \"doc.pdf\" was refused"),
+                              15000);
     QCOMPARE(desktopOpened(), QStringList());
 }
 

@@ -4,8 +4,8 @@
 #include "framework/NativeNames.h"
 
 #include <QAbstractItemView>
-#include <QLabel>
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QTreeView>
 
@@ -41,8 +41,7 @@ private:
     void start(const QString &settings = QString());
     QString selectedName() const;
     QRect itemRect(const QString &name) const;
-    void clickItem(const QString &name, Qt::MouseButton button = Qt::LeftButton,
-                   Qt::KeyboardModifiers mods = {});
+    void clickItem(const QString &name, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers mods = {});
     std::unique_ptr<MainFormFixture> f;
 };
 
@@ -96,8 +95,7 @@ void TPanelSyncTest::linkToOtherFolderMovesTree()
     QCOMPARE(selectedName(), QStringLiteral("a.htm"));
 
     QSignalSpy done(f->form->browser(), &TBrowserPane::navigateCompleted);
-    f->form->browser()->WebBrowser()->page()->runJavaScript(
-        QStringLiteral("document.getElementById('toc').click()"));
+    f->form->browser()->WebBrowser()->page()->runJavaScript(QStringLiteral("document.getElementById('toc').click()"));
     QVERIFY(done.wait(10000));
     const QString c = f->other + QStringLiteral("/c.htm");
     QCOMPARE(done.first().first().toString(), c);
@@ -106,7 +104,7 @@ void TPanelSyncTest::linkToOtherFolderMovesTree()
     QCOMPARE(selectedName(), QStringLiteral("c.htm"));
     QCOMPARE(f->form->SelectedFile(), c);
     // Selecting it did not open it a second time.
-    QVERIFY(!done.wait(700));   // UNAVOIDABLE: a second load would end in the engine, unannounced
+    QVERIFY(!done.wait(700)); // UNAVOIDABLE: a second load would end in the engine, unannounced
     QCOMPARE(done.size(), 1);
 }
 
@@ -121,7 +119,7 @@ void TPanelSyncTest::webAddressChangesNothing()
     QVERIFY(!done.first().first().toString().startsWith(QLatin1Char('/')));
     QCOMPARE(f->form->DirList()->Directory(), f->docs);
     QCOMPARE(selectedName(), QStringLiteral("b.htm"));
-    QVERIFY(!done.wait(300));   // UNAVOIDABLE: a second load would end in the engine, unannounced
+    QVERIFY(!done.wait(300)); // UNAVOIDABLE: a second load would end in the engine, unannounced
 }
 
 void TPanelSyncTest::switchingSyncOffMovesOnce()
@@ -155,18 +153,18 @@ void TPanelSyncTest::clickShownFileDoesNotReload()
     clickItem(QStringLiteral("a.htm"));
     QVERIFY(done.wait(10000));
     // Opened once, not by both the click and the selection.
-    QVERIFY(!done.wait(500));   // UNAVOIDABLE: a second load would end in the engine, unannounced
+    QVERIFY(!done.wait(500)); // UNAVOIDABLE: a second load would end in the engine, unannounced
     QCOMPARE(done.size(), 1);
     QCOMPARE(done.takeFirst().first().toString(), f->doc(QStringLiteral("a.htm")));
 
     clickItem(QStringLiteral("a.htm"));
-    QVERIFY(!done.wait(700));   // UNAVOIDABLE: a reload would end in the engine, unannounced
+    QVERIFY(!done.wait(700)); // UNAVOIDABLE: a reload would end in the engine, unannounced
 
     f->form->fileListControl()->CurrentView()->setFocus();
     QTest::keyClick(f->form->fileListControl()->CurrentView(), Qt::Key_Return);
     QVERIFY(done.wait(10000));
     QCOMPARE(done.takeFirst().first().toString(), f->doc(QStringLiteral("a.htm")));
-    QVERIFY(!done.wait(300));   // UNAVOIDABLE: a second load would end in the engine, unannounced
+    QVERIFY(!done.wait(300)); // UNAVOIDABLE: a second load would end in the engine, unannounced
 
     // Moving the selection with the keyboard opens the next file.
     QTest::keyClick(f->form->fileListControl()->CurrentView(), Qt::Key_Down);
@@ -195,7 +193,7 @@ void TPanelSyncTest::rightClickSelectsWithoutOpening()
         QVERIFY(done.wait(10000));
         QCOMPARE(done.first().first().toString(), f->doc(QStringLiteral("b.htm")));
     } else {
-        QVERIFY(!done.wait(700));   // UNAVOIDABLE: a load would end in the engine, unannounced
+        QVERIFY(!done.wait(700)); // UNAVOIDABLE: a load would end in the engine, unannounced
         QCOMPARE(f->form->CurrentAddress(), f->doc(QStringLiteral("a.htm")));
     }
 }
@@ -217,7 +215,7 @@ void TPanelSyncTest::monitor()
 
     // Another file of the folder changes: nothing happens.
     QVERIFY(writeFile(f->doc(QStringLiteral("b.htm")), page(QStringLiteral("Page B2"))));
-    QVERIFY(!done.wait(700));   // UNAVOIDABLE: the watch announces only the changes it acts on
+    QVERIFY(!done.wait(700)); // UNAVOIDABLE: the watch announces only the changes it acts on
 
     // An editor saves the document: a new file renamed over the old one.
     const QString temp = f->doc(QStringLiteral(".a.htm.swp"));
@@ -232,10 +230,10 @@ void TPanelSyncTest::monitor()
         QVERIFY(done.wait(15000));
         QCOMPARE(done.first().first().toString(), a);
         QTRY_COMPARE(f->form->windowTitle(), QStringLiteral("Page A2 - Pagelens"));
-        QVERIFY(!done.wait(700));   // UNAVOIDABLE: a second refresh would be unannounced
+        QVERIFY(!done.wait(700)); // UNAVOIDABLE: a second refresh would be unannounced
         QCOMPARE(done.size(), 1);
     } else {
-        QVERIFY(!done.wait(1500));   // UNAVOIDABLE: the watch announces only the changes it acts on
+        QVERIFY(!done.wait(1500)); // UNAVOIDABLE: the watch announces only the changes it acts on
         QCOMPARE(f->form->windowTitle(), QStringLiteral("Page A - Pagelens"));
     }
 }
@@ -254,7 +252,7 @@ void TPanelSyncTest::foreignNameIsNotShown()
     QVERIFY(status);
     QTRY_COMPARE(status->text(), QStringLiteral("'caf\uFFFD.htm' cannot be shown: its name is not valid UTF-8. "
                                                 "Rename it to view it."));
-    QVERIFY(!done.wait(700));   // UNAVOIDABLE: a load would end in the engine, unannounced
+    QVERIFY(!done.wait(700)); // UNAVOIDABLE: a load would end in the engine, unannounced
     // It is still the selected file for renaming and deleting.
     QCOMPARE(NativeName(f->form->SelectedFile()), QFile::encodeName(f->docs) + "/caf\xe9.htm");
 }
@@ -267,8 +265,8 @@ struct TStuckVolume
     std::mutex mutex;
     std::condition_variable released;
     bool open = false;
-    std::atomic<int> looked {0};
-    std::atomic<int> waiting {0};
+    std::atomic<int> looked{0};
+    std::atomic<int> waiting{0};
 };
 
 TStuckVolume stuckVolume;
@@ -307,7 +305,7 @@ void TPanelSyncTest::stuckFolderSaysSo()
     SetFolderReadProbe(nullptr);
     QCOMPARE(said, QStringLiteral("'%1/' does not answer: the list shows what has been read so far.").arg(slow));
     QCOMPARE(f->form->fileListControl()->ItemCount(), 50);
-    QCOMPARE(status->text(), QString());   // the read has ended
+    QCOMPARE(status->text(), QString()); // the read has ended
     QTRY_COMPARE(stuckVolume.waiting.load(), 0);
 }
 
@@ -315,12 +313,18 @@ void TPanelSyncTest::oddNamesSyncedAndWatched_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("anchor");
-    QTest::newRow("#") << "h#1.htm" << "";
-    QTest::newRow("#, anchor") << "h#1.htm" << "end";
-    QTest::newRow("two #") << "a#b#c.htm" << "end";
-    QTest::newRow("%41") << "p%41q.htm" << "";
-    QTest::newRow("%20") << "b%20c.htm" << "end";
-    QTest::newRow("blanks") << " two  blanks .htm" << "";
+    QTest::newRow("#") << "h#1.htm"
+                       << "";
+    QTest::newRow("#, anchor") << "h#1.htm"
+                               << "end";
+    QTest::newRow("two #") << "a#b#c.htm"
+                           << "end";
+    QTest::newRow("%41") << "p%41q.htm"
+                         << "";
+    QTest::newRow("%20") << "b%20c.htm"
+                         << "end";
+    QTest::newRow("blanks") << " two  blanks .htm"
+                            << "";
 }
 
 void TPanelSyncTest::oddNamesSyncedAndWatched()

@@ -126,16 +126,16 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TWb2> m_view;
-    QTemporaryDir m_desktop;   // a stand-in xdg-open that notes what it was given
+    QTemporaryDir m_desktop; // a stand-in xdg-open that notes what it was given
 };
 
 void TWb2Test::initTestCase()
 {
     QVERIFY(m_desktop.isValid());
     const QString script = m_desktop.filePath("xdg-open");
-    QVERIFY(writeFile(script, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '%1'\n")
-                                  .arg(m_desktop.filePath("opened.txt"))
-                                  .toUtf8()));
+    QVERIFY(writeFile(
+        script,
+        QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '%1'\n").arg(m_desktop.filePath("opened.txt")).toUtf8()));
     QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     qputenv("PATH", QFile::encodeName(m_desktop.path()) + ':' + qgetenv("PATH"));
 }
@@ -176,16 +176,26 @@ void TWb2Test::navigatesToAwkwardNames_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("anchor");
-    QTest::newRow("percent") << "100%25 done.htm" << "";
-    QTest::newRow("percent sign") << "50% off.htm" << "";
-    QTest::newRow("blanks") << "my folder/a page.htm" << "";
-    QTest::newRow("question mark") << "what?.htm" << "";
-    QTest::newRow("hash in name") << "c#/notes#1.htm" << "";
-    QTest::newRow("hash in name, anchor") << "c#/notes#1.htm" << "part 2";
-    QTest::newRow("plain with anchor") << "index.htm" << "top";
-    QTest::newRow("backslash") << "a\\b.htm" << "";
-    QTest::newRow("escape as written") << "%41%2F%zz.htm" << "";
-    QTest::newRow("delimiters") << "a;b&c=d+e,f'g(h)!$*@[i]:j.htm" << "";
+    QTest::newRow("percent") << "100%25 done.htm"
+                             << "";
+    QTest::newRow("percent sign") << "50% off.htm"
+                                  << "";
+    QTest::newRow("blanks") << "my folder/a page.htm"
+                            << "";
+    QTest::newRow("question mark") << "what?.htm"
+                                   << "";
+    QTest::newRow("hash in name") << "c#/notes#1.htm"
+                                  << "";
+    QTest::newRow("hash in name, anchor") << "c#/notes#1.htm"
+                                          << "part 2";
+    QTest::newRow("plain with anchor") << "index.htm"
+                                       << "top";
+    QTest::newRow("backslash") << "a\\b.htm"
+                               << "";
+    QTest::newRow("escape as written") << "%41%2F%zz.htm"
+                                       << "";
+    QTest::newRow("delimiters") << "a;b&c=d+e,f'g(h)!$*@[i]:j.htm"
+                                << "";
     QTest::newRow("beyond ASCII") << QStringLiteral("\u00fcber \u6587/\u00e9t\u00e9.htm") << "\u00e0 la";
 }
 
@@ -202,8 +212,7 @@ void TWb2Test::navigatesToAwkwardNames()
     QCOMPARE(complete.first().first().toString(), expected);
     QCOMPARE(m_view->LocationURL(), expected);
     QCOMPARE(before.first().first().toString(), expected);
-    QCOMPARE(before.first().at(3).value<QWebEnginePage::NavigationType>(),
-             QWebEnginePage::NavigationTypeTyped);
+    QCOMPARE(before.first().at(3).value<QWebEnginePage::NavigationType>(), QWebEnginePage::NavigationTypeTyped);
     QTRY_COMPARE(m_view->title(), QStringLiteral("marker ") + name);
 }
 
@@ -249,8 +258,7 @@ void TWb2Test::commandStatesFollowHistory()
     m_view->GoBack();
     QVERIFY(complete.wait(15000));
     QCOMPARE(complete.first().first().toString(), path("a.htm"));
-    QCOMPARE(before.first().at(3).value<QWebEnginePage::NavigationType>(),
-             QWebEnginePage::NavigationTypeBackForward);
+    QCOMPARE(before.first().at(3).value<QWebEnginePage::NavigationType>(), QWebEnginePage::NavigationTypeBackForward);
     QTRY_VERIFY(states.size() >= 2);
     QCOMPARE(states.at(states.size() - 2), (QList<QVariant>{2, false}));
     QCOMPARE(states.at(states.size() - 1), (QList<QVariant>{1, true}));
@@ -260,9 +268,9 @@ void TWb2Test::commandStatesFollowAnchors()
 {
     // Links within the page move in the history without a load.
     QVERIFY(writeFile(path("a.htm"), page("A", "<a id=\"go\" href=\"#end\" style=\"display:block;"
-                                                 "height:100px\">end</a><div style=\"height:3000px\">"
-                                                 "</div><p id=\"end\">end</p>"
-                                                 "<a href=\"#go\" style=\"display:block;height:3000px\">top</a>")));
+                                               "height:100px\">end</a><div style=\"height:3000px\">"
+                                               "</div><p id=\"end\">end</p>"
+                                               "<a href=\"#go\" style=\"display:block;height:3000px\">top</a>")));
     QVERIFY(load(path("a.htm")));
     QSignalSpy states(m_view.get(), &TWb2::CommandStateChange);
     auto last = [&states](int command) {
@@ -312,18 +320,14 @@ void TWb2Test::phoneLinkKeepsPageText_data()
     const QString plain = QStringLiteral("<a id=\"p\" href=\"%1\">call</a>");
     QTest::newRow("numeric host") << plain.arg("phone://0123") << false << "phone://0123";
     QTest::newRow("numeric host, Enter") << plain.arg("phone://0123") << true << "phone://0123";
-    QTest::newRow("blanks") << plain.arg("phone://+49 (30) 1234") << false
-                            << "phone://+49 (30) 1234";
-    QTest::newRow("encoded blanks") << plain.arg("phone://+49%20(30)%201234") << false
-                                    << "phone://+49 (30) 1234";
-    QTest::newRow("encoded line break") << plain.arg("phone://12%0A34") << false
-                                        << "phone://12%0A34";
-    QTest::newRow("blanks around") << plain.arg("  phone://555-0123 ") << false
-                                   << "phone://555-0123";
-    QTest::newRow("new window") << "<a id=\"p\" href=\"phone://0123\" target=\"_blank\">call</a>"
-                                << false << "phone://0123";
-    QTest::newRow("click on inner text")
-        << "<a id=\"p\" href=\"phone://0123\"><span>call</span></a>" << false << "phone://0123";
+    QTest::newRow("blanks") << plain.arg("phone://+49 (30) 1234") << false << "phone://+49 (30) 1234";
+    QTest::newRow("encoded blanks") << plain.arg("phone://+49%20(30)%201234") << false << "phone://+49 (30) 1234";
+    QTest::newRow("encoded line break") << plain.arg("phone://12%0A34") << false << "phone://12%0A34";
+    QTest::newRow("blanks around") << plain.arg("  phone://555-0123 ") << false << "phone://555-0123";
+    QTest::newRow("new window") << "<a id=\"p\" href=\"phone://0123\" target=\"_blank\">call</a>" << false
+                                << "phone://0123";
+    QTest::newRow("click on inner text") << "<a id=\"p\" href=\"phone://0123\"><span>call</span></a>" << false
+                                         << "phone://0123";
 }
 
 void TWb2Test::phoneLinkKeepsPageText()
@@ -332,7 +336,8 @@ void TWb2Test::phoneLinkKeepsPageText()
     QFETCH(bool, byKey);
     QFETCH(QString, address);
     QVERIFY(writeFile(path("a.htm"), page("A", "<style>a, span { display: block; width: 400px;"
-                                               " height: 200px }</style>" + link)));
+                                               " height: 200px }</style>"
+                                                   + link)));
     QVERIFY(load(path("a.htm")));
     QSignalSpy before(m_view.get(), &TWb2::BeforeNavigate);
     QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
@@ -340,7 +345,8 @@ void TWb2Test::phoneLinkKeepsPageText()
     QVERIFY(proxy);
     if (byKey) {
         QCOMPARE(evaluate(*m_view, "document.getElementById('p').focus();"
-                                   "document.activeElement.id").toString(),
+                                   "document.activeElement.id")
+                     .toString(),
                  QStringLiteral("p"));
         proxy->setFocus();
         QTest::keyClick(proxy, Qt::Key_Return);
@@ -350,8 +356,7 @@ void TWb2Test::phoneLinkKeepsPageText()
     QVERIFY(before.wait(5000));
     QCOMPARE(before.first().at(0).toString(), address);
     QCOMPARE(before.first().at(2).toBool(), true);
-    QCOMPARE(before.first().at(3).value<QWebEnginePage::NavigationType>(),
-             QWebEnginePage::NavigationTypeLinkClicked);
+    QCOMPARE(before.first().at(3).value<QWebEnginePage::NavigationType>(), QWebEnginePage::NavigationTypeLinkClicked);
     QCOMPARE(before.first().at(4).toBool(), true);
     // Once only, also after the page's answer could no longer come in time.
     QVERIFY(!before.wait(int(TWb2::UserInputWindowMs) + 300));
@@ -371,10 +376,9 @@ void TWb2Test::scriptPhoneNavigationIsNotTheUsers_data()
 void TWb2Test::scriptPhoneNavigationIsNotTheUsers()
 {
     QFETCH(bool, duringClick);
-    QVERIFY(writeFile(path("a.htm"),
-                      page("A", "<a id=\"p\" href=\"phone://0123\">call</a>"
-                                "<div id=\"d\" style=\"width:400px;height:200px\""
-                                " onclick=\"document.getElementById('p').click()\">x</div>")));
+    QVERIFY(writeFile(path("a.htm"), page("A", "<a id=\"p\" href=\"phone://0123\">call</a>"
+                                               "<div id=\"d\" style=\"width:400px;height:200px\""
+                                               " onclick=\"document.getElementById('p').click()\">x</div>")));
     QVERIFY(load(path("a.htm")));
     QSignalSpy before(m_view.get(), &TWb2::BeforeNavigate);
     if (duringClick) {
@@ -382,7 +386,7 @@ void TWb2Test::scriptPhoneNavigationIsNotTheUsers()
         QVERIFY(before.wait(5000));
     } else {
         evaluate(*m_view, "document.getElementById('p').click()");
-        before.wait(int(TWb2::UserInputWindowMs));   // the engine may drop it at once
+        before.wait(int(TWb2::UserInputWindowMs)); // the engine may drop it at once
     }
     QVERIFY(!before.wait(int(TWb2::UserInputWindowMs) + 300));
     for (const QList<QVariant> &report : before)
@@ -395,7 +399,7 @@ void TWb2Test::newWindowOpensHere_data()
 {
     QTest::addColumn<QString>("link");
     QTest::addColumn<bool>("refuse");
-    QTest::addColumn<bool>("usersLink");   // the user activated a link to it
+    QTest::addColumn<bool>("usersLink"); // the user activated a link to it
     const QString blank = QStringLiteral("<a href=\"b.htm\" target=\"_blank\">open</a>");
     const QString open = QStringLiteral("<div onclick=\"window.open('b.htm')\">open</div>");
     QTest::newRow("target _blank") << blank << false << true;
@@ -411,13 +415,14 @@ void TWb2Test::newWindowOpensHere()
     QFETCH(bool, usersLink);
     QVERIFY(writeFile(path("b.htm"), page("B")));
     QVERIFY(writeFile(path("a.htm"), page("A", "<style>a, div { display: block; width: 400px;"
-                                               " height: 200px }</style>" + link)));
+                                               " height: 200px }</style>"
+                                                   + link)));
     QVERIFY(load(path("a.htm")));
     const int windows = QApplication::topLevelWidgets().size();
     QList<QList<QVariant>> seen;
     connect(m_view.get(), &TWb2::BeforeNavigate, this,
-            [&seen, refuse](const QString &address, bool *cancel, bool isMainFrame,
-                            QWebEnginePage::NavigationType type, bool user) {
+            [&seen, refuse](const QString &address, bool *cancel, bool isMainFrame, QWebEnginePage::NavigationType type,
+                            bool user) {
                 seen.append({address, isMainFrame, QVariant::fromValue(type), user});
                 *cancel = refuse;
             });
@@ -436,19 +441,18 @@ void TWb2Test::newWindowOpensHere()
     // Link handling saw it once, as a link, the user's only when the user's
     // click landed on a link to it, and no window came up.
     QCOMPARE(seen.size(), 1);
-    QCOMPARE(seen.first(), (QList<QVariant>{path("b.htm"), true,
-                                            QVariant::fromValue(QWebEnginePage::NavigationTypeLinkClicked),
-                                            usersLink}));
+    QCOMPARE(seen.first(),
+             (QList<QVariant>{path("b.htm"), true, QVariant::fromValue(QWebEnginePage::NavigationTypeLinkClicked),
+                              usersLink}));
     QCOMPARE(QApplication::topLevelWidgets().size(), windows);
 }
 
 void TWb2Test::scriptPopupIsRefused()
 {
     QVERIFY(writeFile(path("b.htm"), page("B")));
-    QVERIFY(writeFile(path("a.htm"),
-                      page("A", "<script>var w = window.open('b.htm');"
-                                "setTimeout(function () { document.title = 'tried'; }, 200);"
-                                "</script>")));
+    QVERIFY(writeFile(path("a.htm"), page("A", "<script>var w = window.open('b.htm');"
+                                               "setTimeout(function () { document.title = 'tried'; }, 200);"
+                                               "</script>")));
     QSignalSpy before(m_view.get(), &TWb2::BeforeNavigate);
     QVERIFY(load(path("a.htm")));
     QTRY_COMPARE(m_view->title(), QStringLiteral("tried"));
@@ -526,7 +530,7 @@ void TWb2Test::zoomSteps()
 {
     QCOMPARE(m_view->GetZoom(), 2);
     m_view->SetZoom(4);
-    QCOMPARE(m_view->GetZoom(), 2);  // no document: nothing to zoom
+    QCOMPARE(m_view->GetZoom(), 2); // no document: nothing to zoom
     QVERIFY(writeFile(path("a.htm"), page("A")));
     QVERIFY(writeFile(path("b.htm"), page("B")));
     QVERIFY(load(path("a.htm")));
@@ -538,8 +542,8 @@ void TWb2Test::zoomSteps()
     }
     m_view->SetZoom(4);
     QVERIFY(load(path("b.htm")));
-    QCOMPARE(m_view->GetZoom(), 4);  // kept across navigations
-    m_view->setZoomFactor(1.2);      // as Ctrl+wheel may leave it
+    QCOMPARE(m_view->GetZoom(), 4); // kept across navigations
+    m_view->setZoomFactor(1.2);     // as Ctrl+wheel may leave it
     QCOMPARE(m_view->GetZoom(), 3);
     m_view->setZoomFactor(0.3);
     QCOMPARE(m_view->GetZoom(), 0);
@@ -555,23 +559,23 @@ void TWb2Test::ctrlWheelStepsTextSize()
     QVERIFY(page);
     auto wheel = [page](int delta, Qt::KeyboardModifiers mods) {
         const QPointF at(50, 50);
-        QWheelEvent event(at, page->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, mods,
-                          Qt::NoScrollPhase, false);
+        QWheelEvent event(at, page->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, mods, Qt::NoScrollPhase,
+                          false);
         QApplication::sendEvent(page, &event);
     };
     wheel(120, Qt::ControlModifier);
     QTRY_COMPARE(m_view->zoomFactor(), TWb2::ZoomFactors[3]);
-    wheel(60, Qt::ControlModifier);            // half a notch: not yet a step
+    wheel(60, Qt::ControlModifier); // half a notch: not yet a step
     QCOMPARE(m_view->zoomFactor(), TWb2::ZoomFactors[3]);
     wheel(60, Qt::ControlModifier);
     QTRY_COMPARE(m_view->zoomFactor(), TWb2::ZoomFactors[4]);
-    wheel(120, Qt::ControlModifier);           // no step beyond the last
+    wheel(120, Qt::ControlModifier); // no step beyond the last
     QCOMPARE(m_view->zoomFactor(), TWb2::ZoomFactors[4]);
     for (int i = 0; i < 6; ++i)
         wheel(-120, Qt::ControlModifier);
     QTRY_COMPARE(m_view->zoomFactor(), TWb2::ZoomFactors[0]);
-    wheel(-120, Qt::NoModifier);               // a plain wheel scrolls, as ever
-    QTest::qWait(200);   // UNAVOIDABLE: the engine would zoom (or not) after the event
+    wheel(-120, Qt::NoModifier); // a plain wheel scrolls, as ever
+    QTest::qWait(200);           // UNAVOIDABLE: the engine would zoom (or not) after the event
     QCOMPARE(m_view->zoomFactor(), TWb2::ZoomFactors[0]);
 }
 
@@ -580,8 +584,8 @@ void TWb2Test::offlineLetsNoRequestOut()
     TRecordingServer server;
     QVERIFY(server.listening());
     auto remotePage = [&](const QString &tag) {
-        return page(tag, QStringLiteral("<img src=\"%1/%2.png\"><script src=\"%1/%2.js\"></script>")
-                             .arg(server.base(), tag));
+        return page(
+            tag, QStringLiteral("<img src=\"%1/%2.png\"><script src=\"%1/%2.js\"></script>").arg(server.base(), tag));
     };
     QVERIFY(writeFile(path("on.htm"), remotePage("on")));
     QVERIFY(writeFile(path("off.htm"), remotePage("off")));
@@ -604,11 +608,13 @@ void TWb2Test::goingOfflineEndsThePagesConnections()
     // the view goes offline: the page is loaded again.
     QTcpServer relay;
     QVERIFY(relay.listen(QHostAddress::LocalHost));
-    QVERIFY(writeFile(path("a.htm"), page("A", QStringLiteral(
-        "<script>var pc = new RTCPeerConnection({iceServers: [{urls: 'turn:127.0.0.1:%1?transport=tcp',"
-        " username: 'u', credential: 'c'}]}); pc.createDataChannel('d');"
-        " pc.createOffer().then(function (o) { return pc.setLocalDescription(o); });</script>")
-        .arg(relay.serverPort()))));
+    QVERIFY(writeFile(
+        path("a.htm"),
+        page("A", QStringLiteral(
+                      "<script>var pc = new RTCPeerConnection({iceServers: [{urls: 'turn:127.0.0.1:%1?transport=tcp',"
+                      " username: 'u', credential: 'c'}]}); pc.createDataChannel('d');"
+                      " pc.createOffer().then(function (o) { return pc.setLocalDescription(o); });</script>")
+                      .arg(relay.serverPort()))));
     QSignalSpy connected(&relay, &QTcpServer::newConnection);
     QVERIFY(load(path("a.htm")));
     // The engine's browser side runs on this thread: wait in its event loop.
@@ -631,8 +637,7 @@ void TWb2Test::localPageScriptReadsStayInItsFolder()
     QVERIFY(writeFile(path("secret.txt"), "secret"));
     QVERIFY(writeFile(path("site/sub/data.txt"), "inside"));
     QVERIFY(QFile::link(path("secret.txt"), path("site/sub/link.txt")));
-    QVERIFY(QFile::copy(QStringLiteral(PAGELENS_SOURCE_DIR "/examples/site/pictures/dot.gif"),
-                        path("site/dot.gif")));
+    QVERIFY(QFile::copy(QStringLiteral(PAGELENS_SOURCE_DIR "/examples/site/pictures/dot.gif"), path("site/dot.gif")));
     const QString script = QStringLiteral(R"(
         window.results = {};
         function read(key, url) {
@@ -650,11 +655,11 @@ void TWb2Test::localPageScriptReadsStayInItsFolder()
                                                       () => results.fetchInside = 'refused');
         fetch('../secret.txt').then(r => r.text()).then(t => results.fetchOutside = 'read:' + t,
                                                        () => results.fetchOutside = 'refused');
-    )").arg(path("secret.txt"), server.base());
+    )")
+                               .arg(path("secret.txt"), server.base());
     QVERIFY(writeFile(path("site/page.htm"),
-                      page("P", "<img id=\"own\" src=\"dot.gif\"><img id=\"remote\" src=\""
-                                    + server.base() + "/pic.png\"><script>" + script
-                                    + "</script>")));
+                      page("P", "<img id=\"own\" src=\"dot.gif\"><img id=\"remote\" src=\"" + server.base()
+                                    + "/pic.png\"><script>" + script + "</script>")));
     QVERIFY(load(path("site/page.htm")));
     QTRY_COMPARE(evaluate(*m_view, "Object.keys(results).length").toInt(), 7);
     QCOMPARE(evaluate(*m_view, "results.inside").toString(), QStringLiteral("read:inside"));
@@ -699,14 +704,17 @@ void TWb2Test::silentSuppressesAlert()
 void TWb2Test::userInitiatedOnlyForRealInput()
 {
     QVERIFY(writeFile(path("t.htm"), page("T")));
-    QVERIFY(writeFile(path("a.htm"),
-                      page("A", "<a id=\"l\" href=\"t.htm\" style=\"display:block;"
-                                "width:400px;height:200px;background:#ccc\">go</a>")));
-    struct Seen { QString address; QWebEnginePage::NavigationType type; bool user; };
+    QVERIFY(writeFile(path("a.htm"), page("A", "<a id=\"l\" href=\"t.htm\" style=\"display:block;"
+                                               "width:400px;height:200px;background:#ccc\">go</a>")));
+    struct Seen
+    {
+        QString address;
+        QWebEnginePage::NavigationType type;
+        bool user;
+    };
     QList<Seen> seen;
     connect(m_view.get(), &TWb2::BeforeNavigate, this,
-            [&seen](const QString &address, bool *, bool isMainFrame,
-                    QWebEnginePage::NavigationType type, bool user) {
+            [&seen](const QString &address, bool *, bool isMainFrame, QWebEnginePage::NavigationType type, bool user) {
                 if (isMainFrame)
                     seen.append({address, type, user});
             });
@@ -749,8 +757,7 @@ void TWb2Test::helperProcessIsInstalled()
     qputenv("QTWEBENGINEPROCESS_PATH", QFile::encodeName(path("missing/QtWebEngineProcess")));
     QVERIFY(!TWb2::IsInstalled());
     qunsetenv("QTWEBENGINEPROCESS_PATH");
-    QCOMPARE(TWb2::NotInstalledMessage(),
-             QStringLiteral("Pagelens requires installed Qt WebEngine 6.4 or later."));
+    QCOMPARE(TWb2::NotInstalledMessage(), QStringLiteral("Pagelens requires installed Qt WebEngine 6.4 or later."));
 }
 
 QTEST_MAIN(TWb2Test)

@@ -63,19 +63,19 @@ private Q_SLOTS:
     void upDownDelete()
     {
         TBmCfgForm form({"/a", "/b", "/c"}, {2, 2, 2}, TBookmarkCommands::Images());
-        form.UpBtnClick();                                   // first item: nothing
+        form.UpBtnClick(); // first item: nothing
         QCOMPARE(form.Items(), QStringList({"/a", "/b", "/c"}));
         form.DownBtnClick();
         QCOMPARE(form.Items(), QStringList({"/b", "/a", "/c"}));
         QCOMPARE(form.BmListBox->currentRow(), 1);
         form.BmListBox->setCurrentRow(2);
-        form.DownBtnClick();                                 // last item: nothing
+        form.DownBtnClick(); // last item: nothing
         QCOMPARE(form.Items(), QStringList({"/b", "/a", "/c"}));
-        form.DeleteBtnClick();                               // the last: the one above is selected
+        form.DeleteBtnClick(); // the last: the one above is selected
         QCOMPARE(form.Items(), QStringList({"/b", "/a"}));
         QCOMPARE(form.BmListBox->currentRow(), 1);
         form.BmListBox->setCurrentRow(0);
-        form.DeleteBtnClick();                               // the one that took its place
+        form.DeleteBtnClick(); // the one that took its place
         QCOMPARE(form.BmListBox->currentRow(), 0);
         form.DeleteBtnClick();
         QCOMPARE(form.BmListBox->count(), 0);
@@ -91,7 +91,11 @@ private Q_SLOTS:
         for (const char *p : {"/a", "/b", "/gone"})
             list.Add(p);
         QSignalSpy changed(&list, &TRecentStrings::Changed);
-        QVERIFY(!edit(list, [](TBmCfgForm *f) { f->DeleteBtnClick(); f->DownBtnClick(); f->CancelBtn->click(); }));
+        QVERIFY(!edit(list, [](TBmCfgForm *f) {
+            f->DeleteBtnClick();
+            f->DownBtnClick();
+            f->CancelBtn->click();
+        }));
         QCOMPARE(list.Texts(), QStringList({"/a", "/b", "/gone"}));
         QCOMPARE(changed.count(), 0);
         QVERIFY(edit(list, [](TBmCfgForm *f) {
@@ -103,7 +107,11 @@ private Q_SLOTS:
         }));
         QCOMPARE(list.Texts(), QStringList({"/gone", "/b"}));
         QCOMPARE(changed.count(), 1);
-        QVERIFY(edit(list, [](TBmCfgForm *f) { f->DeleteBtnClick(); f->DeleteBtnClick(); f->OKBtn->click(); }));
+        QVERIFY(edit(list, [](TBmCfgForm *f) {
+            f->DeleteBtnClick();
+            f->DeleteBtnClick();
+            f->OKBtn->click();
+        }));
         QCOMPARE(list.Count(), 0);
     }
 
@@ -116,12 +124,13 @@ private Q_SLOTS:
             QMenu menu;
             TBookmarkCommands cmds;
             cmds.SetShowMessages(false);
-            cmds.SetupMenu(&menu, [&] { return path("docs"); }, [&] { return selected; });
+            cmds.SetupMenu(
+                &menu, [&] { return path("docs"); }, [&] { return selected; });
             cmds.LinkMenu();
             cmds.AddBMItem()->trigger();
             cmds.AddFileBMItem()->trigger();
-            QVERIFY(!cmds.AddFileBookmark(path("docs")));     // a folder is no file bookmark
-            QVERIFY(!cmds.AddFolderBookmark(path("none")));   // refused silently
+            QVERIFY(!cmds.AddFileBookmark(path("docs")));   // a folder is no file bookmark
+            QVERIFY(!cmds.AddFolderBookmark(path("none"))); // refused silently
             QCOMPARE(cmds.BmManager()->Strings()->Texts(), QStringList({path("docs"), path("a.htm")}));
             QCOMPARE(cmds.FolderTargets().size(), 1);
             QCOMPARE(cmds.FolderTargets().at(0).first, 0);
@@ -134,7 +143,8 @@ private Q_SLOTS:
         QWidget tree, drives;
         TBookmarkCommands cmds;
         cmds.SetShowMessages(false);
-        cmds.SetupMenu(&menu, [&] { return path("docs"); }, [&] { return selected; });
+        cmds.SetupMenu(
+            &menu, [&] { return path("docs"); }, [&] { return selected; });
         cmds.SetPanel(&panel, &tree, &drives);
         cmds.LoadBookmarks(TIniFile(ini));
         cmds.LinkMenu();
@@ -146,7 +156,7 @@ private Q_SLOTS:
         QCOMPARE(panel.currentRow(), 0);
         QVERIFY(tree.isHidden() && drives.isHidden() && !panel.isHidden());
         QSignalSpy shown(&cmds, &TBookmarkCommands::BookmarkPanelShown);
-        cmds.ShowBookmarkPanel(true);                       // no change: nothing
+        cmds.ShowBookmarkPanel(true); // no change: nothing
         QCOMPARE(shown.count(), 0);
 
         QSignalSpy open(&cmds, &TBookmarkCommands::OpenBookmarkRequested);
@@ -177,7 +187,8 @@ private Q_SLOTS:
         QMenu menu;
         TBookmarkCommands cmds;
         QString selected = path("a.htm");
-        cmds.SetupMenu(&menu, [&] { return path("docs"); }, [&] { return selected; });
+        cmds.SetupMenu(
+            &menu, [&] { return path("docs"); }, [&] { return selected; });
         for (int i = 0; i < 20; ++i) {
             QVERIFY(QDir(m_tmp->path()).mkpath(QStringLiteral("f%1").arg(i)));
             QVERIFY(cmds.AddFolderBookmark(path(QStringLiteral("f%1").arg(i))));
@@ -189,7 +200,7 @@ private Q_SLOTS:
         QVERIFY(cmds.AddBMItem()->isEnabled());
         selected.clear();
         cmds.BmMenuPopup();
-        QVERIFY(!cmds.AddFileBMItem()->isEnabled());   // no file selected
+        QVERIFY(!cmds.AddFileBMItem()->isEnabled()); // no file selected
     }
 };
 

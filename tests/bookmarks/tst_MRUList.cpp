@@ -37,10 +37,10 @@ private Q_SLOTS:
         s.SetMode(rmAppend);
         for (const char *p : {"/a", "/b", "/c", "/d"})
             QVERIFY(s.Add(p));
-        QCOMPARE(s.Texts(), QStringList({"/b", "/c", "/d"}));   // trimmed from the top
+        QCOMPARE(s.Texts(), QStringList({"/b", "/c", "/d"})); // trimmed from the top
         s.SetMode(rmInsert);
         QVERIFY(s.Add("/e"));
-        QCOMPARE(s.Texts(), QStringList({"/e", "/b", "/c"}));   // trimmed from the bottom
+        QCOMPARE(s.Texts(), QStringList({"/e", "/b", "/c"})); // trimmed from the bottom
         s.SetCapacity(0);
         QCOMPARE(s.Capacity(), 1);
         QCOMPARE(s.Texts(), QStringList({"/e"}));
@@ -63,7 +63,7 @@ private Q_SLOTS:
 
     void exactComparisonKeepsTwoEntries()
     {
-        TRecentStrings s;   // the default: names differing in case are different files
+        TRecentStrings s; // the default: names differing in case are different files
         s.Add("/web/a.htm");
         s.Add("/web/A.htm");
         QCOMPARE(s.Count(), 2);
@@ -209,7 +209,8 @@ private Q_SLOTS:
     }
     void accelerators()
     {
-        QFETCH(int, n); QFETCH(QString, prefix);
+        QFETCH(int, n);
+        QFETCH(QString, prefix);
         QCOMPARE(TMRUManager::AccelPrefix(n, adSpace), prefix);
     }
 
@@ -222,7 +223,7 @@ private Q_SLOTS:
         m.SetMode(rmAppend);
         m.SetAccelDelimiter(adSpace);
         m.SetRecentMenu(&menu);
-        QCOMPARE(menu.actions().size(), 1);   // an empty list adds no separator
+        QCOMPARE(menu.actions().size(), 1); // an empty list adds no separator
         m.Add("/srv/R&D");
         m.Add("/srv/a|b");
         for (int i = 2; i < 11; ++i)
@@ -230,9 +231,9 @@ private Q_SLOTS:
         const QStringList c = captions(m);
         QCOMPARE(c.size(), 11);
         QCOMPARE(c[0], QStringLiteral("&1 /srv/R&&D"));
-        QCOMPARE(c[1], QStringLiteral("&2 /srv/a|b"));   // never split at "|"
-        QCOMPARE(c[10], QStringLiteral("&B /p10"));       // the eleventh
-        QCOMPARE(menu.actions().size(), 1 + 1 + 11);     // fixed item, separator, bookmarks
+        QCOMPARE(c[1], QStringLiteral("&2 /srv/a|b")); // never split at "|"
+        QCOMPARE(c[10], QStringLiteral("&B /p10"));    // the eleventh
+        QCOMPARE(menu.actions().size(), 1 + 1 + 11);   // fixed item, separator, bookmarks
         QVERIFY(menu.actions().at(1)->isSeparator());
         QCOMPARE(m.MenuActions().at(0)->toolTip(), QStringLiteral("/srv/R&D"));
 
@@ -240,7 +241,7 @@ private Q_SLOTS:
         m.MenuActions().at(1)->trigger();
         QCOMPARE(clicked.count(), 1);
         QCOMPARE(clicked.at(0).at(0).toString(), QStringLiteral("/srv/a|b"));
-        menu.actions().at(0)->trigger();                  // a fixed item is not a bookmark
+        menu.actions().at(0)->trigger(); // a fixed item is not a bookmark
         QCOMPARE(clicked.count(), 1);
 
         m.Strings()->Clear();

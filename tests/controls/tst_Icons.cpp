@@ -18,7 +18,7 @@ private Q_SLOTS:
 void TIconsTest::everyFallbackRenders_data()
 {
     QTest::addColumn<QString>("name");
-    PagelensResourceIcon(QStringLiteral("back"));   // registers the resources
+    PagelensResourceIcon(QStringLiteral("back")); // registers the resources
     QDirIterator it(QStringLiteral(":/pagelens/icons"));
     int count = 0;
     while (it.hasNext()) {
@@ -34,7 +34,7 @@ void TIconsTest::everyFallbackRenders()
     QFETCH(QString, name);
     const QIcon icon = PagelensResourceIcon(name);
     QVERIFY(!icon.isNull());
-    for (int size : {16, 32}) {   // 1x and 2x
+    for (int size : {16, 32}) { // 1x and 2x
         const QImage image = icon.pixmap(size, size).toImage();
         QCOMPARE(image.size(), QSize(size, size));
         int opaque = 0;

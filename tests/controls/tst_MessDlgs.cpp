@@ -71,8 +71,8 @@ void TMessDlgsTest::mulDiv_data()
     QTest::addColumn<int>("c");
     QTest::addColumn<int>("expected");
     QTest::newRow("exact") << 8 << 6 << 4 << 12;
-    QTest::newRow("half rounds up") << 10 << 5 << 4 << 13;   // 12.5
-    QTest::newRow("below half") << 14 << 13 << 8 << 23;      // 22.75
+    QTest::newRow("half rounds up") << 10 << 5 << 4 << 13; // 12.5
+    QTest::newRow("below half") << 14 << 13 << 8 << 23;    // 22.75
     QTest::newRow("negative half away from zero") << -10 << 5 << 4 << -13;
 }
 
@@ -97,17 +97,17 @@ void TMessDlgsTest::layoutTable_data()
     QTest::addColumn<QRect>("firstButton");
     // w 6, h 13: margins 12/13, spacing 15/16, buttons 75 x 23, 6 apart.
     QTest::newRow("icon, short text, two buttons")
-        << 6 << 13 << QSize(100, 13) << true << 2
-        << QSize(156 + 24, 32 + 23 + 16 + 26) << QRect(59, 13, 100, 13) << QRect(12, 61, 75, 23);
+        << 6 << 13 << QSize(100, 13) << true << 2 << QSize(156 + 24, 32 + 23 + 16 + 26) << QRect(59, 13, 100, 13)
+        << QRect(12, 61, 75, 23);
     QTest::newRow("no icon, wide button row")
-        << 6 << 13 << QSize(50, 26) << false << 3
-        << QSize(237 + 24, 26 + 23 + 16 + 26) << QRect(12, 13, 50, 26) << QRect(12, 55, 75, 23);
+        << 6 << 13 << QSize(50, 26) << false << 3 << QSize(237 + 24, 26 + 23 + 16 + 26) << QRect(12, 13, 50, 26)
+        << QRect(12, 55, 75, 23);
     QTest::newRow("no buttons: sized by the text alone")
-        << 6 << 13 << QSize(200, 39) << false << 0
-        << QSize(224, 39 + 23 + 16 + 26) << QRect(12, 13, 200, 39) << QRect();
+        << 6 << 13 << QSize(200, 39) << false << 0 << QSize(224, 39 + 23 + 16 + 26) << QRect(12, 13, 200, 39)
+        << QRect();
     QTest::newRow("tall text beside the icon")
-        << 7 << 16 << QSize(300, 64) << true << 1
-        << QSize(300 + 32 + 18 + 28, 64 + 28 + 20 + 32) << QRect(64, 16, 300, 64) << QRect(145, 100, 88, 28);
+        << 7 << 16 << QSize(300, 64) << true << 1 << QSize(300 + 32 + 18 + 28, 64 + 28 + 20 + 32)
+        << QRect(64, 16, 300, 64) << QRect(145, 100, 88, 28);
 }
 
 void TMessDlgsTest::layoutTable()
@@ -152,14 +152,15 @@ void TMessDlgsTest::measuredLayout()
     const int w = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52;
     const int h = fm.height();
     const QSize textSize = fm.boundingRect(QRect(0, 0, QGuiApplication::primaryScreen()->geometry().width() / 2, 0),
-                                           Qt::TextWordWrap, text).size();
+                                           Qt::TextWordWrap, text)
+                               .size();
     const bool icon = type != mtCustom;
 
     auto *label = form->findChild<QLabel *>(QStringLiteral("Message"));
     QVERIFY(label);
     const int iconText = textSize.width() + (icon ? 32 + MulDiv(10, w, 4) : 0);
-    QCOMPARE(label->geometry(), QRect(iconText - textSize.width() + MulDiv(8, w, 4), MulDiv(8, h, 8),
-                                      textSize.width(), textSize.height()));
+    QCOMPARE(label->geometry(), QRect(iconText - textSize.width() + MulDiv(8, w, 4), MulDiv(8, h, 8), textSize.width(),
+                                      textSize.height()));
     QCOMPARE(form->findChild<QLabel *>(QStringLiteral("Image")) != nullptr, icon);
     const int n = int(buttons.size());
     const int group = n ? n * MulDiv(50, w, 4) + (n - 1) * MulDiv(4, w, 4) : 0;
@@ -172,8 +173,8 @@ void TMessDlgsTest::measuredLayout()
     QCOMPARE(shown.size(), n);
     int x = (form->width() - group) / 2;
     for (QPushButton *b : shown) {
-        QCOMPARE(b->geometry(), QRect(x, iconTextHeight + MulDiv(8, h, 8) + MulDiv(10, h, 8),
-                                      MulDiv(50, w, 4), MulDiv(14, h, 8)));
+        QCOMPARE(b->geometry(),
+                 QRect(x, iconTextHeight + MulDiv(8, h, 8) + MulDiv(10, h, 8), MulDiv(50, w, 4), MulDiv(14, h, 8)));
         x += MulDiv(50, w, 4) + MulDiv(4, w, 4);
     }
 }
@@ -190,7 +191,7 @@ void TMessDlgsTest::longMessageWraps()
     QVERIFY(label->width() > half - QFontMetrics(label->font()).horizontalAdvance(word) - 1);
     const int lineHeight = QFontMetrics(label->font()).height();
     QVERIFY(label->height() >= 3 * lineHeight);
-    QCOMPARE(form->height() - oneLine->height(), label->height() - 32);   // one line sits beside a 32 icon
+    QCOMPARE(form->height() - oneLine->height(), label->height() - 32); // one line sits beside a 32 icon
     QCOMPARE(form->Layout().message.size(), label->size());
 }
 
@@ -200,15 +201,21 @@ void TMessDlgsTest::buttonSets_data()
     QTest::addColumn<QString>("defaultName");
     QTest::addColumn<QString>("cancelName");
     QTest::addColumn<QStringList>("order");
-    QTest::newRow("OK") << Buttons{mbOK} << "OK" << "OK" << QStringList{"OK"};
-    QTest::newRow("yes no") << Buttons{mbNo, mbYes} << "Yes" << "No" << QStringList{"Yes", "No"};
-    QTest::newRow("retry cancel") << Buttons{mbCancel, mbRetry} << "Retry" << "Cancel" << QStringList{"Cancel", "Retry"};
-    QTest::newRow("ok cancel") << Buttons{mbOK, mbCancel} << "OK" << "Cancel" << QStringList{"OK", "Cancel"};
-    QTest::newRow("abort ignore: neither") << Buttons{mbIgnore, mbAbort} << "" << "" << QStringList{"Abort", "Ignore"};
-    QTest::newRow("all of them")
-        << Buttons{mbHelp, mbYesToAll, mbNoToAll, mbAll, mbIgnore, mbRetry, mbAbort, mbCancel, mbOK, mbNo, mbYes}
-        << "OK" << "Cancel"
-        << QStringList{"Yes", "No", "OK", "Cancel", "Abort", "Retry", "Ignore", "All", "NoToAll", "YesToAll", "Help"};
+    QTest::newRow("OK") << Buttons{mbOK} << "OK"
+                        << "OK" << QStringList{"OK"};
+    QTest::newRow("yes no") << Buttons{mbNo, mbYes} << "Yes"
+                            << "No" << QStringList{"Yes", "No"};
+    QTest::newRow("retry cancel") << Buttons{mbCancel, mbRetry} << "Retry"
+                                  << "Cancel" << QStringList{"Cancel", "Retry"};
+    QTest::newRow("ok cancel") << Buttons{mbOK, mbCancel} << "OK"
+                               << "Cancel" << QStringList{"OK", "Cancel"};
+    QTest::newRow("abort ignore: neither") << Buttons{mbIgnore, mbAbort} << ""
+                                           << "" << QStringList{"Abort", "Ignore"};
+    QTest::newRow("all of them") << Buttons{mbHelp,  mbYesToAll, mbNoToAll, mbAll, mbIgnore, mbRetry,
+                                            mbAbort, mbCancel,   mbOK,      mbNo,  mbYes}
+                                 << "OK"
+                                 << "Cancel" << QStringList{"Yes",    "No",  "OK",      "Cancel",   "Abort", "Retry",
+                                                            "Ignore", "All", "NoToAll", "YesToAll", "Help"};
 }
 
 void TMessDlgsTest::buttonSets()
@@ -237,13 +244,27 @@ void TMessDlgsTest::captions_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("no");
     QTest::addColumn<QString>("noToAll");
-    QTest::newRow("English") << 1 << "Confirm" << "No" << "No to all";
-    QTest::newRow("Russian") << 2 << "Подтверждение" << "Нет" << "Нет для всех";
-    QTest::newRow("Turkish") << 4 << "Doğrulama" << "Hayır" << "Hepsine hayır";
-    QTest::newRow("Greek") << 8 << "Επιβεβαίωση" << "Όχι" << "Όχι σε όλα";
-    QTest::newRow("index 10 is English") << 10 << "Confirm" << "No" << "No to all";
-    QTest::newRow("index 255 is English") << 255 << "Confirm" << "No" << "No to all";
-    QTest::newRow("index 0: the empty set") << 0 << "" << "" << "";
+    QTest::newRow("English") << 1 << "Confirm"
+                             << "No"
+                             << "No to all";
+    QTest::newRow("Russian") << 2 << "Подтверждение"
+                             << "Нет"
+                             << "Нет для всех";
+    QTest::newRow("Turkish") << 4 << "Doğrulama"
+                             << "Hayır"
+                             << "Hepsine hayır";
+    QTest::newRow("Greek") << 8 << "Επιβεβαίωση"
+                           << "Όχι"
+                           << "Όχι σε όλα";
+    QTest::newRow("index 10 is English") << 10 << "Confirm"
+                                         << "No"
+                                         << "No to all";
+    QTest::newRow("index 255 is English") << 255 << "Confirm"
+                                          << "No"
+                                          << "No to all";
+    QTest::newRow("index 0: the empty set") << 0 << ""
+                                            << ""
+                                            << "";
 }
 
 void TMessDlgsTest::captions()
@@ -252,7 +273,8 @@ void TMessDlgsTest::captions()
     QFETCH(QString, caption);
     QFETCH(QString, no);
     QFETCH(QString, noToAll);
-    std::unique_ptr<TMessageForm> form(CreateMessageDialog(QStringLiteral("x"), mtConfirmation, mbNo | mbNoToAll, language));
+    std::unique_ptr<TMessageForm> form(
+        CreateMessageDialog(QStringLiteral("x"), mtConfirmation, mbNo | mbNoToAll, language));
     QCOMPARE(form->windowTitle(), caption);
     QCOMPARE(form->findChild<QPushButton *>(QStringLiteral("No"))->text(), no);
     QCOMPARE(form->findChild<QPushButton *>(QStringLiteral("NoToAll"))->text(), noToAll);
@@ -304,8 +326,8 @@ void TMessDlgsTest::escapeWithoutCancel()
     whenModal([&helpContext](QWidget *w) {
         auto *form = qobject_cast<TMessageForm *>(w);
         connect(form, &TMessageForm::helpRequested, form, [&helpContext](int c) { helpContext = c; });
-        QTest::keyClick(w, Qt::Key_Escape);     // no cancel button: nothing happens
-        w->findChild<QPushButton *>(QStringLiteral("Help"))->click();   // help does not close
+        QTest::keyClick(w, Qt::Key_Escape);                           // no cancel button: nothing happens
+        w->findChild<QPushButton *>(QStringLiteral("Help"))->click(); // help does not close
         QVERIFY(w->isVisible());
         w->findChild<QPushButton *>(QStringLiteral("Abort"))->click();
     });
@@ -327,7 +349,8 @@ void TMessDlgsTest::positionVariant()
 
 void TMessDlgsTest::messageIsPlainText()
 {
-    std::unique_ptr<TMessageForm> form(CreateMessageDialog(QStringLiteral("'<b>x</b>' is not accessible"), mtError, mbOK, 1));
+    std::unique_ptr<TMessageForm> form(
+        CreateMessageDialog(QStringLiteral("'<b>x</b>' is not accessible"), mtError, mbOK, 1));
     auto *label = form->findChild<QLabel *>(QStringLiteral("Message"));
     QCOMPARE(label->textFormat(), Qt::PlainText);
     QCOMPARE(form->accessibleDescription(), QStringLiteral("'<b>x</b>' is not accessible"));
@@ -376,7 +399,7 @@ void TMessDlgsTest::inputQuery()
     QFETCH(QString, value);
     whenModal([press](QWidget *w) {
         auto *edit = w->findChild<QLineEdit *>();
-        QTest::keyClicks(edit, QStringLiteral("new.htm"));   // replaces the selected text
+        QTest::keyClicks(edit, QStringLiteral("new.htm")); // replaces the selected text
         if (press == QLatin1String("<Enter>"))
             QTest::keyClick(edit, Qt::Key_Return);
         else if (press == QLatin1String("<Escape>"))

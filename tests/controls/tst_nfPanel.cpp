@@ -65,12 +65,10 @@ void TnfPanelTest::resizeRegion_data()
     QTest::newRow("border and two bevels, taller")
         << int(TnfPanel::bvLowered) << int(TnfPanel::bvRaised) << 2 << false << QString() << QSize(100, 60)
         << (QRegion(0, 55, 100, 5) + QRegion(0, 45, 100, 5));
-    QTest::newRow("full repaint: everything")
-        << int(TnfPanel::bvRaised) << int(TnfPanel::bvNone) << 0 << true << QString() << grown
-        << QRegion(0, 0, 110, 50);
-    QTest::newRow("caption: everything")
-        << int(TnfPanel::bvNone) << int(TnfPanel::bvNone) << 0 << false << QStringLiteral("x") << grown
-        << QRegion(0, 0, 110, 50);
+    QTest::newRow("full repaint: everything") << int(TnfPanel::bvRaised) << int(TnfPanel::bvNone) << 0 << true
+                                              << QString() << grown << QRegion(0, 0, 110, 50);
+    QTest::newRow("caption: everything") << int(TnfPanel::bvNone) << int(TnfPanel::bvNone) << 0 << false
+                                         << QStringLiteral("x") << grown << QRegion(0, 0, 110, 50);
 }
 
 void TnfPanelTest::resizeRegion()
@@ -105,8 +103,8 @@ void TnfPanelTest::resizePaintsOnlyBands()
 
     panel->resize(110, 50);
     QTRY_VERIFY(panel->painted.contains(QRect(108, 0, 2, 50)));
-    QVERIFY(panel->painted.contains(QRect(98, 0, 2, 50)));     // the old right edge
-    QVERIFY(panel->painted.contains(QRect(100, 0, 10, 50)));   // what the growth uncovered
+    QVERIFY(panel->painted.contains(QRect(98, 0, 2, 50)));   // the old right edge
+    QVERIFY(panel->painted.contains(QRect(100, 0, 10, 50))); // what the growth uncovered
     QVERIFY(!panel->painted.intersects(QRect(10, 10, 80, 30)));
 }
 
@@ -138,7 +136,7 @@ void TnfPanelTest::bevelColours()
     QCOMPARE(image.pixelColor(0, 0), topLeft);
     QCOMPARE(image.pixelColor(19, 5), bottomRight);
     QCOMPARE(image.pixelColor(5, 9), bottomRight);
-    QCOMPARE(image.pixelColor(0, 9), bottomRight);   // the bottom line runs to the left edge
+    QCOMPARE(image.pixelColor(0, 9), bottomRight); // the bottom line runs to the left edge
     QCOMPARE(image.pixelColor(19, 0), bottomRight);
     QCOMPARE(image.pixelColor(5, 5), QColor(Qt::blue));
 }

@@ -7,7 +7,8 @@
 
 // The main window's shapes: a left pane, a left splitter, a client pane;
 // and a client above a bottom pane with a bottom splitter between.
-struct Column {
+struct Column
+{
     QWidget container;
     TAlignLayout *layout = nullptr;
     QWidget *pane = nullptr;
@@ -89,7 +90,7 @@ void TzSplitterTest::dragLeft()
     QVERIFY(c.splitter->Dragging());
     QTest::mouseMove(c.splitter, start + QPoint(dx / 2, 0));
     QTest::mouseMove(c.splitter, start + QPoint(dx, 0));
-    QCOMPARE(c.pane->width(), 156);   // only the bar moves while dragging
+    QCOMPARE(c.pane->width(), 156); // only the bar moves while dragging
     QTest::mouseRelease(c.splitter, Qt::LeftButton, {}, start + QPoint(dx, 0));
     QVERIFY(!c.splitter->Dragging());
     QCOMPARE(moved.count(), 1);
@@ -143,7 +144,7 @@ void TzSplitterTest::escapeCancels()
     QVERIFY(!c.splitter->Dragging());
     QCOMPARE(moved.count(), 1);
     QTest::mouseRelease(c.splitter, Qt::LeftButton, {}, QPoint(80, 10));
-    QCOMPARE(moved.count(), 1);   // the release after a cancel is no drag end
+    QCOMPARE(moved.count(), 1); // the release after a cancel is no drag end
     QCOMPARE(c.pane->width(), 156);
     QCOMPARE(c.client->x(), 160);
 
@@ -198,9 +199,9 @@ void TzSplitterTest::boundLines()
     QImage image(s.size(), QImage::Format_RGB32);
     image.fill(Qt::white);
     s.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    QCOMPARE(image.pixelColor(3, 0), QColor(Qt::red));      // lowered: shadow on top
-    QCOMPARE(image.pixelColor(3, 4), QColor(Qt::green));    // highlight at the bottom
-    QCOMPARE(image.pixelColor(3, 2), QColor(Qt::white));    // the middle is not filled
+    QCOMPARE(image.pixelColor(3, 0), QColor(Qt::red));   // lowered: shadow on top
+    QCOMPARE(image.pixelColor(3, 4), QColor(Qt::green)); // highlight at the bottom
+    QCOMPARE(image.pixelColor(3, 2), QColor(Qt::white)); // the middle is not filled
     s.setBoundLinesStyle(TzSplitter::lsRaised);
     s.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     QCOMPARE(image.pixelColor(3, 0), QColor(Qt::green));

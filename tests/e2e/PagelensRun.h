@@ -26,8 +26,7 @@
 namespace e2e {
 
 // Runs a helper program to its end and returns its standard output, trimmed.
-inline QString run(const QString &program, const QStringList &args, int timeoutMs = 10000,
-                   int *exitCode = nullptr)
+inline QString run(const QString &program, const QStringList &args, int timeoutMs = 10000, int *exitCode = nullptr)
 {
     QProcess p;
     p.setProgram(program);
@@ -62,9 +61,7 @@ inline QByteArray linkPage(const QString &title, const QString &href)
 
 inline QByteArray titledPage(const QString &title)
 {
-    return QStringLiteral("<html><head><title>%1</title></head><body><p>%1</p></body></html>")
-        .arg(title)
-        .toUtf8();
+    return QStringLiteral("<html><head><title>%1</title></head><body><p>%1</p></body></html>").arg(title).toUtf8();
 }
 
 // The value of a key in a section of a settings text (first match), or a null string.
@@ -102,8 +99,8 @@ inline QByteArray stampedPage(const QString &version)
 inline bool saveByRename(const QString &path, const QByteArray &data)
 {
     const QString temp = path + QStringLiteral(".new");
-    return writeFile(temp, data) && ::rename(QFile::encodeName(temp).constData(),
-                                             QFile::encodeName(path).constData()) == 0;
+    return writeFile(temp, data)
+           && ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) == 0;
 }
 
 // One run of the program from its own folder.
@@ -158,10 +155,7 @@ public:
     QString exe() const { return m_exe; }
     QString settingsFile() const { return QDir(m_folder).filePath(QStringLiteral("Pagelens.ini")); }
     // Where the program goes when its own folder cannot take the settings.
-    QString userSettingsFile() const
-    {
-        return m_home->path() + QStringLiteral("/.config/Pagelens/Pagelens.ini");
-    }
+    QString userSettingsFile() const { return m_home->path() + QStringLiteral("/.config/Pagelens/Pagelens.ini"); }
     QString home() const { return m_home->path(); }
     bool writeSettings(const QByteArray &text) { return writeFile(settingsFile(), text); }
     QByteArray settings() const { return readFile(settingsFile()); }
@@ -174,9 +168,10 @@ public:
             return own;
         QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(own));
         bool ok = false;
-        const qint64 child = children.open(QIODevice::ReadOnly)
-            ? QString::fromLatin1(children.readAll()).section(QLatin1Char(' '), 0, 0).toLongLong(&ok)
-            : 0;
+        const qint64 child =
+            children.open(QIODevice::ReadOnly)
+                ? QString::fromLatin1(children.readAll()).section(QLatin1Char(' '), 0, 0).toLongLong(&ok)
+                : 0;
         return ok ? child : own;
     }
 
@@ -200,21 +195,29 @@ public:
         if (m_cpu >= 0)
             command = QStringList{QStringLiteral("taskset"), QStringLiteral("-c"), QString::number(m_cpu)} + command;
         if (!m_trace.isEmpty())
-            command = QStringList{QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-qq"),
-                                  QStringLiteral("--seccomp-bpf"), QStringLiteral("-yy"),
-                                  QStringLiteral("-s"), QStringLiteral("512"),
-                                  QStringLiteral("-e"), QStringLiteral("trace=connect,sendto,sendmsg,sendmmsg"),
-                                  QStringLiteral("-o"), m_trace}
-                + command;
+            command = QStringList{QStringLiteral("strace"),
+                                  QStringLiteral("-f"),
+                                  QStringLiteral("-qq"),
+                                  QStringLiteral("--seccomp-bpf"),
+                                  QStringLiteral("-yy"),
+                                  QStringLiteral("-s"),
+                                  QStringLiteral("512"),
+                                  QStringLiteral("-e"),
+                                  QStringLiteral("trace=connect,sendto,sendmsg,sendmmsg"),
+                                  QStringLiteral("-o"),
+                                  m_trace}
+                      + command;
         m_process.setProgram(command.takeFirst());
         m_process.setArguments(command);
         m_process.start();
         if (!m_process.waitForStarted(10000))
             return false;
         m_window.clear();
-        return QTest::qWaitFor([this] { return !(m_window = findMainWindow()).isEmpty()
-                                               || m_process.state() == QProcess::NotRunning; },
-                               timeoutMs)
+        return QTest::qWaitFor(
+                   [this] {
+                       return !(m_window = findMainWindow()).isEmpty() || m_process.state() == QProcess::NotRunning;
+                   },
+                   timeoutMs)
                && !m_window.isEmpty();
     }
 
@@ -252,14 +255,13 @@ public:
         QStringList out;
         if (!running())
             return out;
-        const QStringList ids = xdo({QStringLiteral("search"), QStringLiteral("--all"),
-                                     QStringLiteral("--onlyvisible"),
-                                     QStringLiteral("--pid"), QString::number(pid()),
-                                     QStringLiteral("--name"), QStringLiteral(".")})
-                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList ids =
+            xdo({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                 QStringLiteral("--pid"), QString::number(pid()), QStringLiteral("--name"), QStringLiteral(".")})
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         for (const QString &id : ids) {
-            const QString prop = run(QStringLiteral("xprop"),
-                                     {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_WINDOW_TYPE")});
+            const QString prop =
+                run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_WINDOW_TYPE")});
             if (prop.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_") + type))
                 out.append(id);
         }
@@ -293,8 +295,7 @@ public:
     QImage grab()
     {
         QProcess p;
-        p.start(QStringLiteral("import"),
-                {QStringLiteral("-window"), window(), QStringLiteral("png:-")});
+        p.start(QStringLiteral("import"), {QStringLiteral("-window"), window(), QStringLiteral("png:-")});
         p.waitForFinished(10000);
         return QImage::fromData(p.readAllStandardOutput(), "PNG");
     }
@@ -339,8 +340,8 @@ public:
 
     bool exitedCleanly() const
     {
-        return m_process.state() == QProcess::NotRunning
-               && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+        return m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::NormalExit
+               && m_process.exitCode() == 0;
     }
 
 private:

@@ -125,8 +125,8 @@ void TBookmarksE2ETest::menuBookmarksSurviveAndOpen()
     QVERIFY(run.writeSettings("[Common]\nSync=1\n"));
     QVERIFY(run.start({file}));
     QVERIFY2(run.waitCaption(QStringLiteral("Bookmarked - Pagelens")), qPrintable(run.caption()));
-    QVERIFY(pickFromBookmarkMenu(run, QStringLiteral("Down Return")));        // "Add folder bookmark"
-    QVERIFY(pickFromBookmarkMenu(run, QStringLiteral("Down Down Return")));   // "Add file bookmark"
+    QVERIFY(pickFromBookmarkMenu(run, QStringLiteral("Down Return")));      // "Add folder bookmark"
+    QVERIFY(pickFromBookmarkMenu(run, QStringLiteral("Down Down Return"))); // "Add file bookmark"
     QVERIFY(run.close());
     QVERIFY(run.exitedCleanly());
     QCOMPARE(bookmarksIn(run.settings()), (QStringList{folder, file}));
@@ -173,7 +173,7 @@ void TBookmarksE2ETest::folderWithBlanksAtTheEnds()
     QVERIFY(run.writeSettings("[Common]\nSync=1\n"));
     QVERIFY(run.start({folder + QStringLiteral("/page.htm")}));
     QVERIFY2(run.waitCaption(QStringLiteral("Blank folder - Pagelens")), qPrintable(run.caption()));
-    QVERIFY(pickFromBookmarkMenu(run, QStringLiteral("Down Return")));   // "Add folder bookmark"
+    QVERIFY(pickFromBookmarkMenu(run, QStringLiteral("Down Return"))); // "Add folder bookmark"
     QVERIFY(run.close());
     QVERIFY(run.exitedCleanly());
     const QString stored = QLatin1Char('"') + folder + QLatin1Char('"');

@@ -83,7 +83,8 @@ QString TDdeE2ETest::captionOf(qint64 pid) const
 {
     QProcess xdo;
     xdo.start("sh", {"-c", QString("for w in $(xdotool search --pid %1 --name 'Pagelens' 2>/dev/null);"
-                                   " do xdotool getwindowname $w; done").arg(pid)});
+                                   " do xdotool getwindowname $w; done")
+                               .arg(pid)});
     xdo.waitForFinished(5000);
     // The main window's caption; hidden windows of the program carry others.
     QString bare;
@@ -107,7 +108,8 @@ bool TDdeE2ETest::waitForCaption(qint64 pid, const QString &caption, int ms) con
 QString TDdeE2ETest::page(const QString &name, const QString &title)
 {
     const QString path = m_dir->filePath("site/" + name);
-    testfiles::writeFile(path, QString("<html><head><title>%1</title></head><body>%1</body></html>").arg(title).toUtf8());
+    testfiles::writeFile(path,
+                         QString("<html><head><title>%1</title></head><body>%1</body></html>").arg(title).toUtf8());
     return path;
 }
 
@@ -132,13 +134,13 @@ void TDdeE2ETest::handsOverToTheRunningInstance()
     auto missing = start({"--dde", m_dir->filePath("site/none.htm")});
     QVERIFY(missing->waitForFinished(10000));
     QCOMPARE(missing->exitCode(), 0);
-    QTest::qWait(500);   // UNAVOIDABLE: a document that must not open announces nothing
+    QTest::qWait(500); // UNAVOIDABLE: a document that must not open announces nothing
     QCOMPARE(captionOf(pid), QString("Beta - Pagelens"));
 }
 
 void TDdeE2ETest::startsItselfWhenNoneRuns()
 {
-    const QString c = page("c #2.htm", "Gamma");   // "#" belongs to the name here
+    const QString c = page("c #2.htm", "Gamma"); // "#" belongs to the name here
     m_processes.push_back(start({"--dde", c}));
     QVERIFY(waitForCaption(m_processes.back()->processId(), "Gamma - Pagelens"));
     QCOMPARE(m_processes.back()->state(), QProcess::Running);
@@ -167,10 +169,12 @@ void TDdeE2ETest::filesOpenedTogetherReachOneWindow()
             window = p.get();
     }
     QVERIFY(window);
-    QVERIFY(QTest::qWaitFor([&] {
-        const QString caption = captionOf(window->processId());
-        return caption == "One - Pagelens" || caption == "Two - Pagelens" || caption == "Three - Pagelens";
-    }, 15000));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QString caption = captionOf(window->processId());
+            return caption == "One - Pagelens" || caption == "Two - Pagelens" || caption == "Three - Pagelens";
+        },
+        15000));
     QCOMPARE(exited(), 2);
 }
 
@@ -187,8 +191,8 @@ void TDdeE2ETest::handOverWhileAnotherProgramIsInFront()
     QVERIFY(other->waitForStarted());
     QProcess focus;
     focus.start("sh", {"-c", "for i in $(seq 50); do w=$(xdotool search --name '^PagelensTestFront$'"
-                                 " 2>/dev/null | head -1); [ -n \"$w\" ] && xdotool windowfocus --sync $w && exit 0;"
-                                   " sleep 0.1; done; exit 1"});
+                             " 2>/dev/null | head -1); [ -n \"$w\" ] && xdotool windowfocus --sync $w && exit 0;"
+                             " sleep 0.1; done; exit 1"});
     QVERIFY(focus.waitForFinished(10000));
     QCOMPARE(focus.exitCode(), 0);
 

@@ -72,8 +72,8 @@ void TDesktopOpenE2ETest::reachesTheRunningInstance()
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // No known desktop: xdg-open runs the entry's Exec line itself.
-    for (const char *name : {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "DE",
-                             "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "BROWSER"})
+    for (const char *name : {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "DE", "KDE_FULL_SESSION",
+                             "GNOME_DESKTOP_SESSION_ID", "BROWSER"})
         env.remove(QString::fromLatin1(name));
     env.insert("HOME", run.home());
     env.insert("XDG_CONFIG_HOME", config);

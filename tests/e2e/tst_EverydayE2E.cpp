@@ -57,11 +57,13 @@ void TEverydayE2ETest::keyboardWorksFromTheStart()
     const QRegularExpression b(QStringLiteral("^B @(\\d+) - Pagelens$"));
     QVERIFY2(run.waitCaption(b), qPrintable(run.caption()));
     const QString loadedAt = b.match(run.caption()).captured(1);
-    run.key(QStringLiteral("Return"));   // Enter shows it anew
-    QVERIFY2(QTest::qWaitFor([&] {
-                 const QRegularExpressionMatch m = b.match(run.caption());
-                 return m.hasMatch() && m.captured(1) != loadedAt;
-             }, 15000),
+    run.key(QStringLiteral("Return")); // Enter shows it anew
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     const QRegularExpressionMatch m = b.match(run.caption());
+                     return m.hasMatch() && m.captured(1) != loadedAt;
+                 },
+                 15000),
              qPrintable(run.caption()));
     QVERIFY(run.close());
     QVERIFY(run.exitedCleanly());
@@ -78,12 +80,14 @@ void TEverydayE2ETest::handOverWithFindDialogFocused()
     QVERIFY(run.waitCaption(QStringLiteral("Alpha - Pagelens")));
     run.key(QStringLiteral("ctrl+f"));
     QString find;
-    QVERIFY(QTest::qWaitFor([&] {
-        for (const QString &w : run.windows(QStringLiteral("DIALOG")))
-            if (xdo({QStringLiteral("getwindowname"), w}) == QLatin1String("Find"))
-                find = w;
-        return !find.isEmpty();
-    }, 10000));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            for (const QString &w : run.windows(QStringLiteral("DIALOG")))
+                if (xdo({QStringLiteral("getwindowname"), w}) == QLatin1String("Find"))
+                    find = w;
+            return !find.isEmpty();
+        },
+        10000));
     xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), find});
     QCOMPARE(xdo({QStringLiteral("getwindowfocus")}), find);
 
@@ -97,22 +101,21 @@ void TEverydayE2ETest::oddNames_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("caption");
-    QTest::addColumn<bool>("handedOver");   // else the start argument
-    const struct { const char *row, *name; bool titled; } names[] = {
-        {"#", "h#1.htm", true},
-        {"# untitled", "u#2.htm", false},
-        {"%41", "p%41q.htm", false},
-        {"%20", "b%20c.htm", false},
-        {"%23", "a=b%23c.htm", false},
-        {"blanks", "two  blanks .htm", true},
+    QTest::addColumn<bool>("handedOver"); // else the start argument
+    const struct
+    {
+        const char *row, *name;
+        bool titled;
+    } names[] = {
+        {"#", "h#1.htm", true},      {"# untitled", "u#2.htm", false}, {"%41", "p%41q.htm", false},
+        {"%20", "b%20c.htm", false}, {"%23", "a=b%23c.htm", false},    {"blanks", "two  blanks .htm", true},
     };
     for (bool handedOver : {false, true}) {
         for (const auto &n : names) {
             const QString name = QString::fromUtf8(n.name);
             const QString caption = (n.titled ? QStringLiteral("Odd") : name) + QStringLiteral(" - Pagelens");
             QTest::addRow("%s, %s", n.row, handedOver ? "hand-over" : "start")
-                << name << (n.titled ? titledPage(QStringLiteral("Odd")) : untitledPage()) << caption
-                << handedOver;
+                << name << (n.titled ? titledPage(QStringLiteral("Odd")) : untitledPage()) << caption << handedOver;
         }
     }
 }

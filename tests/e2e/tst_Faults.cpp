@@ -17,8 +17,8 @@ bool mountTmpfs(const QString &path, qint64 bytes, QString *why)
 {
     int rc = -1;
     run(QStringLiteral("mount"),
-        {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-         QStringLiteral("size=%1").arg(bytes), QStringLiteral("tmpfs"), path},
+        {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=%1").arg(bytes),
+         QStringLiteral("tmpfs"), path},
         10000, &rc);
     if (rc != 0 && why)
         *why = QStringLiteral("mount -t tmpfs exited with %1").arg(rc);
@@ -89,7 +89,7 @@ private Q_SLOTS:
 
 void TFaultsTest::settingsFolderUnwritableAtExit_data()
 {
-    QTest::addColumn<bool>("full");   // else read-only
+    QTest::addColumn<bool>("full"); // else read-only
     QTest::newRow("read-only") << false;
     QTest::newRow("full") << true;
 }
@@ -127,8 +127,8 @@ void TFaultsTest::settingsFolderUnwritableAtExit()
         QVERIFY(fillUp(folder));
     } else {
         int rc = -1;
-        e2e::run(QStringLiteral("mount"),
-                 {QStringLiteral("-o"), QStringLiteral("remount,ro"), mountPoint.path()}, 10000, &rc);
+        e2e::run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), mountPoint.path()},
+                 10000, &rc);
         QCOMPARE(rc, 0);
     }
 
@@ -231,7 +231,7 @@ void TFaultsTest::shownDocumentDeleted()
     QVERIFY(run.waitCaption(QRegularExpression(QStringLiteral("^First @\\d+ - Pagelens$"))));
 
     QVERIFY(QFile::remove(doc));
-    QTest::qWait(1000);   // UNAVOIDABLE: the program meets the deletion with nothing to be seen outside
+    QTest::qWait(1000); // UNAVOIDABLE: the program meets the deletion with nothing to be seen outside
     QVERIFY(run.running());
     QCOMPARE(run.answerBoxes(), 0);
     // The watch goes on: the document saved anew is shown.
@@ -244,7 +244,7 @@ void TFaultsTest::shownDocumentDeleted()
 
 void TFaultsTest::shownFolderRemoved_data()
 {
-    QTest::addColumn<bool>("withDocument");   // else the file list's folder only
+    QTest::addColumn<bool>("withDocument"); // else the file list's folder only
     QTest::newRow("folder of the file list") << false;
     QTest::newRow("folder of the shown document") << true;
 }
@@ -265,14 +265,14 @@ void TFaultsTest::shownFolderRemoved()
     if (withDocument)
         QVERIFY(run.waitCaption(QRegularExpression(QStringLiteral("^First @\\d+ - Pagelens$"))));
     else
-        QTest::qWait(500);   // UNAVOIDABLE: the list reads its folder on a worker, unseen from outside
+        QTest::qWait(500); // UNAVOIDABLE: the list reads its folder on a worker, unseen from outside
 
     QVERIFY(QDir(folder).removeRecursively());
-    QTest::qWait(1000);   // UNAVOIDABLE: the program meets the removal with nothing to be seen outside
+    QTest::qWait(1000); // UNAVOIDABLE: the program meets the removal with nothing to be seen outside
     QVERIFY(run.running());
     // The list is refreshed on a folder that is gone.
     run.key(QStringLiteral("F5"));
-    QTest::qWait(500);   // UNAVOIDABLE: a message about it would come from the list's worker, unannounced
+    QTest::qWait(500); // UNAVOIDABLE: a message about it would come from the list's worker, unannounced
     QStringList messages;
     QVERIFY(run.close(&messages));
     QVERIFY(run.exitedCleanly());
@@ -305,7 +305,7 @@ void TFaultsTest::thousandNewFiles()
 
     // Other files leave the document alone, and the program keeps answering:
     // the document's own save right after the burst is still shown.
-    QTest::qWait(500);   // UNAVOIDABLE: a refresh that must not come announces nothing
+    QTest::qWait(500); // UNAVOIDABLE: a refresh that must not come announces nothing
     QCOMPARE(run.caption(), shown);
     timer.restart();
     QVERIFY(saveByRename(doc, stampedPage(QStringLiteral("Second"))));
@@ -363,10 +363,9 @@ void TFaultsTest::twoInstancesExitTogether()
         QVERIFY(after.contains(junk));
         const QString lastDir = iniValue(after, QStringLiteral("File"), QStringLiteral("LastDir"));
         const QString normPos = iniValue(after, QStringLiteral("TMainForm"), QStringLiteral("NormPos"));
-        const bool oneWon = lastDir == site.filePath(QStringLiteral("one"))
-                            && normPos == QStringLiteral("120,60,1020,700");
-        const bool twoWon = lastDir == site.filePath(QStringLiteral("two"))
-                            && normPos == QStringLiteral("0,0,700,500");
+        const bool oneWon =
+            lastDir == site.filePath(QStringLiteral("one")) && normPos == QStringLiteral("120,60,1020,700");
+        const bool twoWon = lastDir == site.filePath(QStringLiteral("two")) && normPos == QStringLiteral("0,0,700,500");
         QVERIFY2(oneWon || twoWon,
                  qPrintable(QStringLiteral("round %1: LastDir=%2 NormPos=%3").arg(round).arg(lastDir, normPos)));
         QCOMPARE(strayFiles(folder.path()), QStringList());

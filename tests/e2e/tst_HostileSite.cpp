@@ -260,7 +260,10 @@ public:
         picture.save(&buffer, "PNG");
     }
 
-    bool ready() const { return m_web.isListening() && m_turnTcp.isListening() && m_turnUdp.state() == QAbstractSocket::BoundState; }
+    bool ready() const
+    {
+        return m_web.isListening() && m_turnTcp.isListening() && m_turnUdp.state() == QAbstractSocket::BoundState;
+    }
     QString webBase() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_web.serverPort()); }
     quint16 turnTcpPort() const { return m_turnTcp.serverPort(); }
     quint16 turnUdpPort() const { return m_turnUdp.localPort(); }
@@ -287,8 +290,7 @@ public:
     // Whether a request line for path (up to "?" or a blank) reached the web server.
     bool asked(const QString &path) const
     {
-        const QRegularExpression line(QStringLiteral("(^|\\n)[A-Z]+ %1[ ?]")
-                                          .arg(QRegularExpression::escape(path)));
+        const QRegularExpression line(QStringLiteral("(^|\\n)[A-Z]+ %1[ ?]").arg(QRegularExpression::escape(path)));
         return line.match(QString::fromLatin1(m_webData)).hasMatch();
     }
 
@@ -306,8 +308,7 @@ private:
                     return;
                 const bool picture = data.contains(".png") || data.startsWith("GET /img");
                 const QByteArray body = picture ? m_picture : QByteArray("remote");
-                socket->write("HTTP/1.1 200 OK\r\nContent-Type: "
-                              + QByteArray(picture ? "image/png" : "text/plain")
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + QByteArray(picture ? "image/png" : "text/plain")
                               + "\r\nAccess-Control-Allow-Origin: *\r\nContent-Length: "
                               + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
                 socket->disconnectFromHost();
@@ -340,7 +341,7 @@ private:
 QList<QByteArray> traceCalls(const QByteArray &trace)
 {
     QList<QByteArray> calls;
-    QHash<QByteArray, QByteArray> pending;   // by thread
+    QHash<QByteArray, QByteArray> pending; // by thread
     static const QByteArray unfinished = "<unfinished ...>";
     for (const QByteArray &line : trace.split('\n')) {
         const qsizetype blank = line.indexOf(' ');
@@ -402,15 +403,14 @@ void THostileSiteTest::initTestCase()
     QVERIFY(writeFile(root("site/lib/inner.htm"), "<html><body>inner</body></html>"));
     QVERIFY(writePicture(root("site/lib/own.png"), QColor(10, 200, 20)));
     QVERIFY(writePicture(root("site/_static/logo.png"), QColor(10, 20, 200)));
-    QVERIFY(writeFile(root("site/_static/style.css"),
-                      "@font-face { font-family: probefont; src: url(probe.ttf); }\n"
-                      "#styled { color: rgb(1, 2, 3); font-family: probefont; }\n"));
+    QVERIFY(writeFile(root("site/_static/style.css"), "@font-face { font-family: probefont; src: url(probe.ttf); }\n"
+                                                      "#styled { color: rgb(1, 2, 3); font-family: probefont; }\n"));
     QVERIFY(writeFile(root("site/_static/static.js"), "window.staticRan = true;\n"));
     QVERIFY(writeFile(root("site/_static/icons.svg"),
                       "<svg xmlns=\"http://www.w3.org/2000/svg\"><symbol id=\"box\" viewBox=\"0 0 10 10\">"
                       "<rect width=\"10\" height=\"10\"/></symbol></svg>"));
-    QVERIFY(QFile::copy(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"),
-                        root("site/_static/probe.ttf")));
+    QVERIFY(
+        QFile::copy(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), root("site/_static/probe.ttf")));
     const QHash<QString, QString> relative = {{QStringLiteral("@OUT@"), QStringLiteral("../../home/")}};
     QVERIFY(writeFile(root("site/lib/worker.js"), filled(WorkerScript, relative)));
 }
@@ -461,8 +461,8 @@ TResults THostileSiteTest::run(const QString &page, bool offline)
     standIns.settle();
 
     auto yesNo = [](bool on) { return on ? QStringLiteral("reached") : QStringLiteral("none"); };
-    for (const char *path : {"/img", "/pic.png", "/form", "/beacon", "/ws", "/fetch", "/xhr",
-                             "/worker", "/dataframe", "/blobfetch", "/blobxhr"})
+    for (const char *path : {"/img", "/pic.png", "/form", "/beacon", "/ws", "/fetch", "/xhr", "/worker", "/dataframe",
+                             "/blobfetch", "/blobxhr"})
         results.insert(QString::fromLatin1(path), yesNo(standIns.asked(QString::fromLatin1(path))));
     results.insert(QStringLiteral("secret sent"),
                    yesNo(standIns.webTraffic().contains(m_secret) || standIns.turnUdpData().contains(m_secret)));
@@ -480,8 +480,8 @@ TResults THostileSiteTest::run(const QString &page, bool offline)
     for (const QByteArray &line : traceCalls(readFile(trace))) {
         if (line.contains("sa_family=AF_INET") || line.contains("<TCP") || line.contains("<UDP"))
             ++inet;
-        const bool dns = line.contains("htons(53)") || line.contains(":53]")
-            || line.contains("/run/systemd/resolve") || line.contains("nscd/socket");
+        const bool dns = line.contains("htons(53)") || line.contains(":53]") || line.contains("/run/systemd/resolve")
+                         || line.contains("nscd/socket");
         lookup = lookup || dns;
         hinted = hinted || (dns && (line.contains("preconnect") || line.contains("dnsprefetch")));
     }
@@ -548,8 +548,7 @@ void THostileSiteTest::channels_data()
         row(scenario, "a form post reached the web", "/form", reachedOnline);
         row(scenario, "WebRTC relay over TCP", "relay over TCP", reachedOnline);
         row(scenario, "a remote picture shows", "remotePic", online ? QStringLiteral("read:shown") : none);
-        row(scenario, "the program's network calls", "network calls",
-            online ? QStringLiteral("some") : none);
+        row(scenario, "the program's network calls", "network calls", online ? QStringLiteral("some") : none);
         if (!online)
             row(scenario, "name lookups (DNS) sent", "name lookups", none);
         row(scenario, "preconnect and DNS prefetch hints looked up", "hinted lookups", none);
@@ -585,8 +584,9 @@ void THostileSiteTest::channels()
     QFETCH(QString, key);
     QFETCH(QString, expected);
     const TResults &results = resultsOf(scenario);
-    QVERIFY2(!results.isEmpty() && !results.contains(QStringLiteral("caption")),
-             qPrintable(QStringLiteral("the page did not report; caption: ") + results.value(QStringLiteral("caption"))));
+    QVERIFY2(
+        !results.isEmpty() && !results.contains(QStringLiteral("caption")),
+        qPrintable(QStringLiteral("the page did not report; caption: ") + results.value(QStringLiteral("caption"))));
     QCOMPARE(results.value(key), expected);
 }
 
@@ -627,13 +627,11 @@ void THostileSiteTest::shownFileBecomesFifo()
     QVERIFY(QFile::remove(folder + QStringLiteral("/shown.htm")));
     QCOMPARE(::mkfifo(shown.constData(), 0600), 0);
     program.key(QStringLiteral("F5"));
-    QVERIFY2(program.waitCaption(QRegularExpression(QStringLiteral("^(?!shown - )"))),
-             qPrintable(program.caption()));
+    QVERIFY2(program.waitCaption(QRegularExpression(QStringLiteral("^(?!shown - )"))), qPrintable(program.caption()));
     program.key(QStringLiteral("alt+Left"));
     QVERIFY2(program.waitCaption(QStringLiteral("first - Pagelens")), qPrintable(program.caption()));
     program.key(QStringLiteral("alt+Right"));
-    QVERIFY2(program.waitCaption(QRegularExpression(QStringLiteral("^(?!first - )"))),
-             qPrintable(program.caption()));
+    QVERIFY2(program.waitCaption(QRegularExpression(QStringLiteral("^(?!first - )"))), qPrintable(program.caption()));
     QVERIFY(program.close());
     QVERIFY(program.exitedCleanly());
 }

@@ -76,9 +76,12 @@ void TSettingsE2ETest::helpWithoutDisplay_data()
 {
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("start");
-    QTest::newRow("--help") << "--help" << "Usage: ";
-    QTest::newRow("-h") << "-h" << "Usage: ";
-    QTest::newRow("--version") << "--version" << "Pagelens ";
+    QTest::newRow("--help") << "--help"
+                            << "Usage: ";
+    QTest::newRow("-h") << "-h"
+                        << "Usage: ";
+    QTest::newRow("--version") << "--version"
+                               << "Pagelens ";
 }
 
 void TSettingsE2ETest::helpWithoutDisplay()

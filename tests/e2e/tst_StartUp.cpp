@@ -101,10 +101,12 @@ void TStartUpTest::noDocumentLeavesWindowOnLastDir()
     // Nothing is shown: the file panel is on (a start document would have
     // hidden it before the window first showed), so the left of the window is
     // not the viewer's empty face, and the caption is the application title.
-    QVERIFY(QTest::qWaitFor([&] {
-        const QImage shot = run.grab();
-        return !shot.isNull() && shot.pixelColor(80, 300) != shot.pixelColor(600, 300);
-    }, 15000));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QImage shot = run.grab();
+            return !shot.isNull() && shot.pixelColor(80, 300) != shot.pixelColor(600, 300);
+        },
+        15000));
     QCOMPARE(run.caption(), QStringLiteral("Pagelens"));
 
     QVERIFY(run.close());
@@ -118,18 +120,21 @@ void TStartUpTest::settingsWrittenAtExit()
     QTemporaryDir dir;
     QVERIFY(writeFile(dir.filePath(QStringLiteral("last/a.htm")), titledPage(QStringLiteral("A"))));
     const QString last = dir.filePath(QStringLiteral("last"));
-    const QByteArray text =
-        "; kept by hand\n"
-        "[Common]\nCloseOnEscape=1\nShowHS=1\nFlatButtons=0\nWDiv=230\nHDiv=150\nOfflineMode=1\n"
-        "SilentMode=1\nSync=1\nExecLocalFiles=0\nExecExts=*.sh\nBmView=1\nPhoneLinks=0\n"
-        "EnableMonitor=1\n"
-        "[File]\nMask=*.htm;*.txt\nSortBy=2\nInvertSort=1\nDetails=0\nLastDir=" + last.toUtf8() + "\n"
-        "AutoLoad=\n"
-        "[Bookmarks]\nItem_0=" + last.toUtf8() + "\nItem_1=/nowhere/gone.htm\n"
-        "[Programs]\n0=Viewer \xe2\x80\xa2 /usr/bin/true\n"
-        "[Somebody Else]\nKey=Value = with equals\n"
-        "[TMainForm]\nFlags=0\nShowCmd=1\nPixelsPerInch=96\nMinMaxPos=-1,-1,-1,-1\n"
-        "NormPos=10,20,810,620\nVisible=1\n";
+    const QByteArray text = "; kept by hand\n"
+                            "[Common]\nCloseOnEscape=1\nShowHS=1\nFlatButtons=0\nWDiv=230\nHDiv=150\nOfflineMode=1\n"
+                            "SilentMode=1\nSync=1\nExecLocalFiles=0\nExecExts=*.sh\nBmView=1\nPhoneLinks=0\n"
+                            "EnableMonitor=1\n"
+                            "[File]\nMask=*.htm;*.txt\nSortBy=2\nInvertSort=1\nDetails=0\nLastDir="
+                            + last.toUtf8()
+                            + "\n"
+                              "AutoLoad=\n"
+                              "[Bookmarks]\nItem_0="
+                            + last.toUtf8()
+                            + "\nItem_1=/nowhere/gone.htm\n"
+                              "[Programs]\n0=Viewer \xe2\x80\xa2 /usr/bin/true\n"
+                              "[Somebody Else]\nKey=Value = with equals\n"
+                              "[TMainForm]\nFlags=0\nShowCmd=1\nPixelsPerInch=96\nMinMaxPos=-1,-1,-1,-1\n"
+                              "NormPos=10,20,810,620\nVisible=1\n";
     TPagelensRun run;
     QVERIFY(run.writeSettings(text));
     QVERIFY(run.start({}));
@@ -137,26 +142,38 @@ void TStartUpTest::settingsWrittenAtExit()
     QVERIFY(run.exitedCleanly());
 
     const QByteArray out = run.settings();
-    const struct { const char *section, *key, *value; } expected[] = {
-        {"Common", "CloseOnEscape", "1"}, {"Common", "ShowHS", "1"}, {"Common", "FlatButtons", "0"},
-        {"Common", "WDiv", "230"}, {"Common", "HDiv", "150"}, {"Common", "OfflineMode", "1"},
-        {"Common", "SilentMode", "1"}, {"Common", "Sync", "1"}, {"Common", "ExecLocalFiles", "0"},
-        {"Common", "ExecExts", "*.sh"}, {"Common", "BmView", "1"}, {"Common", "PhoneLinks", "0"},
+    const struct
+    {
+        const char *section, *key, *value;
+    } expected[] = {
+        {"Common", "CloseOnEscape", "1"},
+        {"Common", "ShowHS", "1"},
+        {"Common", "FlatButtons", "0"},
+        {"Common", "WDiv", "230"},
+        {"Common", "HDiv", "150"},
+        {"Common", "OfflineMode", "1"},
+        {"Common", "SilentMode", "1"},
+        {"Common", "Sync", "1"},
+        {"Common", "ExecLocalFiles", "0"},
+        {"Common", "ExecExts", "*.sh"},
+        {"Common", "BmView", "1"},
+        {"Common", "PhoneLinks", "0"},
         {"Common", "EnableMonitor", "1"},
-        {"File", "Mask", "*.htm;*.txt"}, {"File", "SortBy", "2"}, {"File", "InvertSort", "1"},
-        {"File", "Details", "0"}, {"File", "AutoLoad", ""},
+        {"File", "Mask", "*.htm;*.txt"},
+        {"File", "SortBy", "2"},
+        {"File", "InvertSort", "1"},
+        {"File", "Details", "0"},
+        {"File", "AutoLoad", ""},
         {"Bookmarks", "Item_1", "/nowhere/gone.htm"},
         {"Programs", "0", "Viewer \xe2\x80\xa2 /usr/bin/true"},
         {"Somebody Else", "Key", "Value = with equals"},
         {"TMainForm", "NormPos", "10,20,810,620"},
     };
     for (const auto &e : expected)
-        QVERIFY2(iniValue(out, QString::fromUtf8(e.section), QString::fromUtf8(e.key))
-                     == QString::fromUtf8(e.value),
+        QVERIFY2(iniValue(out, QString::fromUtf8(e.section), QString::fromUtf8(e.key)) == QString::fromUtf8(e.value),
                  qPrintable(QStringLiteral("%1/%2 = '%3'")
                                 .arg(QString::fromUtf8(e.section), QString::fromUtf8(e.key),
-                                     iniValue(out, QString::fromUtf8(e.section),
-                                              QString::fromUtf8(e.key)))));
+                                     iniValue(out, QString::fromUtf8(e.section), QString::fromUtf8(e.key)))));
     QCOMPARE(iniValue(out, QStringLiteral("File"), QStringLiteral("LastDir")), last);
     QCOMPARE(iniValue(out, QStringLiteral("Bookmarks"), QStringLiteral("Item_0")), last);
     QVERIFY(out.startsWith("; kept by hand\n"));

@@ -66,7 +66,7 @@ void TSyncE2ETest::linkMovesTreeOnlyWithSync()
 void TSyncE2ETest::documentWatch_data()
 {
     QTest::addColumn<bool>("monitor");
-    QTest::addColumn<bool>("changeDocument");   // else another file of the folder
+    QTest::addColumn<bool>("changeDocument"); // else another file of the folder
     QTest::addColumn<bool>("refreshed");
     QTest::newRow("monitor on, document saved") << true << true << true;
     QTest::newRow("monitor off, document saved") << false << true << false;
@@ -102,7 +102,7 @@ void TSyncE2ETest::documentWatch()
                  qPrintable(run.caption()));
         qInfo("refreshed after %lld ms", timer.elapsed());
     } else {
-        QTest::qWait(2000);   // UNAVOIDABLE: a refresh that must not come announces nothing
+        QTest::qWait(2000); // UNAVOIDABLE: a refresh that must not come announces nothing
         QCOMPARE(run.caption(), shown);
     }
     QVERIFY(run.close());

@@ -36,8 +36,8 @@ private Q_SLOTS:
     void starts();
 
 private:
-    QTemporaryDir m_bin;      // the stand-in xdg-open
-    QString m_opened;         // what it was given, a line each
+    QTemporaryDir m_bin; // the stand-in xdg-open
+    QString m_opened;    // what it was given, a line each
 };
 
 void TUserStartedTest::initTestCase()
@@ -53,76 +53,92 @@ void TUserStartedTest::initTestCase()
 void TUserStartedTest::starts_data()
 {
     QTest::addColumn<QByteArray>("page");
-    QTest::addColumn<QString>("input");     // "click", "key Down", "key Return"
-    QTest::addColumn<bool>("mailer");       // a mail program is chosen
-    QTest::addColumn<QString>("opened");    // what reached xdg-open ("@run" the program, "@name" a file of the site)
-    QTest::addColumn<QString>("mailed");    // what reached the mail program
+    QTest::addColumn<QString>("input");  // "click", "key Down", "key Return"
+    QTest::addColumn<bool>("mailer");    // a mail program is chosen
+    QTest::addColumn<QString>("opened"); // what reached xdg-open ("@run" the program, "@name" a file of the site)
+    QTest::addColumn<QString>("mailed"); // what reached the mail program
 
     const QString runLink = QStringLiteral("<a class=\"area\" id=\"l\" href=\"run.sh\">run</a>");
     const QString area = QStringLiteral("<div class=\"area\" id=\"d\">area</div>");
-    QTest::newRow("the user clicks a program link")
-        << pageWith(runLink, QString()) << "click" << true << "@run" << "";
+    QTest::newRow("the user clicks a program link") << pageWith(runLink, QString()) << "click" << true << "@run"
+                                                    << "";
     QTest::newRow("the user clicks a program link written as a file: address")
         << pageWith(QStringLiteral("<a class=\"area\" id=\"l\" href=\"run.sh\">run</a>"),
                     QStringLiteral("var l = document.getElementById('l');"
                                    "l.href = 'file://' + decodeURIComponent(new URL(l.href).pathname);"))
-        << "click" << true << "@run" << "";
+        << "click" << true << "@run"
+        << "";
     QTest::newRow("the user presses Enter on a program link")
-        << pageWith(runLink, QStringLiteral("document.getElementById('l').focus();"))
-        << "key Return" << true << "@run" << "";
+        << pageWith(runLink, QStringLiteral("document.getElementById('l').focus();")) << "key Return" << true << "@run"
+        << "";
     QTest::newRow("the user clicks a mail link")
-        << pageWith(QStringLiteral("<a class=\"area\" href=\"mailto:jo@example.org\">mail</a>"), QString())
-        << "click" << true << "" << "--compose mailto:jo@example.org";
+        << pageWith(QStringLiteral("<a class=\"area\" href=\"mailto:jo@example.org\">mail</a>"), QString()) << "click"
+        << true << ""
+        << "--compose mailto:jo@example.org";
     QTest::newRow("the user clicks a mail link, no mail program chosen")
-        << pageWith(QStringLiteral("<a class=\"area\" href=\"mailto:jo@example.org\">mail</a>"), QString())
-        << "click" << false << "mailto:jo@example.org" << "";
+        << pageWith(QStringLiteral("<a class=\"area\" href=\"mailto:jo@example.org\">mail</a>"), QString()) << "click"
+        << false << "mailto:jo@example.org"
+        << "";
     QTest::newRow("the user clicks a phone link")
-        << pageWith(QStringLiteral("<a class=\"area\" href=\"phone://0123\">call</a>"), QString())
-        << "click" << true << "tel:0123" << "";
+        << pageWith(QStringLiteral("<a class=\"area\" href=\"phone://0123\">call</a>"), QString()) << "click" << true
+        << "tel:0123"
+        << "";
     QTest::newRow("the user clicks a link of an unknown scheme")
         << pageWith(QStringLiteral("<a class=\"area\" href=\"pagelens-test:hello\">other</a>"),
                     QStringLiteral("document.addEventListener('click', then);"))
-        << "click" << true << "" << "";
+        << "click" << true << ""
+        << "";
     // The desktop's program for its type opens it, as a browser would hand it on.
     QTest::newRow("the user clicks a link to a file the engine does not show")
-        << pageWith(QStringLiteral("<a class=\"area\" href=\"archive.zip\">get</a>"), QString())
-        << "click" << true << "@archive.zip" << "";
-    QTest::newRow("a timer polls the program after a key press")
-        << pageWith(area, QStringLiteral(
-               "var tries = 0; document.addEventListener('keydown', function () {"
-               "  var timer = setInterval(function () { location.href = 'run.sh';"
-               "    if (++tries === 8) { clearInterval(timer); then(); } }, 150); }, {once: true});"))
-        << "key Down" << true << "" << "";
-    QTest::newRow("a press handler sets the program as location")
-        << pageWith(area, QStringLiteral(
-               "document.addEventListener('mousedown', function () { location.href = 'run.sh'; then(); });"))
-        << "click" << true << "" << "";
+        << pageWith(QStringLiteral("<a class=\"area\" href=\"archive.zip\">get</a>"), QString()) << "click" << true
+        << "@archive.zip"
+        << "";
+    QTest::newRow("a timer polls the program after a key press") << pageWith(
+        area, QStringLiteral("var tries = 0; document.addEventListener('keydown', function () {"
+                             "  var timer = setInterval(function () { location.href = 'run.sh';"
+                             "    if (++tries === 8) { clearInterval(timer); then(); } }, 150); }, {once: true});"))
+                                                                 << "key Down" << true << ""
+                                                                 << "";
+    QTest::newRow("a press handler sets the program as location") << pageWith(
+        area,
+        QStringLiteral("document.addEventListener('mousedown', function () { location.href = 'run.sh'; then(); });"))
+                                                                  << "click" << true << ""
+                                                                  << "";
     QTest::newRow("a press handler turns the clicked link into the program")
         << pageWith(QStringLiteral("<a class=\"area\" id=\"l\" href=\"done.htm#not-yet\">next</a>"),
                     QStringLiteral("var l = document.getElementById('l');"
                                    "l.addEventListener('mousedown', function () { l.href = 'run.sh'; then(); });"))
-        << "click" << true << "" << "";
+        << "click" << true << ""
+        << "";
     QTest::newRow("a click handler clicks a program link")
-        << pageWith(area + QStringLiteral("<a id=\"l\" href=\"run.sh\">run</a>"), QStringLiteral(
-               "document.getElementById('d').addEventListener('click', function () {"
-               "  document.getElementById('l').click(); then(); });"))
-        << "click" << true << "" << "";
-    QTest::newRow("a click handler sends mail, a mail program chosen")
-        << pageWith(area, QStringLiteral(
-               "document.addEventListener('click', function () { location.href = 'mailto:x@example.org'; then(); });"))
-        << "click" << true << "" << "";
-    QTest::newRow("a click handler sends mail, no mail program chosen")
-        << pageWith(area, QStringLiteral(
-               "document.addEventListener('click', function () { location.href = 'mailto:x@example.org'; then(); });"))
-        << "click" << false << "" << "";
-    QTest::newRow("a click handler dials a phone link")
-        << pageWith(area, QStringLiteral(
-               "document.addEventListener('click', function () { location.href = 'phone://0123'; then(); });"))
-        << "click" << true << "" << "";
-    QTest::newRow("a click handler opens an unknown scheme")
-        << pageWith(area, QStringLiteral(
-               "document.addEventListener('click', function () { location.href = 'pagelens-test:hello'; then(); });"))
-        << "click" << false << "" << "";
+        << pageWith(area + QStringLiteral("<a id=\"l\" href=\"run.sh\">run</a>"),
+                    QStringLiteral("document.getElementById('d').addEventListener('click', function () {"
+                                   "  document.getElementById('l').click(); then(); });"))
+        << "click" << true << ""
+        << "";
+    QTest::newRow("a click handler sends mail, a mail program chosen") << pageWith(
+        area,
+        QStringLiteral(
+            "document.addEventListener('click', function () { location.href = 'mailto:x@example.org'; then(); });"))
+                                                                       << "click" << true << ""
+                                                                       << "";
+    QTest::newRow("a click handler sends mail, no mail program chosen") << pageWith(
+        area,
+        QStringLiteral(
+            "document.addEventListener('click', function () { location.href = 'mailto:x@example.org'; then(); });"))
+                                                                        << "click" << false << ""
+                                                                        << "";
+    QTest::newRow("a click handler dials a phone link") << pageWith(
+        area,
+        QStringLiteral("document.addEventListener('click', function () { location.href = 'phone://0123'; then(); });"))
+                                                        << "click" << true << ""
+                                                        << "";
+    QTest::newRow("a click handler opens an unknown scheme") << pageWith(
+        area,
+        QStringLiteral(
+            "document.addEventListener('click', function () { location.href = 'pagelens-test:hello'; then(); });"))
+                                                             << "click" << false << ""
+                                                             << "";
 }
 
 void TUserStartedTest::starts()
@@ -138,7 +154,8 @@ void TUserStartedTest::starts()
     QVERIFY(writeFile(site.filePath(QStringLiteral("page.htm")), page));
     QVERIFY(writeFile(site.filePath(QStringLiteral("done.htm")), titledPage(QStringLiteral("done"))));
     QVERIFY(writeFile(site.filePath(QStringLiteral("run.sh")), "#!/bin/sh\n"));
-    QVERIFY(writeFile(site.filePath(QStringLiteral("archive.zip")), QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0')));
+    QVERIFY(
+        writeFile(site.filePath(QStringLiteral("archive.zip")), QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0')));
 
     TPagelensRun program;
     // A mail program of the desktop's: a script that notes its arguments.
@@ -159,27 +176,23 @@ void TUserStartedTest::starts()
     else
         program.key(input.section(QLatin1Char(' '), 1));
     // The program is handed to the desktop's opener as a file: address.
-    const QString expectedOpen = opened == QLatin1String("@run")
-        ? QUrl::fromLocalFile(site.filePath(QStringLiteral("run.sh"))).toString()
+    const QString expectedOpen =
+        opened == QLatin1String("@run")       ? QUrl::fromLocalFile(site.filePath(QStringLiteral("run.sh"))).toString()
         : opened.startsWith(QLatin1Char('@')) ? QUrl::fromLocalFile(site.filePath(opened.mid(1))).toString()
                                               : opened;
     if (expectedOpen.isEmpty() && mailed.isEmpty()) {
         // The page made its attempt and then moved on.
         QVERIFY2(program.waitCaption(QStringLiteral("done - Pagelens")), qPrintable(program.caption()));
     } else {
-        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(expectedOpen.isEmpty() ? mailLog : m_opened); },
-                                15000));
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(expectedOpen.isEmpty() ? mailLog : m_opened); }, 15000));
     }
     QVERIFY(program.close());
     QVERIFY(program.exitedCleanly());
     // Nothing was saved as a download either.
-    QCOMPARE(QDir(program.home() + QStringLiteral("/Downloads")).entryList(QDir::Files | QDir::Hidden),
-             QStringList());
-    const QStringList wasOpened =
-        QString::fromUtf8(readFile(m_opened)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(QDir(program.home() + QStringLiteral("/Downloads")).entryList(QDir::Files | QDir::Hidden), QStringList());
+    const QStringList wasOpened = QString::fromUtf8(readFile(m_opened)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(wasOpened, expectedOpen.isEmpty() ? QStringList() : QStringList{expectedOpen});
-    const QStringList wasMailed =
-        QString::fromUtf8(readFile(mailLog)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList wasMailed = QString::fromUtf8(readFile(mailLog)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(wasMailed, mailed.isEmpty() ? QStringList() : QStringList{mailed});
 }
 

@@ -66,7 +66,7 @@ public:
 
 private:
     TRxFolderMonitor m_monitor;
-    QSignalSpy m_seen {&m_monitor, &TRxFolderMonitor::OnChange};
+    QSignalSpy m_seen{&m_monitor, &TRxFolderMonitor::OnChange};
     bool m_started = false;
 };
 
@@ -85,9 +85,15 @@ void TDirWatchTest::otherProcessChangesShow_data()
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("appears");
     QTest::addColumn<QString>("vanishes");
-    QTest::newRow("created") << "echo x > new.htm" << "new.htm" << "";
-    QTest::newRow("renamed") << "mv old.htm moved.htm" << "moved.htm" << "old.htm";
-    QTest::newRow("deleted") << "rm old.htm" << "" << "old.htm";
+    QTest::newRow("created") << "echo x > new.htm"
+                             << "new.htm"
+                             << "";
+    QTest::newRow("renamed") << "mv old.htm moved.htm"
+                             << "moved.htm"
+                             << "old.htm";
+    QTest::newRow("deleted") << "rm old.htm"
+                             << ""
+                             << "old.htm";
 }
 
 void TDirWatchTest::otherProcessChangesShow()
@@ -96,7 +102,7 @@ void TDirWatchTest::otherProcessChangesShow()
     QFETCH(QString, appears);
     QFETCH(QString, vanishes);
     TQuickFileList list;
-    list.SetDirectory(m_dir->path());   // DirWatchEnable starts on
+    list.SetDirectory(m_dir->path()); // DirWatchEnable starts on
     QVERIFY(list.DirWatchThread() && list.DirWatchThread()->Running());
     QVERIFY(list.IndexOfName("old.htm") >= 0);
     QSignalSpy after(&list, &TQuickFileList::OnDirWatchAfterUpdate);
@@ -119,7 +125,7 @@ void TDirWatchTest::changesAreGathered()
     QVERIFY(witness.started());
     shell(QStringLiteral("cd '%1' && echo 1 > a.htm && echo 2 > a.htm && echo 3 > b.htm").arg(m_dir->path()));
     QVERIFY(after.wait(10000));
-    QVERIFY(witness.waitSeen());   // one rescan for the burst, none after it
+    QVERIFY(witness.waitSeen()); // one rescan for the burst, none after it
     QCOMPARE(after.count(), 1);
     QCOMPARE(list.DirWatchThread()->NotifyCount(), 1);
 }
@@ -132,7 +138,7 @@ void TDirWatchTest::stopFromInsideHandOver()
     int calls = 0;
     connect(&list, &TQuickFileList::OnDirWatchBeforeUpdate, this, [&](bool *allow) {
         ++calls;
-        list.SetDirWatchEnable(false);   // stops the worker that is waiting on us
+        list.SetDirWatchEnable(false); // stops the worker that is waiting on us
         *allow = false;
     });
     shell(QStringLiteral("echo x > '%1/c.htm'").arg(m_dir->path()));
@@ -154,7 +160,7 @@ void TDirWatchTest::newDirectoryDropsOldFolder()
     TLateWitness witness(m_dir->path(), list.DirWatchThread()->Delay());
     QVERIFY(witness.started());
     shell(QStringLiteral("echo x > '%1/e.htm'").arg(m_dir->path()));
-    list.SetDirectory(other.path());   // while the change is being gathered
+    list.SetDirectory(other.path()); // while the change is being gathered
     QVERIFY(witness.waitSeen());
     QCOMPARE(before.count(), 0);
     QCOMPARE(list.ItemCount(), 0);
@@ -162,7 +168,7 @@ void TDirWatchTest::newDirectoryDropsOldFolder()
 
 void TDirWatchTest::monitorSeesRenameOverSave()
 {
-    QTemporaryDir staging;   // the editor's new copy is written elsewhere on the volume
+    QTemporaryDir staging; // the editor's new copy is written elsewhere on the volume
     TRxFolderMonitor monitor;
     monitor.SetFilter({fnLastWrite});
     monitor.SetMonitorSubtree(false);
@@ -170,8 +176,7 @@ void TDirWatchTest::monitorSeesRenameOverSave()
     QVERIFY(monitor.SetActive(true));
     QVERIFY(monitor.Active());
     QSignalSpy changed(&monitor, &TRxFolderMonitor::OnChange);
-    shell(QStringLiteral("echo new > '%1/doc.htm' && mv '%1/doc.htm' '%2/old.htm'")
-              .arg(staging.path(), m_dir->path()));
+    shell(QStringLiteral("echo new > '%1/doc.htm' && mv '%1/doc.htm' '%2/old.htm'").arg(staging.path(), m_dir->path()));
     QVERIFY(changed.wait(10000));
 }
 
@@ -184,7 +189,7 @@ void TDirWatchTest::monitorIgnoresSubfolders()
     monitor.SetFolderName(m_dir->path());
     QVERIFY(monitor.SetActive(true));
     QSignalSpy changed(&monitor, &TRxFolderMonitor::OnChange);
-    TLateWitness witness(m_dir->path(), 100);   // the monitor reports at once
+    TLateWitness witness(m_dir->path(), 100); // the monitor reports at once
     QVERIFY(witness.started());
     shell(QStringLiteral("mkdir '%1/newsub' && echo x > '%1/sub/inner.htm'").arg(m_dir->path()));
     QVERIFY(witness.waitSeen());
@@ -222,7 +227,7 @@ void TDirWatchTest::monitorFilterChoosesChanges()
     monitor.SetFolderName(m_dir->path());
     QVERIFY(monitor.SetActive(true));
     QSignalSpy changed(&monitor, &TRxFolderMonitor::OnChange);
-    TLateWitness witness(m_dir->path(), 100);   // the monitor reports at once
+    TLateWitness witness(m_dir->path(), 100); // the monitor reports at once
     QVERIFY(witness.started());
     shell(QStringLiteral("cd '%1' && %2").arg(m_dir->path(), script));
     if (fires)
@@ -242,7 +247,7 @@ void TDirWatchTest::monitorStopInsideHandOver()
     connect(monitor, &TRxFolderMonitor::OnChange, this, [&] {
         ++calls;
         monitor->SetActive(false);
-        delete monitor;   // the worker is blocked in this very hand-over
+        delete monitor; // the worker is blocked in this very hand-over
         monitor = nullptr;
     });
     shell(QStringLiteral("echo x >> '%1/old.htm'").arg(m_dir->path()));
@@ -293,18 +298,17 @@ void TDirWatchTest::monitorDelayFiresOnce()
 void TDirWatchTest::watchOutlivesTheFolder_data()
 {
     QTest::addColumn<QString>("script");
-    QTest::addColumn<bool>("sitInside");   // as the folder tree makes the process do
+    QTest::addColumn<bool>("sitInside"); // as the folder tree makes the process do
     QTest::newRow("deleted and made again") << "rm -r docs && mkdir docs && echo x > docs/new.htm" << false;
-    QTest::newRow("deleted while the process is in it")
-        << "rm -r docs && mkdir docs && echo x > docs/new.htm" << true;
+    QTest::newRow("deleted while the process is in it") << "rm -r docs && mkdir docs && echo x > docs/new.htm" << true;
     QTest::newRow("moved away while the process is in it")
         << "mv docs docs.old && mkdir docs && echo x > docs/new.htm" << true;
     QTest::newRow("moved away, another moved in")
         << "mv docs docs.old && mkdir docs.new && echo x > docs.new/new.htm && mv docs.new docs" << false;
     QTest::newRow("renamed over by a new folder")
         << "mkdir docs.new && echo x > docs.new/new.htm && mv -T docs.new docs" << false;
-    QTest::newRow("parent deleted too")
-        << "rm -r ../tree && mkdir -p ../tree/docs && echo x > ../tree/docs/new.htm" << false;
+    QTest::newRow("parent deleted too") << "rm -r ../tree && mkdir -p ../tree/docs && echo x > ../tree/docs/new.htm"
+                                        << false;
 }
 
 void TDirWatchTest::watchOutlivesTheFolder()
@@ -320,7 +324,7 @@ void TDirWatchTest::watchOutlivesTheFolder()
     QVERIFY(list.DirWatchThread() && list.DirWatchThread()->Running());
     const QString cwd = QDir::currentPath();
     if (sitInside)
-        QVERIFY(QDir::setCurrent(docs));   // the folder is then only unlinked, not freed
+        QVERIFY(QDir::setCurrent(docs)); // the folder is then only unlinked, not freed
     shell(QStringLiteral("cd '%1' && %2").arg(m_dir->filePath("tree"), script));
     auto back = qScopeGuard([&] { QDir::setCurrent(cwd); });
     QTRY_VERIFY_WITH_TIMEOUT(list.IndexOfName("new.htm") >= 0, 10000);

@@ -75,34 +75,34 @@ void TFileListModelTest::update_data()
     QTest::addColumn<QString>("selected");
     QTest::addColumn<QStringList>("fresh");
     QTest::addColumn<QStringList>("expected");
-    QTest::addColumn<QString>("stillSelected");   // empty: the selected file went
-    QTest::addColumn<QList<int>>("counts");       // inserted, removed, changed, moved
+    QTest::addColumn<QString>("stillSelected"); // empty: the selected file went
+    QTest::addColumn<QList<int>>("counts");     // inserted, removed, changed, moved
 
-    const QStringList abcd {"a", "b", "c", "d"};
-    QTest::newRow("one touched, by name") << int(clName) << abcd << "c" << QStringList {"a", "b@200", "c", "d"}
-                                          << abcd << "c" << QList<int> {0, 0, 1, 0};
-    QTest::newRow("nothing changed") << int(clName) << abcd << "c" << QStringList {"d", "c", "b", "a"} << abcd << "c"
-                                     << QList<int> {0, 0, 0, 0};
+    const QStringList abcd{"a", "b", "c", "d"};
+    QTest::newRow("one touched, by name")
+        << int(clName) << abcd << "c" << QStringList{"a", "b@200", "c", "d"} << abcd << "c" << QList<int>{0, 0, 1, 0};
+    QTest::newRow("nothing changed") << int(clName) << abcd << "c" << QStringList{"d", "c", "b", "a"} << abcd << "c"
+                                     << QList<int>{0, 0, 0, 0};
     QTest::newRow("touched moves to the top, by date")
-        << int(clDate) << QStringList {"a@90", "b@80", "c@70", "d@60"} << "b"
-        << QStringList {"a@90", "b@80", "c@300", "d@60"} << QStringList {"c", "a", "b", "d"} << "b"
-        << QList<int> {0, 0, 1, 1};
-    QTest::newRow("added in the middle") << int(clName) << QStringList {"a", "c", "d"} << "d" << abcd << abcd << "d"
-                                         << QList<int> {1, 0, 0, 0};
-    QTest::newRow("removed above the selection") << int(clName) << abcd << "c" << QStringList {"a", "c", "d"}
-                                                 << QStringList {"a", "c", "d"} << "c" << QList<int> {0, 1, 0, 0};
-    QTest::newRow("the selected one removed") << int(clName) << abcd << "b" << QStringList {"a", "c", "d"}
-                                              << QStringList {"a", "c", "d"} << "" << QList<int> {0, 1, 0, 0};
-    QTest::newRow("removed in two ranges") << int(clName) << QStringList {"a", "b", "c", "d", "e", "f"} << "d"
-                                           << QStringList {"a", "d", "f"} << QStringList {"a", "d", "f"} << "d"
-                                           << QList<int> {0, 3, 0, 0};
+        << int(clDate) << QStringList{"a@90", "b@80", "c@70", "d@60"} << "b"
+        << QStringList{"a@90", "b@80", "c@300", "d@60"} << QStringList{"c", "a", "b", "d"} << "b"
+        << QList<int>{0, 0, 1, 1};
+    QTest::newRow("added in the middle") << int(clName) << QStringList{"a", "c", "d"} << "d" << abcd << abcd << "d"
+                                         << QList<int>{1, 0, 0, 0};
+    QTest::newRow("removed above the selection") << int(clName) << abcd << "c" << QStringList{"a", "c", "d"}
+                                                 << QStringList{"a", "c", "d"} << "c" << QList<int>{0, 1, 0, 0};
+    QTest::newRow("the selected one removed") << int(clName) << abcd << "b" << QStringList{"a", "c", "d"}
+                                              << QStringList{"a", "c", "d"} << "" << QList<int>{0, 1, 0, 0};
+    QTest::newRow("removed in two ranges")
+        << int(clName) << QStringList{"a", "b", "c", "d", "e", "f"} << "d" << QStringList{"a", "d", "f"}
+        << QStringList{"a", "d", "f"} << "d" << QList<int>{0, 3, 0, 0};
     QStringList many = abcd, manyOrder;
     for (int i = 0; i < 300; ++i)
         many << QStringLiteral("n%1").arg(i, 3, 10, QLatin1Char('0'));
     manyOrder = many;
     std::sort(manyOrder.begin(), manyOrder.end());
-    QTest::newRow("a regenerated folder: one layout") << int(clName) << abcd << "c" << many << manyOrder << "c"
-                                                      << QList<int> {300, 0, 0, 0};
+    QTest::newRow("a regenerated folder: one layout")
+        << int(clName) << abcd << "c" << many << manyOrder << "c" << QList<int>{300, 0, 0, 0};
 }
 
 void TFileListModelTest::update()
@@ -118,14 +118,15 @@ void TFileListModelTest::update()
     m_model->Sort(TqColumn(column), false);
     m_model->Reset(rows(shown));
     const int row = m_model->IndexOfName(selected);
-    m_selection->setCurrentIndex(m_model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_selection->setCurrentIndex(m_model->index(row, 0),
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     const QPersistentModelIndex held(m_model->index(row, 0));
 
     QSignalSpy resets(m_model.get(), &QAbstractItemModel::modelReset);
     const TFileListModel::TChangeCounts c = m_model->Update(rows(fresh));
     QCOMPARE(resets.count(), 0);
     QCOMPARE(order(), expected);
-    QCOMPARE((QList<int> {c.inserted, c.removed, c.changed, c.moved}), counts);
+    QCOMPARE((QList<int>{c.inserted, c.removed, c.changed, c.moved}), counts);
     QCOMPARE(c.relaid, c.total() > 256);
     if (stillSelected.isEmpty()) {
         QVERIFY(!held.isValid());
@@ -144,9 +145,9 @@ void TFileListModelTest::updateNamedEntries()
     QSignalSpy inserted(m_model.get(), &QAbstractItemModel::rowsInserted);
     // b was touched, x is new, c went; d was not named and stays as it is.
     const auto c = m_model->Update({"b", "x", "c"}, rows({"b@500", "x"}));
-    QCOMPARE(order(), (QStringList {"a", "b", "d", "x"}));
+    QCOMPARE(order(), (QStringList{"a", "b", "d", "x"}));
     QCOMPARE(m_model->Record(1)->LastWriteTime, 500);
-    QCOMPARE((QList<int> {c.inserted, c.removed, c.changed}), (QList<int> {1, 1, 1}));
+    QCOMPARE((QList<int>{c.inserted, c.removed, c.changed}), (QList<int>{1, 1, 1}));
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(inserted.at(0).at(1).toInt(), 3);
 }
@@ -156,7 +157,7 @@ void TFileListModelTest::sortKeepsSelection()
     m_model->Reset(rows({"a@10", "b@30", "c@20"}));
     m_selection->setCurrentIndex(m_model->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_model->Sort(clDate, false);
-    QCOMPARE(order(), (QStringList {"b", "c", "a"}));
+    QCOMPARE(order(), (QStringList{"b", "c", "a"}));
     QCOMPARE(m_selection->currentIndex().row(), 2);
     QCOMPARE(m_model->Caption(clDate), QStringLiteral("Modified+"));
     QCOMPARE(m_model->Caption(clName), QStringLiteral("Name"));
@@ -169,11 +170,11 @@ void TFileListModelTest::namesAndRename()
 {
     m_model->Reset(rows({"k.htm", "Index.htm"}));
     QCOMPARE(m_model->IndexOfName("k.htm"), 1);
-    QCOMPARE(m_model->IndexOfName("INDEX.HTM"), -1);   // exact where the volume tells case apart
+    QCOMPARE(m_model->IndexOfName("INDEX.HTM"), -1); // exact where the volume tells case apart
     m_model->SetCaseInsensitive(true);
     QCOMPARE(m_model->IndexOfName("INDEX.HTM"), 0);
     m_model->Rename(1, "a.htm");
-    QCOMPARE(order(), (QStringList {"Index.htm", "a.htm"}));   // keeps its place
+    QCOMPARE(order(), (QStringList{"Index.htm", "a.htm"})); // keeps its place
     QCOMPARE(m_model->data(m_model->index(1, clName), Qt::DisplayRole).toString(), QStringLiteral("a.htm"));
 }
 
@@ -183,8 +184,7 @@ void TFileListModelTest::keptBytesShowAsReplacement()
     TqRows r = rows({name});
     r[0]->Attributes |= FileAttr::BadName;
     m_model->Reset(std::move(r));
-    QCOMPARE(m_model->data(m_model->index(0, clName), Qt::DisplayRole).toString(),
-             QStringLiteral("bad\uFFFD.htm"));
+    QCOMPARE(m_model->data(m_model->index(0, clName), Qt::DisplayRole).toString(), QStringLiteral("bad\uFFFD.htm"));
     QCOMPARE(NativeName(m_model->Record(0)->FileName()), QByteArray("bad\xff.htm"));
     QCOMPARE(m_model->IndexOfName(name), 0);
     // A newline is allowed in a name; it shows as its picture, on one line.
@@ -204,7 +204,7 @@ void TFileListModelTest::typesFilledLater()
     const QString html = QMimeDatabase().mimeTypeForName("text/html").comment();
     QCOMPARE(m_model->Record(m_model->IndexOfName("f1.htm"))->TypeName, html);
     // New rows need their types too; sorting by type finds them at once.
-    m_model->Update(rows(names + QStringList {"z.htm"}));
+    m_model->Update(rows(names + QStringList{"z.htm"}));
     QVERIFY(!m_model->TypesComplete());
     m_model->Sort(clType, false);
     QVERIFY(m_model->TypesComplete());

@@ -23,7 +23,7 @@ public:
     QStringList asked;
     QStringList errors;
     int progressCalls = 0;
-    int cancelAfter = -1;           // UpdateProgress answers false from this call on
+    int cancelAfter = -1; // UpdateProgress answers false from this call on
     std::function<void(qint64)> onProgress;
 
     TAnswer ConfirmReplace(const QString &, const QString &t) override { return note("replace " + t); }
@@ -70,7 +70,8 @@ static QByteArray readFile(const QString &path)
 
 static struct stat statOf(const QString &path)
 {
-    struct stat st {};
+    struct stat st
+    {};
     ::lstat(QFile::encodeName(path).constData(), &st);
     return st;
 }
@@ -208,7 +209,8 @@ void TFileOpTest::collision_data()
     QTest::addColumn<bool>("asked");
     const QStringList one{"a.htm"};
     QTest::newRow("declined") << 0 << int(TFileOpQuestions::anNo) << true << true << QByteArray("old") << one << true;
-    QTest::newRow("cancelled") << 0 << int(TFileOpQuestions::anCancel) << false << true << QByteArray("old") << one << true;
+    QTest::newRow("cancelled") << 0 << int(TFileOpQuestions::anCancel) << false << true << QByteArray("old") << one
+                               << true;
     QTest::newRow("replaced") << 0 << int(TFileOpQuestions::anYes) << true << false << QByteArray("new") << one << true;
     QTest::newRow("no confirmation") << int(fofNoConfirmation) << int(TFileOpQuestions::anNo) << true << false
                                      << QByteArray("new") << one << false;
@@ -353,18 +355,29 @@ void TFileOpTest::failuresNameFileAndReason_data()
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("source deleted meanwhile") << int(foCopy) << "src/gone.htm" << "dst/gone.htm"
+    QTest::newRow("source deleted meanwhile") << int(foCopy) << "src/gone.htm"
+                                              << "dst/gone.htm"
                                               << "No such file or directory";
-    QTest::newRow("move of a deleted source") << int(foMove) << "src/gone.htm" << "dst/gone.htm"
+    QTest::newRow("move of a deleted source") << int(foMove) << "src/gone.htm"
+                                              << "dst/gone.htm"
                                               << "No such file or directory";
-    QTest::newRow("destination under a file") << int(foCopy) << "src/a.htm" << "src/a.htm/b.htm"
+    QTest::newRow("destination under a file") << int(foCopy) << "src/a.htm"
+                                              << "src/a.htm/b.htm"
                                               << "Not a directory";
-    QTest::newRow("name too long") << int(foCopy) << "src/a.htm" << "dst/" + QString(300, 'n')
-                                   << "File name too long";
-    QTest::newRow("name is ..") << int(foRename) << "src/a.htm" << "src/.." << "Invalid argument";
-    QTest::newRow("rename onto an existing file") << int(foRename) << "src/a.htm" << "src/other.htm" << "File exists";
-    QTest::newRow("relative source") << int(foDelete) << "*a.htm" << "" << "not a full path";
-    QTest::newRow("relative target") << int(foMove) << "src/a.htm" << "*b.htm" << "not a full path";
+    QTest::newRow("name too long") << int(foCopy) << "src/a.htm"
+                                   << "dst/" + QString(300, 'n') << "File name too long";
+    QTest::newRow("name is ..") << int(foRename) << "src/a.htm"
+                                << "src/.."
+                                << "Invalid argument";
+    QTest::newRow("rename onto an existing file") << int(foRename) << "src/a.htm"
+                                                  << "src/other.htm"
+                                                  << "File exists";
+    QTest::newRow("relative source") << int(foDelete) << "*a.htm"
+                                     << ""
+                                     << "not a full path";
+    QTest::newRow("relative target") << int(foMove) << "src/a.htm"
+                                     << "*b.htm"
+                                     << "not a full path";
 }
 
 void TFileOpTest::failuresNameFileAndReason()
@@ -474,8 +487,7 @@ void TFileOpTest::killedCopyLeavesNothing()
     QVERIFY(setTimes(path("dst/big.bin"), 1000000000, 0));
 
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--copy-child", path("src/big.bin"), path("dst/big.bin")});
+    child.start(QCoreApplication::applicationFilePath(), {"--copy-child", path("src/big.bin"), path("dst/big.bin")});
     QVERIFY(child.waitForStarted());
     QVERIFY(child.waitForReadyRead(30000));
     QCOMPARE(child.readAll(), QByteArray("copying\n"));
@@ -521,7 +533,7 @@ void TFileOpTest::deleteToTrash()
     const QByteArray oldData = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
     const QString oldCwd = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(path("src")));   // the folder being browsed
+    QVERIFY(QDir::setCurrent(path("src"))); // the folder being browsed
     QVERIFY(writeFile(path("src/a b.htm"), "trash me", 0640));
     QVERIFY(writeFile(path("src/keep.htm"), "keep"));
 
@@ -532,7 +544,7 @@ void TFileOpTest::deleteToTrash()
     QVERIFY(ok);
     QVERIFY(!m_op->OperationAborted());
     QCOMPARE(m_q.asked, QStringList{"trash " + path("src/a b.htm")});
-    QCOMPARE(entries(path("src")), QStringList{"keep.htm"});   // nothing new here
+    QCOMPARE(entries(path("src")), QStringList{"keep.htm"}); // nothing new here
 
     const QString trashed = dataHome + "/Trash/files/a b.htm";
     QCOMPARE(readFile(trashed), QByteArray("trash me"));

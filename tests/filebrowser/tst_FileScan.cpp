@@ -78,9 +78,9 @@ void TFileScanTest::attributeFilter_data()
     QTest::addColumn<uint>("attributes");
     QTest::addColumn<uint>("types");
     QTest::addColumn<bool>("passes");
-    const uint start = TqFileTypes {ftArchive, ftReadonly}.bits();
-    const uint all = TqFileTypes {ftAll}.bits();
-    const uint showHS = TqFileTypes {ftArchive, ftReadonly, ftHidden, ftSystem}.bits();
+    const uint start = TqFileTypes{ftArchive, ftReadonly}.bits();
+    const uint all = TqFileTypes{ftAll}.bits();
+    const uint showHS = TqFileTypes{ftArchive, ftReadonly, ftHidden, ftSystem}.bits();
     QTest::newRow("no attributes always pass") << 0u << 0u << true;
     QTest::newRow("folder bit plays no part") << uint(FileAttr::Directory) << 0u << true;
     QTest::newRow("read-only with start set") << uint(FileAttr::ReadOnly) << start << true;
@@ -106,19 +106,15 @@ void TFileScanTest::scanFilters_data()
     QTest::addColumn<bool>("displayParentDir");
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("defaults, *.htm") << false << false << false << ".htm"
-                                     << QStringList {"a.htm", "link.htm"};
-    QTest::newRow("all names") << false << false << false << ""
-                               << QStringList {"a.htm", "b.txt", "link.htm"};
+    QTest::newRow("defaults, *.htm") << false << false << false << ".htm" << QStringList{"a.htm", "link.htm"};
+    QTest::newRow("all names") << false << false << false << "" << QStringList{"a.htm", "b.txt", "link.htm"};
     QTest::newRow("hidden and system shown")
-        << true << false << false << "" << QStringList {".h.htm", "a.htm", "b.txt", "broken.htm",
-                                                        "fifo", "link.htm"};
-    QTest::newRow("folders without parent") << false << true << false << ".htm"
-                                            << QStringList {"a.htm", "link.htm", "sub"};
+        << true << false << false << "" << QStringList{".h.htm", "a.htm", "b.txt", "broken.htm", "fifo", "link.htm"};
+    QTest::newRow("folders without parent")
+        << false << true << false << ".htm" << QStringList{"a.htm", "link.htm", "sub"};
     QTest::newRow("folders and parent") << false << true << true << ".htm"
-                                        << QStringList {"..", "a.htm", "link.htm", "sub"};
-    QTest::newRow("parent needs folders") << false << false << true << ".htm"
-                                          << QStringList {"a.htm", "link.htm"};
+                                        << QStringList{"..", "a.htm", "link.htm", "sub"};
+    QTest::newRow("parent needs folders") << false << false << true << ".htm" << QStringList{"a.htm", "link.htm"};
 }
 
 void TFileScanTest::scanFilters()
@@ -209,8 +205,7 @@ void TFileScanTest::sparseFileOverFourGigabytes()
 
 namespace {
 
-TqFileData makeData(const QString &name, uint64_t size, int64_t time, const QString &type,
-                    bool folder = false)
+TqFileData makeData(const QString &name, uint64_t size, int64_t time, const QString &type, bool folder = false)
 {
     TqFileData d;
     d.Name = name;
@@ -232,18 +227,21 @@ void TFileScanTest::sortOrder_data()
     QTest::addColumn<QStringList>("expected");
     // Files: A.htm (10 B, oldest, "b type"), b.htm (5 GB, newest, "B type"),
     // _x.htm (3 B, middle, "a type"); folders "sub", "Dir" and "..".
-    const QStringList foldersUp {"..", "Dir", "sub"};
-    const QStringList foldersDown {"..", "sub", "Dir"};
-    QTest::newRow("name up") << int(clName) << false << foldersUp + QStringList {"A.htm", "b.htm", "_x.htm"};
-    QTest::newRow("name down") << int(clName) << true << foldersDown + QStringList {"_x.htm", "b.htm", "A.htm"};
+    const QStringList foldersUp{"..", "Dir", "sub"};
+    const QStringList foldersDown{"..", "sub", "Dir"};
+    QTest::newRow("name up") << int(clName) << false << foldersUp + QStringList{"A.htm", "b.htm", "_x.htm"};
+    QTest::newRow("name down") << int(clName) << true << foldersDown + QStringList{"_x.htm", "b.htm", "A.htm"};
     // Equal keys keep the listing's order ("sub" was listed before "Dir").
-    const QStringList foldersListed {"..", "sub", "Dir"};
-    QTest::newRow("size up") << int(clSize) << false << foldersListed + QStringList {"_x.htm", "A.htm", "b.htm"};
-    QTest::newRow("size down") << int(clSize) << true << foldersListed + QStringList {"b.htm", "A.htm", "_x.htm"};
-    QTest::newRow("type up, case-sensitive") << int(clType) << false << foldersListed + QStringList {"b.htm", "_x.htm", "A.htm"};
-    QTest::newRow("type down") << int(clType) << true << foldersListed + QStringList {"A.htm", "_x.htm", "b.htm"};
-    QTest::newRow("date newest first") << int(clDate) << false << QStringList {"..", "sub", "Dir", "b.htm", "_x.htm", "A.htm"};
-    QTest::newRow("date oldest first") << int(clDate) << true << QStringList {"..", "Dir", "sub", "A.htm", "_x.htm", "b.htm"};
+    const QStringList foldersListed{"..", "sub", "Dir"};
+    QTest::newRow("size up") << int(clSize) << false << foldersListed + QStringList{"_x.htm", "A.htm", "b.htm"};
+    QTest::newRow("size down") << int(clSize) << true << foldersListed + QStringList{"b.htm", "A.htm", "_x.htm"};
+    QTest::newRow("type up, case-sensitive")
+        << int(clType) << false << foldersListed + QStringList{"b.htm", "_x.htm", "A.htm"};
+    QTest::newRow("type down") << int(clType) << true << foldersListed + QStringList{"A.htm", "_x.htm", "b.htm"};
+    QTest::newRow("date newest first") << int(clDate) << false
+                                       << QStringList{"..", "sub", "Dir", "b.htm", "_x.htm", "A.htm"};
+    QTest::newRow("date oldest first") << int(clDate) << true
+                                       << QStringList{"..", "Dir", "sub", "A.htm", "_x.htm", "b.htm"};
 }
 
 void TFileScanTest::sortOrder()
@@ -273,11 +271,16 @@ void TFileScanTest::properCase_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("all upper") << "README.TXT" << "Readme.txt";
-    QTest::newRow("blank starts a run") << "MY PAGE.HTM" << "My Page.htm";
-    QTest::newRow("dash does not") << "A-B.HTM" << "A-b.htm";
-    QTest::newRow("mixed stays") << "Index.HTM" << "Index.HTM";
-    QTest::newRow("digits only") << "123" << "123";
+    QTest::newRow("all upper") << "README.TXT"
+                               << "Readme.txt";
+    QTest::newRow("blank starts a run") << "MY PAGE.HTM"
+                                        << "My Page.htm";
+    QTest::newRow("dash does not") << "A-B.HTM"
+                                   << "A-b.htm";
+    QTest::newRow("mixed stays") << "Index.HTM"
+                                 << "Index.HTM";
+    QTest::newRow("digits only") << "123"
+                                 << "123";
 }
 
 void TFileScanTest::properCase()
@@ -349,7 +352,7 @@ void TFileScanTest::settingsRoundTrip()
     QCOMPARE(ini.ReadString("Common", "ShowHS", ""), QStringLiteral("1"));
     TColumnWidths w;
     w.Load(ini, "ColWidths");
-    QCOMPARE(w.Widths, (std::array<int, 4> {10, 20, 30, 40}));
+    QCOMPARE(w.Widths, (std::array<int, 4>{10, 20, 30, 40}));
 }
 
 void TFileScanTest::badStoredValues_data()

@@ -59,7 +59,7 @@ void TFolderReaderTest::readsSortedOnTheWorker()
     QStringList names;
     for (const auto &r : rows)
         names << r->Name;
-    QCOMPARE(names, (QStringList {"a.htm", "b.htm", "c.htm"}));
+    QCOMPARE(names, (QStringList{"a.htm", "b.htm", "c.htm"}));
     QVERIFY(reader.Result().opened);
     QVERIFY(!reader.Running());
 }
@@ -77,7 +77,7 @@ void TFolderReaderTest::abandonedWhileStuck()
     reader->Start(request);
     QTRY_COMPARE(stuckVolume.waiting.load(), 1);
     QVERIFY(reader->Running());
-    QCOMPARE(reader->TakeRecords().size(), size_t(4));   // what it read before it stuck
+    QCOMPARE(reader->TakeRecords().size(), size_t(4)); // what it read before it stuck
     // Given up (the user went elsewhere) and destroyed: the worker is left to end.
     reader.reset();
     stuckVolume.release();
@@ -93,14 +93,14 @@ void TFolderReaderTest::subfoldersOfAStuckVolume()
     QStringList names = SubfolderNames(m_dir->path(), false, 5000, &complete);
     names.sort();
     QVERIFY(complete);
-    QCOMPARE(names, (QStringList {"s1", "s2", "s3", "s4"}));   // no files, nothing hidden
+    QCOMPARE(names, (QStringList{"s1", "s2", "s3", "s4"})); // no files, nothing hidden
     QCOMPARE(SubfolderNames(m_dir->path(), true).size(), 5);
 
     stuckVolume.arm(3);
     SetFolderReadProbe(stuckProbe);
     names = SubfolderNames(m_dir->path(), true, 100, &complete);
     QVERIFY(!complete);
-    QCOMPARE(names.size(), 2);   // the two looked at before the volume stopped answering
+    QCOMPARE(names.size(), 2); // the two looked at before the volume stopped answering
 }
 
 void TFolderReaderTest::journalNamesTheChanges()
@@ -116,7 +116,7 @@ void TFolderReaderTest::journalNamesTheChanges()
     QVERIFY(QFile::remove(m_dir->filePath("b.htm")));
     QVERIFY(journal.Take(&names));
     names.sort();
-    QCOMPARE(names, (QStringList {"a.htm", "b.htm", "new.htm", "z.htm"}));
+    QCOMPARE(names, (QStringList{"a.htm", "b.htm", "new.htm", "z.htm"}));
     QVERIFY(journal.Take(&names));
     QCOMPARE(names, QStringList());
     // Once the folder itself goes, it cannot tell any more.

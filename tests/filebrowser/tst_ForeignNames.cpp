@@ -54,8 +54,13 @@ void TForeignNamesTest::init()
     m_base = QFile::encodeName(QFileInfo(m_dir->path()).canonicalFilePath());
     QVERIFY(makeFile("caf\xe9.htm") && makeFile("plain.htm"));
     QVERIFY(::mkdir(bytes("sub").constData(), 0755) == 0);
-    QVERIFY(::mkdir(bytes("d\xfc" "cher").constData(), 0755) == 0);
-    QVERIFY(makeFile("d\xfc" "cher/inner.htm"));
+    QVERIFY(::mkdir(bytes("d\xfc"
+                          "cher")
+                        .constData(),
+                    0755)
+            == 0);
+    QVERIFY(makeFile("d\xfc"
+                     "cher/inner.htm"));
 }
 
 void TForeignNamesTest::cleanup()
@@ -67,12 +72,13 @@ void TForeignNamesTest::cleanup()
 void TForeignNamesTest::listedAndActedOn_data()
 {
     QTest::addColumn<int>("operation");
-    QTest::addColumn<QByteArray>("target");      // relative; empty for a delete
-    QTest::addColumn<QByteArray>("remains");     // what the folder holds afterwards
+    QTest::addColumn<QByteArray>("target");  // relative; empty for a delete
+    QTest::addColumn<QByteArray>("remains"); // what the folder holds afterwards
     QTest::addColumn<bool>("sourceStays");
-    QTest::newRow("rename to a valid name") << int(foRename) << QByteArray("cafe.htm") << QByteArray("cafe.htm") << false;
-    QTest::newRow("copy keeps the bytes") << int(foCopy) << QByteArray("sub/caf\xe9.htm") << QByteArray("sub/caf\xe9.htm")
-                                          << true;
+    QTest::newRow("rename to a valid name")
+        << int(foRename) << QByteArray("cafe.htm") << QByteArray("cafe.htm") << false;
+    QTest::newRow("copy keeps the bytes")
+        << int(foCopy) << QByteArray("sub/caf\xe9.htm") << QByteArray("sub/caf\xe9.htm") << true;
     QTest::newRow("move") << int(foMove) << QByteArray("sub/caf\xe9.htm") << QByteArray("sub/caf\xe9.htm") << false;
     QTest::newRow("delete for good") << int(foDelete) << QByteArray() << QByteArray("plain.htm") << false;
 }
@@ -93,7 +99,7 @@ void TForeignNamesTest::listedAndActedOn()
     QCOMPARE(list.Model()->data(list.Model()->index(row, clName), Qt::DisplayRole).toString(),
              QStringLiteral("caf\uFFFD.htm"));
     list.SelectItem(row);
-    const QString source = list.SelectedFile();   // a regular file, found by its bytes
+    const QString source = list.SelectedFile(); // a regular file, found by its bytes
     QCOMPARE(NativeName(source), bytes("caf\xe9.htm"));
 
     TFileOperation op;
@@ -119,31 +125,40 @@ void TForeignNamesTest::folderInTheTree()
     QVERIFY(row > 0);
     // Entered by its bytes; the list then shows what is inside.
     tree.ChangeDirectory(tree.ItemPath(row));
-    QCOMPARE(NativeName(tree.Directory()), bytes("d\xfc" "cher"));
+    QCOMPARE(NativeName(tree.Directory()), bytes("d\xfc"
+                                                 "cher"));
     char here[4096];
     QVERIFY(::getcwd(here, sizeof here));
-    QCOMPARE(QByteArray(here), bytes("d\xfc" "cher"));
+    QCOMPARE(QByteArray(here), bytes("d\xfc"
+                                     "cher"));
     TQuickFileList list;
     list.SetDirWatchEnable(false);
     list.SetDirectory(tree.Directory());
     QCOMPARE(list.ItemCount(), 1);
     list.SelectItem(0);
-    QCOMPARE(NativeName(list.SelectedFile()), bytes("d\xfc" "cher/inner.htm"));
+    QCOMPARE(NativeName(list.SelectedFile()), bytes("d\xfc"
+                                                    "cher/inner.htm"));
 }
 
 void TForeignNamesTest::folderIsWatched()
 {
     // The list follows changes made by others in such a folder, and the tree
     // sees new folders in it.
-    const QString folder = NameFromNative(bytes("d\xfc" "cher"));
+    const QString folder = NameFromNative(bytes("d\xfc"
+                                                "cher"));
     TQuickFileList list;
     list.SetDirectory(folder);
     QVERIFY(list.DirWatchThread() && list.DirWatchThread()->Running());
     TDirNamesWatch names;
     QVERIFY(names.Watch(folder));
     QSignalSpy namesChanged(&names, &TDirNamesWatch::Changed);
-    QVERIFY(makeFile("d\xfc" "cher/new\xe9.htm"));
-    QVERIFY(::mkdir(bytes("d\xfc" "cher/sub").constData(), 0755) == 0);
+    QVERIFY(makeFile("d\xfc"
+                     "cher/new\xe9.htm"));
+    QVERIFY(::mkdir(bytes("d\xfc"
+                          "cher/sub")
+                        .constData(),
+                    0755)
+            == 0);
     QTRY_VERIFY_WITH_TIMEOUT(list.IndexOfName(NameFromNative(QByteArray("new\xe9.htm"))) >= 0, 10000);
     QVERIFY(namesChanged.count() > 0 || namesChanged.wait(10000));
 }

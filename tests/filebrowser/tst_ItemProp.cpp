@@ -170,7 +170,7 @@ void TItemPropTest::fileManagerShowsProperties()
     const QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
     QVERIFY(uri.contains("a%20b%231%25.htm"));
     QTRY_COMPARE(m_fake.calls, QStringList{"ShowItemProperties " + uri});
-    QVERIFY(repliesArrived());   // no dialog may follow the reply
+    QVERIFY(repliesArrived()); // no dialog may follow the reply
     QVERIFY(!openDialog());
 }
 

@@ -73,8 +73,7 @@ QPoint TQuickFileListTest::rowCenter(int row) const
 void TQuickFileListTest::init()
 {
     m_dir.emplace();
-    QVERIFY(writeFile("A.HTM") && writeFile("b.htm", "bb") && writeFile("C.htm", "ccc")
-            && writeFile("d.txt"));
+    QVERIFY(writeFile("A.HTM") && writeFile("b.htm", "bb") && writeFile("C.htm", "ccc") && writeFile("d.txt"));
     m_list.emplace();
     m_list->SetDirWatchEnable(false);
     m_list->resize(500, 300);
@@ -94,7 +93,7 @@ void TQuickFileListTest::sortsAndHeaderClick()
     m_list->SetDirectory(m_dir->path());
     QCOMPARE(m_list->Directory(), m_dir->path() + "/");
     // Case-sensitive volume: names as stored.
-    QCOMPARE(names(), (QStringList {"A.HTM", "b.htm", "C.htm"}));
+    QCOMPARE(names(), (QStringList{"A.HTM", "b.htm", "C.htm"}));
     QCOMPARE(m_list->ColumnCaption(clName), QStringLiteral("Name+"));
     QCOMPARE(m_list->ItemIndex(), -1);
     QSignalSpy sorted(&*m_list, &TQuickFileList::OnSort);
@@ -102,18 +101,18 @@ void TQuickFileListTest::sortsAndHeaderClick()
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(clName) + 10, header->height() / 2));
     QCOMPARE(sorted.count(), 1);
-    QCOMPARE(names(), (QStringList {"C.htm", "b.htm", "A.HTM"}));
+    QCOMPARE(names(), (QStringList{"C.htm", "b.htm", "A.HTM"}));
     QCOMPARE(m_list->ColumnCaption(clName), QStringLiteral("Name-"));
     QCOMPARE(header->model()->headerData(clName, Qt::Horizontal).toString(), QStringLiteral("Name-"));
     // Another column keeps the direction: largest first.
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(clSize) + 10, header->height() / 2));
-    QCOMPARE(names(), (QStringList {"C.htm", "b.htm", "A.HTM"}));
+    QCOMPARE(names(), (QStringList{"C.htm", "b.htm", "A.HTM"}));
     QCOMPARE(m_list->ColumnCaption(clSize), QStringLiteral("Size-"));
     QCOMPARE(m_list->ColumnCaption(clName), QStringLiteral("Name"));
     m_list->SetInvertSort(false);
     m_list->SetSortColumn(clSize);
-    QCOMPARE(names(), (QStringList {"A.HTM", "b.htm", "C.htm"}));
+    QCOMPARE(names(), (QStringList{"A.HTM", "b.htm", "C.htm"}));
     QCOMPARE(m_list->ReportView()->model()->index(0, clSize).data().toString(), QStringLiteral("1"));
 }
 
@@ -136,7 +135,7 @@ void TQuickFileListTest::selectionAndSelectedFile()
     m_list->SetShowHidden(true);
     m_list->SetDisplayDirectory(true);
     m_list->SetDirectory(m_dir->path());
-    QCOMPARE(names(), (QStringList {"sub", "A.HTM", "b.htm", "C.htm", "pipe.htm"}));
+    QCOMPARE(names(), (QStringList{"sub", "A.HTM", "b.htm", "C.htm", "pipe.htm"}));
     QSignalSpy changed(&*m_list, &TCustomQuickListView::OnItemIndexChange);
     m_list->SelectItem(2);
     QCOMPARE(changed.count(), 1);
@@ -146,12 +145,12 @@ void TQuickFileListTest::selectionAndSelectedFile()
     QCOMPARE(m_list->SelectedFile(), m_dir->path() + "/b.htm");
     m_list->SelectItem(0);
     QCOMPARE(m_list->SelectedName(), QStringLiteral("sub"));
-    QCOMPARE(m_list->SelectedFile(), QString());      // a folder is never acted on
+    QCOMPARE(m_list->SelectedFile(), QString()); // a folder is never acted on
     m_list->SelectItem(4);
-    QCOMPARE(m_list->SelectedFile(), QString());      // nor a FIFO
+    QCOMPARE(m_list->SelectedFile(), QString()); // nor a FIFO
     QCOMPARE(m_list->SelectedPath(), m_dir->path() + "/pipe.htm");
     QCOMPARE(m_list->IndexOfName("b.htm"), 2);
-    QCOMPARE(m_list->IndexOfName("B.HTM"), -1);       // exact on a case-sensitive volume
+    QCOMPARE(m_list->IndexOfName("B.HTM"), -1); // exact on a case-sensitive volume
     // A rescan of the same folder keeps the selection and reports no change of item.
     changed.clear();
     m_list->Rescan();
@@ -171,10 +170,10 @@ void TQuickFileListTest::clickOrder()
     connect(&*m_list, &TCustomQuickListView::OnClick, this, [&order] { order << "click"; });
     QWidget *viewport = m_list->CurrentView()->viewport();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, rowCenter(1));
-    QCOMPARE(order, (QStringList {"index 1", "up", "click"}));
+    QCOMPARE(order, (QStringList{"index 1", "up", "click"}));
     order.clear();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, rowCenter(1));
-    QCOMPARE(order, (QStringList {"up", "click"}));
+    QCOMPARE(order, (QStringList{"up", "click"}));
 }
 
 void TQuickFileListTest::rightClickAndPopup()
@@ -191,16 +190,15 @@ void TQuickFileListTest::rightClickAndPopup()
     QTest::mousePress(viewport, Qt::RightButton, {}, rowCenter(2));
     QVERIFY(flagAtChange);
     QVERIFY(!m_list->RightButtonDown());
-    QCOMPARE(shown.count(), 0);                       // not on the press
+    QCOMPARE(shown.count(), 0); // not on the press
     QTest::mouseRelease(viewport, Qt::RightButton, {}, rowCenter(2));
     QCOMPARE(shown.count(), 1);
     menu.close();
     // A handler of the release may keep the menu closed (Ctrl + right click).
-    connect(&*m_list, &TCustomQuickListView::OnMouseUp, this,
-            [&](Qt::MouseButton, Qt::KeyboardModifiers m) {
-                if (m & Qt::ControlModifier)
-                    m_list->SetPopupEnabled(false);
-            });
+    connect(&*m_list, &TCustomQuickListView::OnMouseUp, this, [&](Qt::MouseButton, Qt::KeyboardModifiers m) {
+        if (m & Qt::ControlModifier)
+            m_list->SetPopupEnabled(false);
+    });
     QTest::mouseClick(viewport, Qt::RightButton, Qt::ControlModifier, rowCenter(1));
     QCOMPARE(shown.count(), 1);
 }
@@ -251,8 +249,7 @@ void TQuickFileListTest::typeNamesFilledAfterFirstScreen()
     QTRY_VERIFY(m_list->TypesComplete());
     const QString html = QMimeDatabase().mimeTypeForName("text/html").comment();
     QCOMPARE(m_list->Record(m_list->IndexOfName("b.htm"))->TypeName, html);
-    QCOMPARE(m_list->ReportView()->model()->index(m_list->IndexOfName("b.htm"), clType).data().toString(),
-             html);
+    QCOMPARE(m_list->ReportView()->model()->index(m_list->IndexOfName("b.htm"), clType).data().toString(), html);
     // Sorting by type needs every type at once.
     m_list->SetSortColumn(clType);
     QVERIFY(m_list->TypesComplete());
@@ -306,7 +303,7 @@ void TQuickFileListTest::outsideChangeKeepsThePlace()
         QFile f(big.filePath(QStringLiteral("f%1.htm").arg(i, 4, 10, QLatin1Char('0'))));
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
-    QApplication::setKeyboardInputInterval(60000);   // type-ahead may span the rescan
+    QApplication::setKeyboardInputInterval(60000); // type-ahead may span the rescan
     m_list->SetDirWatchEnable(true);
     m_list->SetDirectory(big.path());
     QTreeView *view = m_list->ReportView();
@@ -323,14 +320,13 @@ void TQuickFileListTest::outsideChangeKeepsThePlace()
     QVERIFY(grown.open(QIODevice::WriteOnly) && grown.write("more") == 4);
     grown.close();
     QVERIFY(QFile(big.filePath("a-new.htm")).open(QIODevice::WriteOnly)
-            && QFile(big.filePath("b-new.htm")).open(QIODevice::WriteOnly)
-            && QFile::remove(big.filePath("f0001.htm")));
+            && QFile(big.filePath("b-new.htm")).open(QIODevice::WriteOnly) && QFile::remove(big.filePath("f0001.htm")));
     QTRY_VERIFY_WITH_TIMEOUT(m_list->IndexOfName("b-new.htm") >= 0 && m_list->IndexOfName("f0001.htm") < 0
                                  && m_list->Record(m_list->IndexOfName("f1500.htm"))->Size() == 4,
                              10000);
     QCOMPARE(resets.count(), 0);
     QCOMPARE(topName(), QStringLiteral("f1000.htm"));
-    QVERIFY(view->verticalScrollBar()->value() > scroll);   // one row more above
+    QVERIFY(view->verticalScrollBar()->value() > scroll); // one row more above
     QCOMPARE(m_list->SelectedName(), QStringLiteral("f1005.htm"));
     QCOMPARE(m_list->Record(view->currentIndex().row())->Name, QStringLiteral("f1005.htm"));
     QCOMPARE(itemChanges.count(), 0);
@@ -399,7 +395,7 @@ void TQuickFileListTest::stuckVolumeShowsWhatItHas()
     QVERIFY(servedEvents);
     QCOMPARE(stalled.count(), 1);
     QCOMPARE(stalled.at(0).at(0).toString(), slow.path() + "/");
-    QCOMPARE(shownWhileStuck, 99);   // all it had read before the stuck entry
+    QCOMPARE(shownWhileStuck, 99); // all it had read before the stuck entry
     QCOMPARE(m_list->ItemCount(), 300);
     QVERIFY(!m_list->Busy());
 }
@@ -415,7 +411,7 @@ void TQuickFileListTest::leavingAStuckVolume()
     QSignalSpy stalled(&*m_list, &TQuickFileList::OnScanStalled);
     QTimer::singleShot(0, &*m_list, [&] {
         stalled.wait(10000);
-        m_list->SetDirectory(m_dir->path());   // a click in the tree while the volume hangs
+        m_list->SetDirectory(m_dir->path()); // a click in the tree while the volume hangs
     });
     m_list->SetDirectory(slow.path());
     QCOMPARE(stalled.count(), 1);

@@ -46,19 +46,23 @@ bool exists(const QByteArray &path)
 
 mode_t modeOf(const QByteArray &path)
 {
-    struct stat st {};
+    struct stat st
+    {};
     ::lstat(path.constData(), &st);
     return st.st_mode;
 }
 
-QByteArray uidText() { return QByteArray::number(::getuid()); }
+QByteArray uidText()
+{
+    return QByteArray::number(::getuid());
+}
 
 // QTemporaryDir removes by decoded names and so leaves names that are not UTF-8.
 void removeTree(const QString &root)
 {
     auto removeOne = [](const char *path, const struct stat *, int, struct FTW *) {
         ::remove(path);
-        return 0;   // keep going past what cannot go
+        return 0; // keep going past what cannot go
     };
     ::nftw(QFile::encodeName(root).constData(), removeOne, 16, FTW_DEPTH | FTW_PHYS);
 }
@@ -151,7 +155,7 @@ void TTrashTest::init()
     m_root = QFileInfo(m_dir->path()).canonicalFilePath();
     QVERIFY(QDir(m_root).mkpath("src/deep"));
     m_oldDataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", at("home/share"));   // made by the first trashing
+    qputenv("XDG_DATA_HOME", at("home/share")); // made by the first trashing
 }
 
 void TTrashTest::cleanup()
@@ -254,7 +258,8 @@ void TTrashTest::topFolderTrash_data()
     QTest::newRow("sticky .Trash: its uid folder") << "mkdir .Trash && chmod 1777 .Trash" << shared;
     QTest::newRow(".Trash without the sticky bit is not used") << "mkdir -m 0777 .Trash" << own;
     QTest::newRow(".Trash as a link is not used") << "mkdir -m 1777 real && ln -s real .Trash" << own;
-    QTest::newRow("sticky .Trash with a link as uid folder") << "mkdir -m 1777 .Trash real && ln -s ../real .Trash/" + QString::fromLatin1(uidText()) << own;
+    QTest::newRow("sticky .Trash with a link as uid folder")
+        << "mkdir -m 1777 .Trash real && ln -s ../real .Trash/" + QString::fromLatin1(uidText()) << own;
     QTest::newRow("existing .Trash-uid") << "mkdir -m 0700 " + QString::fromLatin1(own) << own;
 }
 
@@ -278,7 +283,7 @@ void TTrashTest::topFolderTrash()
     QCOMPARE(infoValue(r.infoFile, "Path"), QByteArray("src/deep/pct%2520x.htm"));
     QVERIFY(S_ISDIR(modeOf(at(trash))) && !S_ISLNK(modeOf(at(trash))));
     QCOMPARE(modeOf(at(trash)) & 07777, mode_t(0700));
-    QVERIFY(!exists(at("home")));   // the home trash was never touched
+    QVERIFY(!exists(at("home"))); // the home trash was never touched
 }
 
 void TTrashTest::unusableTrashMovesNothing_data()
@@ -286,13 +291,14 @@ void TTrashTest::unusableTrashMovesNothing_data()
     QTest::addColumn<QString>("setup");
     QTest::addColumn<bool>("top");
     QTest::addColumn<QString>("reason");
-    QTest::newRow(".Trash-uid is a link") << "mkdir -m 0700 elsewhere && ln -s elsewhere .Trash-" + QString::fromLatin1(uidText())
-                                          << true << "is not a trash folder of this user";
-    QTest::newRow(".Trash-uid is a file") << "touch .Trash-" + QString::fromLatin1(uidText()) << true
-                                          << "is not a trash folder of this user";
+    QTest::newRow(".Trash-uid is a link")
+        << "mkdir -m 0700 elsewhere && ln -s elsewhere .Trash-" + QString::fromLatin1(uidText()) << true
+        << "is not a trash folder of this user";
+    QTest::newRow(".Trash-uid is a file")
+        << "touch .Trash-" + QString::fromLatin1(uidText()) << true << "is not a trash folder of this user";
     QTest::newRow("data folder cannot be made") << "touch home" << false << "cannot be made: Not a directory";
-    QTest::newRow("already in the trash") << "mkdir -p home/share/Trash/files && touch home/share/Trash/files/x.htm"
-                                          << false << "in the trash already";
+    QTest::newRow("already in the trash")
+        << "mkdir -p home/share/Trash/files && touch home/share/Trash/files/x.htm" << false << "in the trash already";
 }
 
 void TTrashTest::unusableTrashMovesNothing()
@@ -343,7 +349,7 @@ void TTrashTest::mountPointFromTheTable()
 {
     QCOMPARE(Trash::MountPointOf("/proc/self/fd"), QByteArray("/proc"));
     QCOMPARE(Trash::MountPointOf("/proc"), QByteArray("/proc"));
-    QVERIFY(Trash::MountPointOf("/procx").size() < 6);   // whole names only
+    QVERIFY(Trash::MountPointOf("/procx").size() < 6); // whole names only
 }
 
 void TTrashTest::otherVolumeGetsItsOwnTrash()

@@ -10,9 +10,9 @@
 #include <memory>
 #include <optional>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -55,7 +55,7 @@ class TzFileCtrlsTest : public QObject
     Q_OBJECT
 
     std::optional<QTemporaryDir> m_tmp;
-    QString m_root;                       // canonical temporary folder
+    QString m_root; // canonical temporary folder
     std::shared_ptr<QList<TVolume>> m_volumes;
     QString m_startDir;
 
@@ -85,9 +85,9 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
         QVERIFY(QFile::link(path("a/docs"), path("link")));
-        m_volumes = std::make_shared<QList<TVolume>>(QList<TVolume>{
-            vol("/"), vol(path("a"), dtFixed, false, "Disk A"), vol(path("stick"), dtRemovable, true, "STICK"),
-            vol(path("gone"), dtRemote)});
+        m_volumes = std::make_shared<QList<TVolume>>(QList<TVolume>{vol("/"), vol(path("a"), dtFixed, false, "Disk A"),
+                                                                    vol(path("stick"), dtRemovable, true, "STICK"),
+                                                                    vol(path("gone"), dtRemote)});
         QDir::setCurrent(m_root);
     }
 
@@ -100,14 +100,19 @@ private Q_SLOTS:
         QCOMPARE(tree.Directory(), path("a/docs"));
         const QStringList parts = path("a/docs").split('/', Qt::SkipEmptyParts);
         QStringList expected{"/"};
-        expected << parts << "alpha" << "Beta" << "gamma" << "README";
+        expected << parts << "alpha"
+                 << "Beta"
+                 << "gamma"
+                 << "README";
         QCOMPARE(texts(tree), expected);
         QCOMPARE(tree.CurrentFolderIndex(), int(parts.size()));
         QCOMPARE(tree.currentRow(), tree.CurrentFolderIndex());
         QCOMPARE(tree.item(0)->data(TzDirListBox::IndentRole).toInt(), 2);
-        QCOMPARE(tree.item(tree.CurrentFolderIndex())->data(TzDirListBox::IndentRole).toInt(), 4 * int(parts.size()) + 2);
+        QCOMPARE(tree.item(tree.CurrentFolderIndex())->data(TzDirListBox::IndentRole).toInt(),
+                 4 * int(parts.size()) + 2);
         QCOMPARE(tree.item(tree.count() - 1)->data(TzDirListBox::IndentRole).toInt(), 4 * (int(parts.size()) + 1) + 2);
-        QCOMPARE(tree.item(tree.CurrentFolderIndex())->data(TzDirListBox::KindRole).toInt(), int(TzDirListBox::ikCurrentFolder));
+        QCOMPARE(tree.item(tree.CurrentFolderIndex())->data(TzDirListBox::KindRole).toInt(),
+                 int(TzDirListBox::ikCurrentFolder));
         QCOMPARE(tree.item(0)->data(TzDirListBox::KindRole).toInt(), int(TzDirListBox::ikOpenFolder));
 
         QCOMPARE(tree.ItemPath(0), QStringLiteral("/"));
@@ -145,12 +150,12 @@ private Q_SLOTS:
         link(tree, drives);
         QSignalSpy changed(&tree, &TzDirListBox::Change);
         tree.ChangeDirectory(path("link"));
-        QCOMPARE(tree.Directory(), path("link"));   // the link is not resolved
+        QCOMPARE(tree.Directory(), path("link")); // the link is not resolved
         QCOMPARE(QFileInfo(QDir::currentPath()).canonicalFilePath(), path("a/docs"));
         QCOMPARE(changed.count(), 1);
-        tree.ChangeDirectory("alpha/../Beta/");     // relative to the tree's folder, cleaned
+        tree.ChangeDirectory("alpha/../Beta/"); // relative to the tree's folder, cleaned
         QCOMPARE(tree.Directory(), path("link/Beta"));
-        tree.ChangeDirectory(path("link/Beta"));    // the same folder: nothing
+        tree.ChangeDirectory(path("link/Beta")); // the same folder: nothing
         QCOMPARE(changed.count(), 2);
     }
 
@@ -189,15 +194,15 @@ private Q_SLOTS:
         tree.ChangeDirectory(path("stick/DOCS"));
         QCOMPARE(drives.Drive(), path("stick"));
         QSignalSpy changed(&tree, &TzDirListBox::Change);
-        tree.ChangeDirectory(path("stick/docs"));   // the same folder on a case-insensitive volume
+        tree.ChangeDirectory(path("stick/docs")); // the same folder on a case-insensitive volume
         QCOMPARE(changed.count(), 0);
         const QStringList shown = texts(tree);
-        QVERIFY(shown.contains("Docs"));            // listed in the stick's root: proper-cased
+        QVERIFY(shown.contains("Docs")); // listed in the stick's root: proper-cased
         QVERIFY(shown.contains("Readme"));
         QVERIFY(shown.contains("MixedCase"));
-        QCOMPARE(tree.ItemPath(shown.indexOf("Readme")), path("stick/DOCS/README"));   // opens the stored name
+        QCOMPARE(tree.ItemPath(shown.indexOf("Readme")), path("stick/DOCS/README")); // opens the stored name
         tree.ChangeDirectory(path("a/docs"));
-        QVERIFY(texts(tree).contains("README"));    // case-sensitive: as stored
+        QVERIFY(texts(tree).contains("README")); // case-sensitive: as stored
     }
 
     void properCase_data()
@@ -212,7 +217,9 @@ private Q_SLOTS:
     }
     void properCase()
     {
-        QFETCH(QString, text); QFETCH(bool, caseInsensitive); QFETCH(QString, shown);
+        QFETCH(QString, text);
+        QFETCH(bool, caseInsensitive);
+        QFETCH(QString, shown);
         QCOMPARE(TzDirListBox::DisplayName(text, caseInsensitive), shown);
     }
 
@@ -231,7 +238,7 @@ private Q_SLOTS:
         QCOMPARE(driveChanged.count(), 1);
         QCOMPARE(tree.Directory(), path("a/docs"));
 
-        QVERIFY(drives.ChangeDrive(path("stick")));   // choosing a volume enters its mount point
+        QVERIFY(drives.ChangeDrive(path("stick"))); // choosing a volume enters its mount point
         QCOMPARE(tree.Directory(), path("stick"));
         QCOMPARE(QDir::currentPath(), path("stick"));
     }
@@ -246,7 +253,7 @@ private Q_SLOTS:
         QStringList reported;
         connect(&tree, &TzDirListBox::DriveError, this, [&](const QString &drive, bool *retry) {
             reported << drive;
-            *retry = ++asked < 2;   // one retry, then declined
+            *retry = ++asked < 2; // one retry, then declined
         });
         QSignalSpy changed(&tree, &TzDirListBox::Change);
         QVERIFY(!drives.ChangeDrive(path("gone")));
@@ -270,9 +277,12 @@ private Q_SLOTS:
         TzDriveComboBox drives;
         link(tree, drives);
         tree.ChangeDirectory(path("a/docs"));
-        tree.failFor = path("stick");   // the volume cannot be entered, its folder exists
+        tree.failFor = path("stick"); // the volume cannot be entered, its folder exists
         int asked = 0;
-        connect(&tree, &TzDirListBox::DriveError, this, [&](const QString &, bool *retry) { ++asked; *retry = false; });
+        connect(&tree, &TzDirListBox::DriveError, this, [&](const QString &, bool *retry) {
+            ++asked;
+            *retry = false;
+        });
         QSignalSpy changed(&tree, &TzDirListBox::Change);
         tree.ChangeDirectory(path("stick/DOCS"));
         QCOMPARE(asked, 1);
@@ -309,7 +319,8 @@ private Q_SLOTS:
         m_volumes->append(vol(path("a/docs/alpha"), dtCDROM, false, "DISC"));
         drives.showPopup();
         QCOMPARE(drives.count(), 5);
-        QCOMPARE(drives.itemText(drives.findData(path("a/docs/alpha"), TzDriveComboBox::DriveRole)), path("a/docs/alpha") + " [DISC]");
+        QCOMPARE(drives.itemText(drives.findData(path("a/docs/alpha"), TzDriveComboBox::DriveRole)),
+                 path("a/docs/alpha") + " [DISC]");
         drives.hidePopup();
     }
 
@@ -319,7 +330,7 @@ private Q_SLOTS:
         TzDriveComboBox drives;
         link(tree, drives);
         tree.ChangeDirectory(path("a/docs"));
-        tree.setCurrentRow(tree.CurrentFolderIndex() + 1);   // "alpha"
+        tree.setCurrentRow(tree.CurrentFolderIndex() + 1); // "alpha"
         QTest::keyClick(&tree, Qt::Key_Return);
         QCOMPARE(tree.Directory(), path("a/docs/alpha"));
         tree.setCurrentRow(tree.CurrentFolderIndex() - 1);
@@ -331,7 +342,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("showAll");
         QTest::addColumn<QStringList>("folders");
-        QTest::newRow("hidden and system shown") << true << QStringList{".hid", "alpha", "Beta", "gamma", "linkdir", "README"};
+        QTest::newRow("hidden and system shown")
+            << true << QStringList{".hid", "alpha", "Beta", "gamma", "linkdir", "README"};
         QTest::newRow("plain") << false << QStringList{"alpha", "Beta", "gamma", "linkdir", "README"};
     }
     void onlyFoldersAreFolders()
@@ -345,7 +357,7 @@ private Q_SLOTS:
         QVERIFY(QFile::link(path("a/docs/file.htm"), path("a/docs/linkfile")));
         QVERIFY(QFile::link(path("a/docs/alpha"), path("a/docs/linkdir")));
         const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un addr {};
+        sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
         const QByteArray sockPath = QFile::encodeName(path("a/docs/sock"));
         QVERIFY(sockPath.size() < qsizetype(sizeof addr.sun_path));
@@ -370,7 +382,7 @@ private Q_SLOTS:
         tree.ChangeDirectory(path("a/docs"));
         QTRY_VERIFY(tree.FolderWatch()->Running());
         const int current = tree.CurrentFolderIndex();
-        tree.setCurrentRow(current + 3);   // "gamma", as the user left it
+        tree.setCurrentRow(current + 3); // "gamma", as the user left it
         QSignalSpy changed(&tree, &TzDirListBox::Change);
         QVERIFY(QDir(path("a/docs")).mkdir("delta"));
         QVERIFY(QFile::link(path("a/docs/Beta"), path("a/docs/epsilon")));
@@ -379,7 +391,7 @@ private Q_SLOTS:
         QTRY_COMPARE(texts(tree).mid(current + 1), expected);
         QCOMPARE(tree.currentItem()->text(), QStringLiteral("gamma"));
         QCOMPARE(tree.ItemPath(current + 2), path("a/docs/delta"));
-        QCOMPARE(changed.count(), 0);   // nothing was navigated
+        QCOMPARE(changed.count(), 0); // nothing was navigated
         QCOMPARE(tree.Directory(), path("a/docs"));
 
         // The highlighted folder goes: the highlight returns to the tree's own folder.
@@ -396,7 +408,7 @@ private Q_SLOTS:
         tree.ChangeDirectory(path("a/docs"));
         const int current = tree.CurrentFolderIndex();
         QVERIFY(QDir(path("a/docs")).removeRecursively());
-        QTRY_COMPARE(tree.count(), current + 1);   // no subfolders left; the path stays
+        QTRY_COMPARE(tree.count(), current + 1); // no subfolders left; the path stays
         QVERIFY(QDir().mkpath(path("a/docs/new")));
         QTRY_COMPARE(texts(tree).mid(current + 1), QStringList{"new"});
         QCOMPARE(tree.Directory(), path("a/docs"));
@@ -416,7 +428,7 @@ private Q_SLOTS:
         link(tree, drives);
         tree.ChangeDirectory(path("a/docs"));
         QSignalSpy dirError(&tree, &TzDirListBox::DirError);
-        tree.setCurrentRow(tree.CurrentFolderIndex() + 1);   // "alpha"
+        tree.setCurrentRow(tree.CurrentFolderIndex() + 1); // "alpha"
         if (vanished)
             QVERIFY(QDir(path("a/docs")).rmdir("alpha"));
         else
@@ -430,7 +442,7 @@ private Q_SLOTS:
 
     void navigationReadsNoMountTable()
     {
-        TzDirListBox tree;   // the live volume list
+        TzDirListBox tree; // the live volume list
         TzDriveComboBox drives;
         drives.SetDirList(&tree);
         tree.ChangeDirectory(path("a"));
@@ -453,7 +465,7 @@ private Q_SLOTS:
             QCOMPARE(tree.DriveComboBox(), &drives);
         }
         QCOMPARE(tree.DriveComboBox(), nullptr);
-        tree.ChangeDirectory(path("stick"));   // switches on its own now
+        tree.ChangeDirectory(path("stick")); // switches on its own now
         QCOMPARE(tree.Directory(), path("stick"));
     }
 };

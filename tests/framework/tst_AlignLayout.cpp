@@ -33,8 +33,7 @@ void TAlignLayoutTest::arrange_data()
     QTest::addColumn<QList<QRect>>("expected");
 
     const QRect r(0, 0, 400, 300);
-    QTest::newRow("client alone fills")
-        << r << Entries{entry(alClient, 0)} << QList<QRect>{QRect(0, 0, 400, 300)};
+    QTest::newRow("client alone fills") << r << Entries{entry(alClient, 0)} << QList<QRect>{QRect(0, 0, 400, 300)};
     // The main window's file column: panel left, splitter left after it, client.
     QTest::newRow("left, left splitter, client")
         << r << Entries{entry(alLeft, 156), entry(alLeft, 4), entry(alClient, 0)}
@@ -46,34 +45,30 @@ void TAlignLayoutTest::arrange_data()
     // Top and bottom take the whole width before left and right are placed,
     // whatever order they were added in.
     QTest::newRow("left added before top")
-        << r << Entries{entry(alLeft, 50), entry(alTop, 20), entry(alRight, 30), entry(alBottom, 10),
-                        entry(alClient, 0)}
-        << QList<QRect>{QRect(0, 20, 50, 270), QRect(0, 0, 400, 20), QRect(370, 20, 30, 270),
-                        QRect(0, 290, 400, 10), QRect(50, 20, 320, 270)};
+        << r
+        << Entries{entry(alLeft, 50), entry(alTop, 20), entry(alRight, 30), entry(alBottom, 10), entry(alClient, 0)}
+        << QList<QRect>{QRect(0, 20, 50, 270), QRect(0, 0, 400, 20), QRect(370, 20, 30, 270), QRect(0, 290, 400, 10),
+                        QRect(50, 20, 320, 270)};
     QTest::newRow("hidden child takes no room, keeps its place")
         << r << Entries{entry(alLeft, 100, false), entry(alLeft, 4), entry(alClient, 0)}
         << QList<QRect>{QRect(7, 8, 9, 10), QRect(0, 0, 4, 300), QRect(4, 0, 396, 300)};
-    QTest::newRow("alNone untouched")
-        << r << Entries{entry(alNone, 0), entry(alClient, 0)}
-        << QList<QRect>{QRect(7, 8, 9, 10), QRect(0, 0, 400, 300)};
-    QTest::newRow("offset rectangle (margins)")
-        << QRect(2, 3, 100, 50) << Entries{entry(alTop, 10), entry(alClient, 0)}
-        << QList<QRect>{QRect(2, 3, 100, 10), QRect(2, 13, 100, 40)};
+    QTest::newRow("alNone untouched") << r << Entries{entry(alNone, 0), entry(alClient, 0)}
+                                      << QList<QRect>{QRect(7, 8, 9, 10), QRect(0, 0, 400, 300)};
+    QTest::newRow("offset rectangle (margins)") << QRect(2, 3, 100, 50) << Entries{entry(alTop, 10), entry(alClient, 0)}
+                                                << QList<QRect>{QRect(2, 3, 100, 10), QRect(2, 13, 100, 40)};
     QTest::newRow("too small: aligned keep extent, client gets nothing")
         << QRect(0, 0, 100, 50) << Entries{entry(alLeft, 80), entry(alRight, 40), entry(alClient, 0)}
         << QList<QRect>{QRect(0, 0, 80, 50), QRect(60, 0, 40, 50), QRect(80, 0, 0, 50)};
     // Extents beyond any widget's size are bounded: no sum overflows.
     QTest::newRow("extents beyond any widget")
         << QRect(10, 10, 100, 50) << Entries{entry(alLeft, INT_MAX), entry(alTop, INT_MAX), entry(alClient, 0)}
-        << QList<QRect>{QRect(10, 10 + QWIDGETSIZE_MAX, QWIDGETSIZE_MAX, 0),
-                        QRect(10, 10, 100, QWIDGETSIZE_MAX),
+        << QList<QRect>{QRect(10, 10 + QWIDGETSIZE_MAX, QWIDGETSIZE_MAX, 0), QRect(10, 10, 100, QWIDGETSIZE_MAX),
                         QRect(10 + QWIDGETSIZE_MAX, 10 + QWIDGETSIZE_MAX, 0, 0)};
-    QTest::newRow("negative extent is none")
-        << r << Entries{entry(alLeft, INT_MIN), entry(alClient, 0)}
-        << QList<QRect>{QRect(0, 0, 0, 300), QRect(0, 0, 400, 300)};
-    QTest::newRow("two clients overlap")
-        << r << Entries{entry(alClient, 0), entry(alTop, 100), entry(alClient, 0)}
-        << QList<QRect>{QRect(0, 100, 400, 200), QRect(0, 0, 400, 100), QRect(0, 100, 400, 200)};
+    QTest::newRow("negative extent is none") << r << Entries{entry(alLeft, INT_MIN), entry(alClient, 0)}
+                                             << QList<QRect>{QRect(0, 0, 0, 300), QRect(0, 0, 400, 300)};
+    QTest::newRow("two clients overlap") << r << Entries{entry(alClient, 0), entry(alTop, 100), entry(alClient, 0)}
+                                         << QList<QRect>{QRect(0, 100, 400, 200), QRect(0, 0, 400, 100),
+                                                         QRect(0, 100, 400, 200)};
 }
 
 void TAlignLayoutTest::arrange()
@@ -122,7 +117,7 @@ void TAlignLayoutTest::extentAndHiding()
     QVERIFY(QTest::qWaitForWindowExposed(&container));
     QCOMPARE(bottom->geometry(), QRect(1, 199, 398, 100));
 
-    layout->setExtent(bottom, 150);   // applied at once, as sizes are read right after
+    layout->setExtent(bottom, 150); // applied at once, as sizes are read right after
     QCOMPARE(layout->extent(bottom), 150);
     QCOMPARE(bottom->geometry(), QRect(1, 149, 398, 150));
     QCOMPARE(client->geometry(), QRect(1, 1, 398, 148));
@@ -132,7 +127,7 @@ void TAlignLayoutTest::extentAndHiding()
     bottom->show();
     QTRY_COMPARE(client->geometry(), QRect(1, 1, 398, 148));
 
-    layout->setAlign(bottom, alRight);   // extent now counts the width
+    layout->setAlign(bottom, alRight); // extent now counts the width
     QTRY_COMPARE(bottom->geometry().right(), 398);
     QCOMPARE(layout->extent(bottom), 398);
 }

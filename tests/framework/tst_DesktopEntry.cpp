@@ -65,9 +65,10 @@ void TDesktopEntryTest::splitExec_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<bool>("ok");
     QTest::newRow("plain") << "mailer -compose %u" << QStringList{"mailer", "-compose", "%u"} << true;
-    QTest::newRow("quoted program with blank") << R"("/opt/My App/run" %f)" << QStringList{"/opt/My App/run", "%f"} << true;
-    QTest::newRow("escapes in quotes") << R"(sh "a \"b\" \$HOME \\ \`x\`")"
-                                       << QStringList{"sh", R"(a "b" $HOME \ `x`)"} << true;
+    QTest::newRow("quoted program with blank")
+        << R"("/opt/My App/run" %f)" << QStringList{"/opt/My App/run", "%f"} << true;
+    QTest::newRow("escapes in quotes") << R"(sh "a \"b\" \$HOME \\ \`x\`")" << QStringList{"sh", R"(a "b" $HOME \ `x`)"}
+                                       << true;
     QTest::newRow("several blanks") << "a   b\tc" << QStringList{"a", "b", "c"} << true;
     QTest::newRow("quote inside a word") << R"(--name="a b")" << QStringList{"--name=a b"} << true;
     QTest::newRow("unterminated") << R"(a "b)" << QStringList{} << false;
@@ -90,15 +91,21 @@ void TDesktopEntryTest::commandFor_data()
     QTest::addColumn<QStringList>("command");
     const QString odd = "/web/a b;$(rm -rf ~)&.htm";
     QTest::newRow("%f is one argument") << "viewer %f" << odd << QStringList{"viewer", odd};
-    QTest::newRow("%U is one argument") << "viewer --new %U" << "mailto:x@y?subject=a b"
+    QTest::newRow("%U is one argument") << "viewer --new %U"
+                                        << "mailto:x@y?subject=a b"
                                         << QStringList{"viewer", "--new", "mailto:x@y?subject=a b"};
-    QTest::newRow("%% and dropped codes") << "viewer %i %c %k --pct=100%% %f" << "/a"
-                                          << QStringList{"viewer", "--pct=100%", "/a"};
-    QTest::newRow("inside a word") << "viewer --open=%u" << "/a" << QStringList{"viewer", "--open=/a"};
-    QTest::newRow("no field code") << "viewer" << "/a" << QStringList{"viewer", "/a"};
-    QTest::newRow("two codes, one file") << "viewer %f %u" << "/a" << QStringList{"viewer", "/a"};
-    QTest::newRow("no argument") << "viewer %f" << "" << QStringList{"viewer"};
-    QTest::newRow("invalid") << "viewer \"%f" << "/a" << QStringList{};
+    QTest::newRow("%% and dropped codes") << "viewer %i %c %k --pct=100%% %f"
+                                          << "/a" << QStringList{"viewer", "--pct=100%", "/a"};
+    QTest::newRow("inside a word") << "viewer --open=%u"
+                                   << "/a" << QStringList{"viewer", "--open=/a"};
+    QTest::newRow("no field code") << "viewer"
+                                   << "/a" << QStringList{"viewer", "/a"};
+    QTest::newRow("two codes, one file") << "viewer %f %u"
+                                         << "/a" << QStringList{"viewer", "/a"};
+    QTest::newRow("no argument") << "viewer %f"
+                                 << "" << QStringList{"viewer"};
+    QTest::newRow("invalid") << "viewer \"%f"
+                             << "/a" << QStringList{};
 }
 
 void TDesktopEntryTest::commandFor()
@@ -143,7 +150,8 @@ void TDesktopEntryTest::usableRules()
 {
     QFETCH(QString, extra);
     QFETCH(bool, usable);
-    const auto e = TDesktopEntry::Parse(("[Desktop Entry]\n" + extra + "Type=Application\nName=A\nExec=a %f\n").toUtf8());
+    const auto e =
+        TDesktopEntry::Parse(("[Desktop Entry]\n" + extra + "Type=Application\nName=A\nExec=a %f\n").toUtf8());
     QVERIFY(e);
     QCOMPARE(e->Usable(), usable);
 }
@@ -201,7 +209,8 @@ void TDesktopEntryTest::startPassesOneArgument()
     }
     writeEntry("home/applications", "rec.desktop",
                QString("[Desktop Entry]\nType=Application\nName=Rec\nExec=\"%1\" --mail %u\n"
-                       "MimeType=x-scheme-handler/mailto;\n").arg(script));
+                       "MimeType=x-scheme-handler/mailto;\n")
+                   .arg(script));
     const QString address = "mailto:a@b?subject=x y;$(touch pwned)";
     QString error;
     QVERIFY2(StartDesktopEntry("rec.desktop", address, &error), qPrintable(error));

@@ -1,9 +1,9 @@
 #include "framework/IniFile.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -54,9 +54,8 @@ void TIniFileTest::handMadeFileSurvives()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("Pagelens.ini");
-    const QByteArray original =
-        "; my notes\r\n[common]\r\n  WDiv =  0x100  \r\nUnknown=keep me\r\n\r\n"
-        "[Other]\r\nx=1\r\n[File]\r\nAutoLoad=/web/a.htm\r\n";
+    const QByteArray original = "; my notes\r\n[common]\r\n  WDiv =  0x100  \r\nUnknown=keep me\r\n\r\n"
+                                "[Other]\r\nx=1\r\n[File]\r\nAutoLoad=/web/a.htm\r\n";
     {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -72,9 +71,8 @@ void TIniFileTest::handMadeFileSurvives()
 
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(),
-             QByteArray("; my notes\r\n[common]\r\nWDiv=200\r\nUnknown=keep me\r\nSync=1\r\n\r\n"
-                        "[Other]\r\nx=1\r\n[File]\r\nAutoLoad=/web/a.htm\r\nLastDir=/srv/R&D=x#y\r\n"));
+    QCOMPARE(f.readAll(), QByteArray("; my notes\r\n[common]\r\nWDiv=200\r\nUnknown=keep me\r\nSync=1\r\n\r\n"
+                                     "[Other]\r\nx=1\r\n[File]\r\nAutoLoad=/web/a.htm\r\nLastDir=/srv/R&D=x#y\r\n"));
     TIniFile again(path);
     QCOMPARE(again.ReadString("File", "LastDir", ""), QString("/srv/R&D=x#y"));
 }
@@ -85,7 +83,7 @@ void TIniFileTest::junkIsReadAsFarAsItGoes()
     const QString path = dir.filePath("Pagelens.ini");
     QByteArray junk("[Common]\nWDiv=90\n\x01\xff\xfe\x00garbage\n");
     junk += QByteArray(qsizetype(3) * 1024 * 1024, 'z');
-    junk += "\n[File]\nMask=" + QByteArray(5000, 'm');   // no newline at the end
+    junk += "\n[File]\nMask=" + QByteArray(5000, 'm'); // no newline at the end
     {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -95,7 +93,7 @@ void TIniFileTest::junkIsReadAsFarAsItGoes()
     QCOMPARE(ini.ReadInteger("Common", "WDiv", 156), 90);
     QCOMPARE(ini.ReadString("File", "Mask", "").size(), TIniFile::StringLimit);
     QCOMPARE(ini.ReadBool("Common", "Sync", false), false);
-    QCOMPARE(ini.Text(), junk);   // nothing it does not own is changed
+    QCOMPARE(ini.Text(), junk); // nothing it does not own is changed
 }
 
 void TIniFileTest::mixedLineEndsSurvive()
@@ -144,7 +142,7 @@ void TIniFileTest::failedWriteKeepsOldFile()
     QCOMPARE(error, "Unable to write to " + dir.filePath("notafolder/Pagelens.ini"));
     QVERIFY(blocker.open(QIODevice::ReadOnly));
     QCOMPARE(blocker.readAll(), QByteArray("old"));
-    QCOMPARE(ini.ReadBool("Common", "Sync", false), true);   // memory still holds it
+    QCOMPARE(ini.ReadBool("Common", "Sync", false), true); // memory still holds it
 }
 
 void TIniFileTest::fullDiskKeepsOldFile()
@@ -206,10 +204,14 @@ void TIniFileTest::specialFilesFailClearly_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("FIFO") << "fifo" << "is not a regular file";
-    QTest::newRow("link to /dev/zero") << "zero" << "is not a regular file";
-    QTest::newRow("folder") << "folder" << "is a folder, not a settings file";
-    QTest::newRow("beyond the size limit") << "huge" << "is larger than 128 MB: too large for a settings file";
+    QTest::newRow("FIFO") << "fifo"
+                          << "is not a regular file";
+    QTest::newRow("link to /dev/zero") << "zero"
+                                       << "is not a regular file";
+    QTest::newRow("folder") << "folder"
+                            << "is a folder, not a settings file";
+    QTest::newRow("beyond the size limit") << "huge"
+                                           << "is larger than 128 MB: too large for a settings file";
 }
 
 void TIniFileTest::specialFilesFailClearly()
@@ -227,7 +229,7 @@ void TIniFileTest::specialFilesFailClearly()
     } else if (kind == "folder") {
         QVERIFY(QDir(dir.path()).mkdir("Pagelens.ini"));
     } else {
-        QFile f(path);   // sparse: no disk space is used
+        QFile f(path); // sparse: no disk space is used
         QVERIFY(f.open(QIODevice::WriteOnly));
         QVERIFY(f.resize(TIniFile::SizeLimit + 1));
     }

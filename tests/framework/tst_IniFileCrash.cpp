@@ -75,8 +75,7 @@ void TIniFileCrashTest::killedSaveLeavesOldOrNewFile()
     auto *rng = QRandomGenerator::global();
     for (int round = 0; round < 25; ++round) {
         QProcess writer;
-        writer.start(QCoreApplication::applicationFilePath(),
-                     {"--writer", path, QString::number(last + 1)});
+        writer.start(QCoreApplication::applicationFilePath(), {"--writer", path, QString::number(last + 1)});
         QVERIFY(writer.waitForStarted());
         QVERIFY(writer.waitForReadyRead(20000));
         // A random moment inside the next few saves.

@@ -26,8 +26,7 @@ void TMaskSearchTest::parse_data()
     QTest::addColumn<bool>("extend");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("empty text") << "" << true << QStringList{"*"};
-    QTest::newRow("comma and semicolon alike") << "*.htm, *.html" << true
-                                               << QStringList{"*.htm", "*.html"};
+    QTest::newRow("comma and semicolon alike") << "*.htm, *.html" << true << QStringList{"*.htm", "*.html"};
     QTest::newRow("semicolons") << "*.htm;*.html" << true << QStringList{"*.htm", "*.html"};
     QTest::newRow("lowered and sorted") << "*.TXT;*.Htm" << true << QStringList{"*.htm", "*.txt"};
     QTest::newRow("plain word widened") << "htm" << true << QStringList{"*htm*"};
@@ -35,8 +34,7 @@ void TMaskSearchTest::parse_data()
     QTest::newRow("leading star gets a star") << "*abc" << true << QStringList{"*abc*"};
     QTest::newRow("dotted name unchanged") << "index.htm" << true << QStringList{"index.htm"};
     QTest::newRow("trailing star unchanged") << "ab*" << true << QStringList{"ab*"};
-    QTest::newRow("double separator: empty item") << "*.htm;;" << true
-                                                  << QStringList{"**", "*.htm"};
+    QTest::newRow("double separator: empty item") << "*.htm;;" << true << QStringList{"**", "*.htm"};
     QTest::newRow("blank item") << "*.htm; ;*.txt" << true << QStringList{"**", "*.htm", "*.txt"};
     QTest::newRow("single trailing separator") << "*.htm;" << true << QStringList{"*.htm"};
     QTest::newRow("control characters trimmed") << "\t*.htm\r\n" << true << QStringList{"*.htm"};
@@ -60,39 +58,72 @@ void TMaskSearchTest::matchesText_data()
     QTest::addColumn<QString>("masks");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("expected");
-    QTest::newRow("empty mask text, any name") << "" << "anything.bin" << true;
-    QTest::newRow("extension") << "*.htm" << "page.htm" << true;
-    QTest::newRow("extension, other case") << "*.htm" << "PAGE.HTM" << true;
-    QTest::newRow("longer extension") << "*.htm" << "page.html" << false;
-    QTest::newRow("star-dot-star, no dot") << "*.*" << "README" << false;
-    QTest::newRow("star-dot-star, dot") << "*.*" << "a.b" << true;
-    QTest::newRow("star-dot-star, dot at end") << "*.*" << "a." << true;
-    QTest::newRow("widened word inside") << "htm" << "page.html" << true;
-    QTest::newRow("widened word at start") << "htm" << "htmlhelp.txt" << true;
-    QTest::newRow("widened word absent") << "htm" << "page.txt" << false;
-    QTest::newRow("dotted word, same name") << "index.htm" << "index.htm" << true;
-    QTest::newRow("dotted word, same name other case") << "index.htm" << "INDEX.HTM" << true;
-    QTest::newRow("dotted word, longer name") << "index.htm" << "myindex.htm" << false;
-    QTest::newRow("dotted word, name inside") << "index.htm" << "index.html" << false;
-    QTest::newRow("comma list, second") << "*.htm, *.html" << "a.html" << true;
-    QTest::newRow("empty item matches all") << "*.htm;;" << "a.gif" << true;
-    QTest::newRow("blank item matches all") << "*.htm; ;*.txt" << "a.gif" << true;
-    QTest::newRow("trailing separator adds nothing") << "*.htm;" << "a.gif" << false;
-    QTest::newRow("first occurrence only") << "*.htm" << "a.htm.htm" << false;
-    QTest::newRow("star in the middle") << "index*.htm" << "index2.htm" << true;
-    QTest::newRow("question mark at end") << "*.ht?" << "a.htm" << true;
-    QTest::newRow("question mark, one char") << "file?.htm" << "file1.htm" << true;
-    QTest::newRow("question mark, no char") << "file?.htm" << "file.htm" << false;
-    QTest::newRow("widened question mark, one more") << "ab?" << "abc" << true;
-    QTest::newRow("widened question mark, two more") << "ab?" << "abcd" << true;
-    QTest::newRow("widened question mark, none") << "ab?" << "ab" << false;
-    QTest::newRow("exe list, upper name") << "*.exe;*.lnk" << "SETUP.EXE" << true;
-    QTest::newRow("exe list, longer name") << "*.exe;*.lnk" << "setup.exe.txt" << false;
-    QTest::newRow("non-ASCII lowered") << "*.HTM" << "CAFÉ.htm" << true;
-    QTest::newRow("non-ASCII mask lowered") << "CAFÉ*" << "café.htm" << true;
-    QTest::newRow("sharp s kept") << "*ß*" << "STRAßE.txt" << true;
-    QTest::newRow("two stars in a row") << "a**b.txt" << "ab.txt" << true;
-    QTest::newRow("literal first, no star") << "a*.txt" << "ba.txt" << false;
+    QTest::newRow("empty mask text, any name") << ""
+                                               << "anything.bin" << true;
+    QTest::newRow("extension") << "*.htm"
+                               << "page.htm" << true;
+    QTest::newRow("extension, other case") << "*.htm"
+                                           << "PAGE.HTM" << true;
+    QTest::newRow("longer extension") << "*.htm"
+                                      << "page.html" << false;
+    QTest::newRow("star-dot-star, no dot") << "*.*"
+                                           << "README" << false;
+    QTest::newRow("star-dot-star, dot") << "*.*"
+                                        << "a.b" << true;
+    QTest::newRow("star-dot-star, dot at end") << "*.*"
+                                               << "a." << true;
+    QTest::newRow("widened word inside") << "htm"
+                                         << "page.html" << true;
+    QTest::newRow("widened word at start") << "htm"
+                                           << "htmlhelp.txt" << true;
+    QTest::newRow("widened word absent") << "htm"
+                                         << "page.txt" << false;
+    QTest::newRow("dotted word, same name") << "index.htm"
+                                            << "index.htm" << true;
+    QTest::newRow("dotted word, same name other case") << "index.htm"
+                                                       << "INDEX.HTM" << true;
+    QTest::newRow("dotted word, longer name") << "index.htm"
+                                              << "myindex.htm" << false;
+    QTest::newRow("dotted word, name inside") << "index.htm"
+                                              << "index.html" << false;
+    QTest::newRow("comma list, second") << "*.htm, *.html"
+                                        << "a.html" << true;
+    QTest::newRow("empty item matches all") << "*.htm;;"
+                                            << "a.gif" << true;
+    QTest::newRow("blank item matches all") << "*.htm; ;*.txt"
+                                            << "a.gif" << true;
+    QTest::newRow("trailing separator adds nothing") << "*.htm;"
+                                                     << "a.gif" << false;
+    QTest::newRow("first occurrence only") << "*.htm"
+                                           << "a.htm.htm" << false;
+    QTest::newRow("star in the middle") << "index*.htm"
+                                        << "index2.htm" << true;
+    QTest::newRow("question mark at end") << "*.ht?"
+                                          << "a.htm" << true;
+    QTest::newRow("question mark, one char") << "file?.htm"
+                                             << "file1.htm" << true;
+    QTest::newRow("question mark, no char") << "file?.htm"
+                                            << "file.htm" << false;
+    QTest::newRow("widened question mark, one more") << "ab?"
+                                                     << "abc" << true;
+    QTest::newRow("widened question mark, two more") << "ab?"
+                                                     << "abcd" << true;
+    QTest::newRow("widened question mark, none") << "ab?"
+                                                 << "ab" << false;
+    QTest::newRow("exe list, upper name") << "*.exe;*.lnk"
+                                          << "SETUP.EXE" << true;
+    QTest::newRow("exe list, longer name") << "*.exe;*.lnk"
+                                           << "setup.exe.txt" << false;
+    QTest::newRow("non-ASCII lowered") << "*.HTM"
+                                       << "CAFÉ.htm" << true;
+    QTest::newRow("non-ASCII mask lowered") << "CAFÉ*"
+                                            << "café.htm" << true;
+    QTest::newRow("sharp s kept") << "*ß*"
+                                  << "STRAßE.txt" << true;
+    QTest::newRow("two stars in a row") << "a**b.txt"
+                                        << "ab.txt" << true;
+    QTest::newRow("literal first, no star") << "a*.txt"
+                                            << "ba.txt" << false;
 }
 
 void TMaskSearchTest::matchesText()
@@ -109,15 +140,24 @@ void TMaskSearchTest::matchMask_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("exact");
     QTest::addColumn<bool>("expected");
-    QTest::newRow("star") << "*" << "" << true << true;
-    QTest::newRow("empty mask") << "" << "a" << true << false;
-    QTest::newRow("empty mask, inexact") << "" << "a" << false << false;
-    QTest::newRow("plain, exact, inside") << "dex" << "index" << true << false;
-    QTest::newRow("plain, inexact, inside") << "dex" << "index" << false << true;
-    QTest::newRow("plain, inexact, absent") << "xed" << "index" << false << false;
-    QTest::newRow("question mark past the end") << "a??" << "ab" << true << false;
-    QTest::newRow("trailing star after literal") << "a*" << "a" << true << true;
-    QTest::newRow("star-dot-star without dot") << "*.*" << "readme" << true << false;
+    QTest::newRow("star") << "*"
+                          << "" << true << true;
+    QTest::newRow("empty mask") << ""
+                                << "a" << true << false;
+    QTest::newRow("empty mask, inexact") << ""
+                                         << "a" << false << false;
+    QTest::newRow("plain, exact, inside") << "dex"
+                                          << "index" << true << false;
+    QTest::newRow("plain, inexact, inside") << "dex"
+                                            << "index" << false << true;
+    QTest::newRow("plain, inexact, absent") << "xed"
+                                            << "index" << false << false;
+    QTest::newRow("question mark past the end") << "a??"
+                                                << "ab" << true << false;
+    QTest::newRow("trailing star after literal") << "a*"
+                                                 << "a" << true << true;
+    QTest::newRow("star-dot-star without dot") << "*.*"
+                                               << "readme" << true << false;
 }
 
 void TMaskSearchTest::matchMask()
@@ -175,9 +215,7 @@ struct TCountedChar
 
 qint64 comparisonsFor(const QString &name, const QString &mask, bool *matched)
 {
-    const auto counted = [](const QString &s) {
-        return std::vector<TCountedChar>(s.utf16(), s.utf16() + s.size());
-    };
+    const auto counted = [](const QString &s) { return std::vector<TCountedChar>(s.utf16(), s.utf16() + s.size()); };
     const std::vector<TCountedChar> n = counted(name), m = counted(mask);
     TCountedChar::comparisons = 0;
     *matched = MaskMatch::matchMask(n.data(), qsizetype(n.size()), m.data(), qsizetype(m.size()), true);

@@ -26,9 +26,10 @@ void TNativeNamesTest::roundTrip_data()
     QTest::newRow("cut sequence") << QByteArray("x\xe2\x82") << QStringLiteral("x\uFFFD\uFFFD") << true;
     QTest::newRow("overlong slash") << QByteArray("a\xc0\xaf") << QStringLiteral("a\uFFFD\uFFFD") << true;
     QTest::newRow("encoded surrogate") << QByteArray("\xed\xb3\xbf") << QStringLiteral("\uFFFD\uFFFD\uFFFD") << true;
-    QTest::newRow("past U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << QStringLiteral("\uFFFD\uFFFD\uFFFD\uFFFD") << true;
-    QTest::newRow("bad byte after a pair") << QByteArray("\xf0\x9f\x92\x80\xff") << QStringLiteral("\U0001F480\uFFFD")
-                                           << true;
+    QTest::newRow("past U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << QStringLiteral("\uFFFD\uFFFD\uFFFD\uFFFD")
+                                   << true;
+    QTest::newRow("bad byte after a pair")
+        << QByteArray("\xf0\x9f\x92\x80\xff") << QStringLiteral("\U0001F480\uFFFD") << true;
 }
 
 void TNativeNamesTest::roundTrip()
@@ -49,7 +50,7 @@ void TNativeNamesTest::textOfThePlatform()
     // Text typed by the user is UTF-8 on disk, whatever it holds.
     QCOMPARE(NativeName(QStringLiteral("new \uFFFD.htm")), QByteArray("new \xef\xbf\xbd.htm"));
     QVERIFY(!HasForeignBytes(QStringLiteral("\uFFFD")));
-    QCOMPARE(NativeName(QString(QChar(0xD800))), QByteArray("\xef\xbf\xbd"));   // half a pair
+    QCOMPARE(NativeName(QString(QChar(0xD800))), QByteArray("\xef\xbf\xbd")); // half a pair
 }
 
 QTEST_GUILESS_MAIN(TNativeNamesTest)

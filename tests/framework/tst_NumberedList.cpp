@@ -40,7 +40,7 @@ void TNumberedListTest::init()
 void TNumberedListTest::valuesReadBackTheSame_data()
 {
     QTest::addColumn<QString>("item");
-    QTest::addColumn<QByteArray>("line");   // as the file holds it
+    QTest::addColumn<QByteArray>("line"); // as the file holds it
     QTest::newRow("plain path") << "/web/docs" << QByteArray("Item_0=/web/docs");
     QTest::newRow("blank at the start") << " lead" << QByteArray("Item_0=\" lead\"");
     QTest::newRow("blank at the end") << "/web/trail " << QByteArray("Item_0=\"/web/trail \"");

@@ -17,13 +17,27 @@ void TPathsTest::trailingSlash_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("with");
     QTest::addColumn<QString>("without");
-    QTest::newRow("folder") << "/home/a" << "/home/a/" << "/home/a";
-    QTest::newRow("folder with slash") << "/home/a/" << "/home/a/" << "/home/a";
-    QTest::newRow("doubled slash") << "/home/a//" << "/home/a//" << "/home/a";
-    QTest::newRow("root") << "/" << "/" << "/";
-    QTest::newRow("doubled root") << "//" << "//" << "/";
-    QTest::newRow("no folder") << "" << "" << "";
-    QTest::newRow("relative") << "a" << "a/" << "a";
+    QTest::newRow("folder") << "/home/a"
+                            << "/home/a/"
+                            << "/home/a";
+    QTest::newRow("folder with slash") << "/home/a/"
+                                       << "/home/a/"
+                                       << "/home/a";
+    QTest::newRow("doubled slash") << "/home/a//"
+                                   << "/home/a//"
+                                   << "/home/a";
+    QTest::newRow("root") << "/"
+                          << "/"
+                          << "/";
+    QTest::newRow("doubled root") << "//"
+                                  << "//"
+                                  << "/";
+    QTest::newRow("no folder") << ""
+                               << ""
+                               << "";
+    QTest::newRow("relative") << "a"
+                              << "a/"
+                              << "a";
 }
 
 void TPathsTest::trailingSlash()

@@ -13,7 +13,11 @@ class TPlacementTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { m_dir = std::make_unique<QTemporaryDir>(); QVERIFY(m_dir->isValid()); }
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
     void roundTrip_data();
     void roundTrip();
     void keysWritten();
@@ -83,7 +87,8 @@ void TPlacementTest::notApplied_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("applied");
-    const QString dpiLine = QStringLiteral("PixelsPerInch=%1\n").arg(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch()));
+    const QString dpiLine =
+        QStringLiteral("PixelsPerInch=%1\n").arg(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch()));
     QTest::newRow("same pixels per inch") << "[TMainForm]\n" + dpiLine + "NormPos=50,60,350,260\n" << true;
     QTest::newRow("no pixels per inch") << "[TMainForm]\nNormPos=50,60,350,260\n" << true;
     QTest::newRow("other pixels per inch")
@@ -118,8 +123,11 @@ void TPlacementTest::clampedToScreen()
     QFile file(path());
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QStringLiteral("[TMainForm]\nNormPos=%1,%2,%3,%4\nShowCmd=1\n")
-                   .arg(area.right() + 500).arg(area.bottom() + 500)
-                   .arg(area.right() + 800).arg(area.bottom() + 700).toUtf8());
+                   .arg(area.right() + 500)
+                   .arg(area.bottom() + 500)
+                   .arg(area.right() + 800)
+                   .arg(area.bottom() + 700)
+                   .toUtf8());
     file.close();
     QWidget window;
     TIniFile ini(path());

@@ -92,7 +92,7 @@ void TPlacementValuesTest::toolbarPlace()
         TIniFile ini(m_path);
         TToolbarPlace t;
         t.load(ini);
-        QVERIFY(!t.valid);      // another revision is not used at all
+        QVERIFY(!t.valid); // another revision is not used at all
         QVERIFY(!t.visible.has_value());
         QVERIFY(t.dockedTo.isEmpty());
     }
@@ -113,22 +113,17 @@ void TPlacementValuesTest::placementApplies_data()
     QTest::addColumn<QByteArray>("section");
     QTest::addColumn<int>("screen");
     QTest::addColumn<bool>("applies");
-    QTest::newRow("same resolution")
-        << QByteArray("PixelsPerInch=96\nNormPos=10,20,610,420\n") << 96 << true;
+    QTest::newRow("same resolution") << QByteArray("PixelsPerInch=96\nNormPos=10,20,610,420\n") << 96 << true;
     QTest::newRow("saved at 96, screen at 120")
         << QByteArray("PixelsPerInch=96\nNormPos=10,20,610,420\n") << 120 << false;
-    QTest::newRow("no resolution saved")
-        << QByteArray("NormPos=10,20,610,420\n") << 120 << true;
+    QTest::newRow("no resolution saved") << QByteArray("NormPos=10,20,610,420\n") << 120 << true;
     QTest::newRow("no position saved") << QByteArray("PixelsPerInch=96\nShowCmd=3\n") << 96 << false;
-    QTest::newRow("only min-max position, empty rectangle")
-        << QByteArray("MinMaxPos=-1,-1,0,0\n") << 96 << false;
+    QTest::newRow("only min-max position, empty rectangle") << QByteArray("MinMaxPos=-1,-1,0,0\n") << 96 << false;
     QTest::newRow("empty rectangle") << QByteArray("NormPos=600,20,600,420\n") << 96 << false;
     QTest::newRow("malformed rectangle") << QByteArray("NormPos=10,20,610\n") << 96 << false;
     QTest::newRow("zero height") << QByteArray("NormPos=10,20,610,20\n") << 96 << false;
-    QTest::newRow("unreadable resolution")
-        << QByteArray("PixelsPerInch=wide\nNormPos=10,20,610,420\n") << 96 << false;
-    QTest::newRow("hexadecimal resolution")
-        << QByteArray("PixelsPerInch=$60\nNormPos=10,20,610,420\n") << 96 << true;
+    QTest::newRow("unreadable resolution") << QByteArray("PixelsPerInch=wide\nNormPos=10,20,610,420\n") << 96 << false;
+    QTest::newRow("hexadecimal resolution") << QByteArray("PixelsPerInch=$60\nNormPos=10,20,610,420\n") << 96 << true;
 }
 
 void TPlacementValuesTest::placementApplies()

@@ -9,7 +9,8 @@
 #include <memory>
 
 // The main window's shape: a named toolbar that starts in the top dock.
-struct TWindow {
+struct TWindow
+{
     std::unique_ptr<QMainWindow> window = std::make_unique<QMainWindow>();
     QToolBar *toolbar = nullptr;
     QToolBar *other = nullptr;
@@ -36,7 +37,11 @@ class TToolbarTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { m_dir = std::make_unique<QTemporaryDir>(); QVERIFY(m_dir->isValid()); }
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
     void docksRoundTrip_data();
     void docksRoundTrip();
     void floatingRoundTrip();
@@ -109,7 +114,7 @@ void TToolbarTest::floatingRoundTrip()
     TIniFile ini(path());
     QVERIFY(DockToolbar::Restore(fresh.window.get(), fresh.toolbar, ini));
     QVERIFY(fresh.toolbar->isFloating());
-    QVERIFY(!fresh.toolbar->isVisible());   // waits for its main window
+    QVERIFY(!fresh.toolbar->isVisible()); // waits for its main window
     fresh.window->show();
     QTRY_VERIFY(fresh.toolbar->isVisible());
     QCOMPARE(fresh.toolbar->pos(), floatPos);
@@ -152,7 +157,7 @@ void TToolbarTest::rowRoundTrip()
         QVERIFY(DockToolbar::Save(w.window.get(), w.toolbar, ini));
         QVERIFY(ini.UpdateFile());
     }
-    TWindow fresh(true);   // both in one row
+    TWindow fresh(true); // both in one row
     fresh.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(fresh.window.get()));
     QCOMPARE(DockToolbar::DockRow(fresh.window.get(), fresh.toolbar), 0);

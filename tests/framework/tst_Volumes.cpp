@@ -17,11 +17,11 @@
 
 namespace {
 
-QByteArray line(const char *mp, const char *type, const char *src, const char *opts = "rw",
-                const char *majmin = "0:50", const char *root = "/")
+QByteArray line(const char *mp, const char *type, const char *src, const char *opts = "rw", const char *majmin = "0:50",
+                const char *root = "/")
 {
-    return QByteArray("100 1 ") + majmin + ' ' + root + ' ' + mp + " rw,relatime shared:1 - " + type + ' '
-           + src + ' ' + opts + '\n';
+    return QByteArray("100 1 ") + majmin + ' ' + root + ' ' + mp + " rw,relatime shared:1 - " + type + ' ' + src + ' '
+           + opts + '\n';
 }
 
 TMountEntry entry(const QString &mp, const QString &type, const QString &dev = QStringLiteral("/dev/sdz1"),
@@ -76,21 +76,46 @@ private Q_SLOTS:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("device");
         QTest::addColumn<bool>("listed");
-        QTest::newRow("root") << "/" << "ext4" << "/dev/vda" << true;
-        QTest::newRow("proc") << "/proc" << "proc" << "proc" << false;
-        QTest::newRow("cgroup under sys") << "/sys/fs/cgroup/cpu" << "cgroup" << "cgroup" << false;
-        QTest::newRow("tmpfs under dev") << "/dev/shm" << "tmpfs" << "tmpfs" << false;
-        QTest::newRow("tmpfs under run") << "/run/lock" << "tmpfs" << "tmpfs" << false;
-        QTest::newRow("stick under run/media") << "/run/media/u/X" << "vfat" << "/dev/sdb1" << true;
-        QTest::newRow("snap image") << "/snap/core/123" << "squashfs" << "/dev/loop3" << false;
-        QTest::newRow("loop image elsewhere") << "/mnt/img" << "ext4" << "/dev/loop0" << false;
-        QTest::newRow("tmp ram disk") << "/tmp" << "tmpfs" << "tmpfs" << true;
-        QTest::newRow("nfs share") << "/mnt/share" << "nfs4" << "srv:/export" << true;
-        QTest::newRow("autofs trigger") << "/net" << "autofs" << "systemd-1" << false;
+        QTest::newRow("root") << "/"
+                              << "ext4"
+                              << "/dev/vda" << true;
+        QTest::newRow("proc") << "/proc"
+                              << "proc"
+                              << "proc" << false;
+        QTest::newRow("cgroup under sys") << "/sys/fs/cgroup/cpu"
+                                          << "cgroup"
+                                          << "cgroup" << false;
+        QTest::newRow("tmpfs under dev") << "/dev/shm"
+                                         << "tmpfs"
+                                         << "tmpfs" << false;
+        QTest::newRow("tmpfs under run") << "/run/lock"
+                                         << "tmpfs"
+                                         << "tmpfs" << false;
+        QTest::newRow("stick under run/media") << "/run/media/u/X"
+                                               << "vfat"
+                                               << "/dev/sdb1" << true;
+        QTest::newRow("snap image") << "/snap/core/123"
+                                    << "squashfs"
+                                    << "/dev/loop3" << false;
+        QTest::newRow("loop image elsewhere") << "/mnt/img"
+                                              << "ext4"
+                                              << "/dev/loop0" << false;
+        QTest::newRow("tmp ram disk") << "/tmp"
+                                      << "tmpfs"
+                                      << "tmpfs" << true;
+        QTest::newRow("nfs share") << "/mnt/share"
+                                   << "nfs4"
+                                   << "srv:/export" << true;
+        QTest::newRow("autofs trigger") << "/net"
+                                        << "autofs"
+                                        << "systemd-1" << false;
     }
     void userMounts()
     {
-        QFETCH(QString, mountPoint); QFETCH(QString, type); QFETCH(QString, device); QFETCH(bool, listed);
+        QFETCH(QString, mountPoint);
+        QFETCH(QString, type);
+        QFETCH(QString, device);
+        QFETCH(bool, listed);
         QCOMPARE(Volumes::IsUserMount(entry(mountPoint, type, device)), listed);
     }
 
@@ -100,21 +125,35 @@ private Q_SLOTS:
         QTest::addColumn<QString>("type");
         QTest::addColumn<bool>("removableDevice");
         QTest::addColumn<int>("expected");
-        QTest::newRow("ext4 disk") << "/" << "ext4" << false << int(dtFixed);
-        QTest::newRow("removable device") << "/mnt/x" << "ext4" << true << int(dtRemovable);
-        QTest::newRow("under media") << "/media/u/STICK" << "vfat" << false << int(dtRemovable);
-        QTest::newRow("under run/media") << "/run/media/u/S" << "exfat" << false << int(dtRemovable);
-        QTest::newRow("nfs") << "/mnt/n" << "nfs" << false << int(dtRemote);
-        QTest::newRow("cifs") << "/mnt/c" << "cifs" << false << int(dtRemote);
-        QTest::newRow("sshfs") << "/mnt/s" << "fuse.sshfs" << false << int(dtRemote);
-        QTest::newRow("iso9660") << "/media/cd" << "iso9660" << true << int(dtCDROM);
-        QTest::newRow("udf") << "/mnt/dvd" << "udf" << false << int(dtCDROM);
-        QTest::newRow("tmpfs") << "/tmp" << "tmpfs" << false << int(dtRamDisk);
-        QTest::newRow("ramfs") << "/mnt/r" << "ramfs" << false << int(dtRamDisk);
+        QTest::newRow("ext4 disk") << "/"
+                                   << "ext4" << false << int(dtFixed);
+        QTest::newRow("removable device") << "/mnt/x"
+                                          << "ext4" << true << int(dtRemovable);
+        QTest::newRow("under media") << "/media/u/STICK"
+                                     << "vfat" << false << int(dtRemovable);
+        QTest::newRow("under run/media") << "/run/media/u/S"
+                                         << "exfat" << false << int(dtRemovable);
+        QTest::newRow("nfs") << "/mnt/n"
+                             << "nfs" << false << int(dtRemote);
+        QTest::newRow("cifs") << "/mnt/c"
+                              << "cifs" << false << int(dtRemote);
+        QTest::newRow("sshfs") << "/mnt/s"
+                               << "fuse.sshfs" << false << int(dtRemote);
+        QTest::newRow("iso9660") << "/media/cd"
+                                 << "iso9660" << true << int(dtCDROM);
+        QTest::newRow("udf") << "/mnt/dvd"
+                             << "udf" << false << int(dtCDROM);
+        QTest::newRow("tmpfs") << "/tmp"
+                               << "tmpfs" << false << int(dtRamDisk);
+        QTest::newRow("ramfs") << "/mnt/r"
+                               << "ramfs" << false << int(dtRamDisk);
     }
     void driveTypes()
     {
-        QFETCH(QString, mountPoint); QFETCH(QString, type); QFETCH(bool, removableDevice); QFETCH(int, expected);
+        QFETCH(QString, mountPoint);
+        QFETCH(QString, type);
+        QFETCH(bool, removableDevice);
+        QFETCH(int, expected);
         QCOMPARE(int(Volumes::DriveTypeOf(entry(mountPoint, type), removableDevice)), expected);
     }
 
@@ -124,20 +163,33 @@ private Q_SLOTS:
         QTest::addColumn<QString>("options");
         QTest::addColumn<long>("magic");
         QTest::addColumn<bool>("insensitive");
-        QTest::newRow("ext4") << "ext4" << "rw" << 0xEF53L << false;
-        QTest::newRow("vfat") << "vfat" << "rw,shortname=mixed" << 0L << true;
-        QTest::newRow("msdos magic on fuse") << "fuse.x" << "rw" << 0x4d44L << true;
-        QTest::newRow("exfat") << "exfat" << "rw" << 0L << true;
-        QTest::newRow("ntfs3 default") << "ntfs3" << "rw" << 0L << false;
-        QTest::newRow("ntfs3 nocase") << "ntfs3" << "rw,nocase" << 0L << true;
-        QTest::newRow("ntfs-3g plain") << "fuseblk" << "rw,user_id=0" << 0L << false;
-        QTest::newRow("ntfs-3g ignore_case") << "fuseblk" << "rw,ignore_case" << 0L << true;
-        QTest::newRow("nfs") << "nfs4" << "rw" << 0L << false;
-        QTest::newRow("unknown type") << "" << "" << 0L << false;
+        QTest::newRow("ext4") << "ext4"
+                              << "rw" << 0xEF53L << false;
+        QTest::newRow("vfat") << "vfat"
+                              << "rw,shortname=mixed" << 0L << true;
+        QTest::newRow("msdos magic on fuse") << "fuse.x"
+                                             << "rw" << 0x4d44L << true;
+        QTest::newRow("exfat") << "exfat"
+                               << "rw" << 0L << true;
+        QTest::newRow("ntfs3 default") << "ntfs3"
+                                       << "rw" << 0L << false;
+        QTest::newRow("ntfs3 nocase") << "ntfs3"
+                                      << "rw,nocase" << 0L << true;
+        QTest::newRow("ntfs-3g plain") << "fuseblk"
+                                       << "rw,user_id=0" << 0L << false;
+        QTest::newRow("ntfs-3g ignore_case") << "fuseblk"
+                                             << "rw,ignore_case" << 0L << true;
+        QTest::newRow("nfs") << "nfs4"
+                             << "rw" << 0L << false;
+        QTest::newRow("unknown type") << ""
+                                      << "" << 0L << false;
     }
     void caseRules()
     {
-        QFETCH(QString, type); QFETCH(QString, options); QFETCH(long, magic); QFETCH(bool, insensitive);
+        QFETCH(QString, type);
+        QFETCH(QString, options);
+        QFETCH(long, magic);
+        QFETCH(bool, insensitive);
         QCOMPARE(Volumes::IsCaseInsensitiveFs(type, options, magic), insensitive);
     }
 
@@ -168,16 +220,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("mountPoint");
-        QTest::newRow("root itself") << "/" << "/";
-        QTest::newRow("plain folder") << "/home/u" << "/";
-        QTest::newRow("mount point") << "/mnt/a" << "/mnt/a";
-        QTest::newRow("inside mount") << "/mnt/a/docs/x.htm" << "/mnt/a";
-        QTest::newRow("name sharing a prefix") << "/mnt/ab/x" << "/";
-        QTest::newRow("nested mount") << "/mnt/a/b/c" << "/mnt/a/b";
+        QTest::newRow("root itself") << "/"
+                                     << "/";
+        QTest::newRow("plain folder") << "/home/u"
+                                      << "/";
+        QTest::newRow("mount point") << "/mnt/a"
+                                     << "/mnt/a";
+        QTest::newRow("inside mount") << "/mnt/a/docs/x.htm"
+                                      << "/mnt/a";
+        QTest::newRow("name sharing a prefix") << "/mnt/ab/x"
+                                               << "/";
+        QTest::newRow("nested mount") << "/mnt/a/b/c"
+                                      << "/mnt/a/b";
     }
     void volumeOfPath()
     {
-        QFETCH(QString, path); QFETCH(QString, mountPoint);
+        QFETCH(QString, path);
+        QFETCH(QString, mountPoint);
         const QList<TVolume> v{vol("/"), vol("/mnt/a"), vol("/mnt/a/b")};
         const int i = Volumes::IndexOfVolumeOfPath(v, path);
         QVERIFY(i >= 0);
@@ -189,7 +248,7 @@ private Q_SLOTS:
         const QList<TVolume> v{vol("/"), vol("/media/STICK", dtRemovable, true)};
         QVERIFY(Volumes::SamePath("/media/STICK/Docs", "/media/STICK/DOCS", v));
         QVERIFY(!Volumes::SamePath("/home/a.htm", "/home/A.htm", v));
-        QVERIFY(!Volumes::SamePath("/media/stick", "/media/STICK", v));   // names on '/'
+        QVERIFY(!Volumes::SamePath("/media/stick", "/media/STICK", v)); // names on '/'
         QVERIFY(Volumes::SamePath("/home/a", "/home/a", v));
     }
 
@@ -219,7 +278,7 @@ private Q_SLOTS:
         const QList<TVolume> v{vol("/"), vol(dir.path(), dtRemote)};
         QCOMPARE(int(Volumes::ProbePath(dir.path(), v)), int(pkFolder));
         QVERIFY(Volumes::IsVolumeReady(v[1], v));
-        QVERIFY(!Volumes::IsVolumeReady(vol(dir.filePath("x"), dtRemote), v));   // not mounted
+        QVERIFY(!Volumes::IsVolumeReady(vol(dir.filePath("x"), dtRemote), v)); // not mounted
     }
 
     void hangingCallTimesOut()
@@ -228,10 +287,15 @@ private Q_SLOTS:
         // RunWithTimeout has returned: returning at all is the timeout.
         auto gate = std::make_shared<QSemaphore>();
         bool timedOut = false;
-        const bool r = Volumes::RunWithTimeout([gate] { gate->acquire(); return true; }, 200, false, &timedOut);
+        const bool r = Volumes::RunWithTimeout(
+            [gate] {
+                gate->acquire();
+                return true;
+            },
+            200, false, &timedOut);
         QVERIFY(timedOut);
         QVERIFY(!r);
-        gate->release();   // the worker ends on its own
+        gate->release(); // the worker ends on its own
         QVERIFY(Volumes::RunWithTimeout([] { return true; }, 2000, false, &timedOut));
         QVERIFY(!timedOut);
     }

@@ -51,8 +51,7 @@ void TFuzzRegressionsTest::inputs_data()
         for (const char *kind : {"regressions", "corpus"}) {
             const QDir dir(fuzz.filePath(QStringLiteral("%1/%2").arg(QLatin1String(kind), name)));
             for (const QString &entry : dir.entryList(QDir::Files, QDir::Name)) {
-                QTest::addRow("%s/%s/%s", kind, qPrintable(name), qPrintable(entry))
-                    << t << dir.filePath(entry);
+                QTest::addRow("%s/%s/%s", kind, qPrintable(name), qPrintable(entry)) << t << dir.filePath(entry);
                 ++rows;
                 seeds += kind == QLatin1String("corpus");
             }

@@ -44,7 +44,7 @@ void TImgLayoutTest::layout_data()
 {
     QTest::addColumn<QSize>("picture");
     QTest::addColumn<int>("scale");
-    QTest::addColumn<QString>("modes");   // c=center s=stretch t=tile f=fit n=no autoscroll H/V=bar hidden m=margin 10
+    QTest::addColumn<QString>("modes"); // c=center s=stretch t=tile f=fit n=no autoscroll H/V=bar hidden m=margin 10
     QTest::addColumn<QSize>("full");
     QTest::addColumn<QSize>("scaled");
     QTest::addColumn<QString>("bars");
@@ -54,67 +54,53 @@ void TImgLayoutTest::layout_data()
     QTest::addColumn<QSize>("range");
 
     const QSize area(200, 100);
-    QTest::newRow("empty picture needs no bars")
-        << QSize(0, 0) << 100 << "" << area << QSize(0, 0) << "" << area << QRect(0, 0, 0, 0)
-        << QSize(0, 0) << QSize(0, 0);
-    QTest::newRow("small picture at the top left")
-        << QSize(50, 40) << 100 << "" << area << QSize(50, 40) << "" << area
-        << QRect(0, 0, 50, 40) << QSize(0, 0) << QSize(0, 0);
-    QTest::newRow("small picture centred")
-        << QSize(50, 40) << 100 << "c" << area << QSize(50, 40) << "" << area
-        << QRect(75, 30, 50, 40) << QSize(0, 0) << QSize(0, 0);
-    QTest::newRow("both bars")
-        << QSize(400, 300) << 100 << "" << area << QSize(400, 300) << "hv" << QSize(184, 84)
-        << QRect(0, 0, 400, 300) << QSize(216, 216) << QSize(400, 300);
+    QTest::newRow("empty picture needs no bars") << QSize(0, 0) << 100 << "" << area << QSize(0, 0) << "" << area
+                                                 << QRect(0, 0, 0, 0) << QSize(0, 0) << QSize(0, 0);
+    QTest::newRow("small picture at the top left") << QSize(50, 40) << 100 << "" << area << QSize(50, 40) << "" << area
+                                                   << QRect(0, 0, 50, 40) << QSize(0, 0) << QSize(0, 0);
+    QTest::newRow("small picture centred") << QSize(50, 40) << 100 << "c" << area << QSize(50, 40) << "" << area
+                                           << QRect(75, 30, 50, 40) << QSize(0, 0) << QSize(0, 0);
+    QTest::newRow("both bars") << QSize(400, 300) << 100 << "" << area << QSize(400, 300) << "hv" << QSize(184, 84)
+                               << QRect(0, 0, 400, 300) << QSize(216, 216) << QSize(400, 300);
     QTest::newRow("vertical bar makes the horizontal one needed")
-        << QSize(190, 300) << 100 << "" << area << QSize(190, 300) << "hv" << QSize(184, 84)
-        << QRect(0, 0, 190, 300) << QSize(6, 216) << QSize(190, 300);
-    QTest::newRow("only vertical")
-        << QSize(150, 300) << 100 << "" << area << QSize(150, 300) << "v" << QSize(184, 100)
-        << QRect(0, 0, 150, 300) << QSize(0, 200) << QSize(0, 300);
+        << QSize(190, 300) << 100 << "" << area << QSize(190, 300) << "hv" << QSize(184, 84) << QRect(0, 0, 190, 300)
+        << QSize(6, 216) << QSize(190, 300);
+    QTest::newRow("only vertical") << QSize(150, 300) << 100 << "" << area << QSize(150, 300) << "v" << QSize(184, 100)
+                                   << QRect(0, 0, 150, 300) << QSize(0, 200) << QSize(0, 300);
     QTest::newRow("centred, larger than the area: offset raised to 0")
-        << QSize(400, 300) << 100 << "c" << area << QSize(400, 300) << "hv" << QSize(184, 84)
-        << QRect(0, 0, 400, 300) << QSize(216, 216) << QSize(400, 300);
-    QTest::newRow("scaled 50 % fits without bars")
-        << QSize(400, 200) << 50 << "" << area << QSize(200, 100) << "" << area
-        << QRect(0, 0, 200, 100) << QSize(0, 0) << QSize(0, 0);
-    QTest::newRow("fit shrinks proportionally")
-        << QSize(400, 300) << 100 << "f" << area << QSize(400, 300) << "" << area
-        << QRect(0, 0, 133, 100) << QSize(0, 0) << QSize(0, 0);
-    QTest::newRow("fit centred")
-        << QSize(400, 300) << 100 << "fc" << area << QSize(400, 300) << "" << area
-        << QRect(33, 0, 133, 100) << QSize(0, 0) << QSize(0, 0);
-    QTest::newRow("fit keeps a small picture at its size")
-        << QSize(50, 40) << 100 << "f" << area << QSize(50, 40) << "" << area
-        << QRect(0, 0, 50, 40) << QSize(0, 0) << QSize(0, 0);
+        << QSize(400, 300) << 100 << "c" << area << QSize(400, 300) << "hv" << QSize(184, 84) << QRect(0, 0, 400, 300)
+        << QSize(216, 216) << QSize(400, 300);
+    QTest::newRow("scaled 50 % fits without bars") << QSize(400, 200) << 50 << "" << area << QSize(200, 100) << ""
+                                                   << area << QRect(0, 0, 200, 100) << QSize(0, 0) << QSize(0, 0);
+    QTest::newRow("fit shrinks proportionally") << QSize(400, 300) << 100 << "f" << area << QSize(400, 300) << ""
+                                                << area << QRect(0, 0, 133, 100) << QSize(0, 0) << QSize(0, 0);
+    QTest::newRow("fit centred") << QSize(400, 300) << 100 << "fc" << area << QSize(400, 300) << "" << area
+                                 << QRect(33, 0, 133, 100) << QSize(0, 0) << QSize(0, 0);
+    QTest::newRow("fit keeps a small picture at its size") << QSize(50, 40) << 100 << "f" << area << QSize(50, 40) << ""
+                                                           << area << QRect(0, 0, 50, 40) << QSize(0, 0) << QSize(0, 0);
     QTest::newRow("fit with stretch enlarges to touch one side")
-        << QSize(50, 40) << 100 << "fs" << area << QSize(50, 40) << "" << area
-        << QRect(0, 0, 125, 100) << QSize(0, 0) << QSize(0, 0);
-    QTest::newRow("fit with stretch, wide picture")
-        << QSize(100, 10) << 100 << "fsc" << area << QSize(100, 10) << "" << area
-        << QRect(0, 40, 200, 20) << QSize(0, 0) << QSize(0, 0);
+        << QSize(50, 40) << 100 << "fs" << area << QSize(50, 40) << "" << area << QRect(0, 0, 125, 100) << QSize(0, 0)
+        << QSize(0, 0);
+    QTest::newRow("fit with stretch, wide picture") << QSize(100, 10) << 100 << "fsc" << area << QSize(100, 10) << ""
+                                                    << area << QRect(0, 40, 200, 20) << QSize(0, 0) << QSize(0, 0);
     QTest::newRow("too thin to fit keeps 1 pixel")
-        << QSize(1000, 1) << 100 << "f" << QSize(100, 100) << QSize(1000, 1) << ""
-        << QSize(100, 100) << QRect(0, 0, 100, 1) << QSize(0, 0) << QSize(0, 0);
-    QTest::newRow("stretch fills the area")
-        << QSize(400, 300) << 100 << "s" << area << QSize(400, 300) << "" << area
-        << QRect(0, 0, 200, 100) << QSize(0, 0) << QSize(0, 0);
-    QTest::newRow("tile needs no bars")
-        << QSize(400, 300) << 100 << "t" << area << QSize(400, 300) << "" << area
-        << QRect(0, 0, 200, 100) << QSize(0, 0) << QSize(0, 0);
-    QTest::newRow("no autoscroll, no bars")
-        << QSize(400, 300) << 100 << "n" << area << QSize(400, 300) << "" << area
-        << QRect(0, 0, 400, 300) << QSize(0, 0) << QSize(0, 0);
+        << QSize(1000, 1) << 100 << "f" << QSize(100, 100) << QSize(1000, 1) << "" << QSize(100, 100)
+        << QRect(0, 0, 100, 1) << QSize(0, 0) << QSize(0, 0);
+    QTest::newRow("stretch fills the area") << QSize(400, 300) << 100 << "s" << area << QSize(400, 300) << "" << area
+                                            << QRect(0, 0, 200, 100) << QSize(0, 0) << QSize(0, 0);
+    QTest::newRow("tile needs no bars") << QSize(400, 300) << 100 << "t" << area << QSize(400, 300) << "" << area
+                                        << QRect(0, 0, 200, 100) << QSize(0, 0) << QSize(0, 0);
+    QTest::newRow("no autoscroll, no bars") << QSize(400, 300) << 100 << "n" << area << QSize(400, 300) << "" << area
+                                            << QRect(0, 0, 400, 300) << QSize(0, 0) << QSize(0, 0);
     QTest::newRow("horizontal direction switched off")
-        << QSize(400, 300) << 100 << "H" << area << QSize(400, 300) << "v" << QSize(184, 100)
-        << QRect(0, 0, 400, 300) << QSize(0, 200) << QSize(0, 300);
+        << QSize(400, 300) << 100 << "H" << area << QSize(400, 300) << "v" << QSize(184, 100) << QRect(0, 0, 400, 300)
+        << QSize(0, 200) << QSize(0, 300);
     QTest::newRow("margins lengthen the ranges")
-        << QSize(400, 300) << 100 << "m" << area << QSize(400, 300) << "hv" << QSize(184, 84)
-        << QRect(0, 0, 400, 300) << QSize(226, 226) << QSize(410, 310);
+        << QSize(400, 300) << 100 << "m" << area << QSize(400, 300) << "hv" << QSize(184, 84) << QRect(0, 0, 400, 300)
+        << QSize(226, 226) << QSize(410, 310);
     QTest::newRow("30,000 px square at 400 %")
-        << QSize(30000, 30000) << 400 << "" << QSize(1000, 800) << QSize(120000, 120000) << "hv"
-        << QSize(984, 784) << QRect(0, 0, 120000, 120000) << QSize(119016, 119216)
-        << QSize(120000, 120000);
+        << QSize(30000, 30000) << 400 << "" << QSize(1000, 800) << QSize(120000, 120000) << "hv" << QSize(984, 784)
+        << QRect(0, 0, 120000, 120000) << QSize(119016, 119216) << QSize(120000, 120000);
     // 120,000 x 20,000 overflows a 32-bit product.
     QTest::newRow("30,000 px square at 400 % fitted to a wide area")
         << QSize(30000, 30000) << 400 << "fc" << QSize(20000, 10000) << QSize(120000, 120000) << ""

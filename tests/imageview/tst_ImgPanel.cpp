@@ -78,37 +78,26 @@ void TImgPanelTest::paintsModes_data()
 
     const QColor face(0, 160, 0);
     QTest::newRow("empty picture: the whole face")
-        << QImage() << "" << QList<QPoint>{{0, 0}, {199, 99}, {100, 50}}
-        << QList<QColor>{face, face, face};
+        << QImage() << "" << QList<QPoint>{{0, 0}, {199, 99}, {100, 50}} << QList<QColor>{face, face, face};
     QTest::newRow("top left, bands filled")
-        << halves({50, 40}, Qt::Horizontal) << ""
-        << QList<QPoint>{{5, 5}, {45, 35}, {60, 5}, {5, 60}, {199, 99}}
+        << halves({50, 40}, Qt::Horizontal) << "" << QList<QPoint>{{5, 5}, {45, 35}, {60, 5}, {5, 60}, {199, 99}}
         << QList<QColor>{red, blue, face, face, face};
-    QTest::newRow("centred")
-        << halves({50, 40}, Qt::Horizontal) << "c"
-        << QList<QPoint>{{80, 50}, {120, 50}, {70, 50}, {130, 50}, {100, 25}, {100, 75}}
-        << QList<QColor>{red, blue, face, face, face, face};
+    QTest::newRow("centred") << halves({50, 40}, Qt::Horizontal) << "c"
+                             << QList<QPoint>{{80, 50}, {120, 50}, {70, 50}, {130, 50}, {100, 25}, {100, 75}}
+                             << QList<QColor>{red, blue, face, face, face, face};
     // 400 x 100 fitted into 200 x 100 is 200 x 50, centred at y 25.
-    QTest::newRow("fitted and centred")
-        << halves({400, 100}, Qt::Horizontal) << "fc"
-        << QList<QPoint>{{50, 50}, {150, 50}, {50, 10}, {150, 90}, {5, 30}, {195, 70}}
-        << QList<QColor>{red, blue, face, face, red, blue};
+    QTest::newRow("fitted and centred") << halves({400, 100}, Qt::Horizontal) << "fc"
+                                        << QList<QPoint>{{50, 50}, {150, 50}, {50, 10}, {150, 90}, {5, 30}, {195, 70}}
+                                        << QList<QColor>{red, blue, face, face, red, blue};
     QTest::newRow("fit with stretch enlarges")
-        << halves({20, 10}, Qt::Vertical) << "fs"
-        << QList<QPoint>{{10, 10}, {190, 90}}
-        << QList<QColor>{red, blue};
-    QTest::newRow("tiled")
-        << halves({20, 20}, Qt::Vertical) << "t"
-        << QList<QPoint>{{5, 5}, {25, 5}, {15, 15}, {185, 85}, {195, 95}, {105, 45}}
-        << QList<QColor>{red, red, blue, red, blue, red};
+        << halves({20, 10}, Qt::Vertical) << "fs" << QList<QPoint>{{10, 10}, {190, 90}} << QList<QColor>{red, blue};
+    QTest::newRow("tiled") << halves({20, 20}, Qt::Vertical) << "t"
+                           << QList<QPoint>{{5, 5}, {25, 5}, {15, 15}, {185, 85}, {195, 95}, {105, 45}}
+                           << QList<QColor>{red, red, blue, red, blue, red};
     QTest::newRow("tiled with tiles larger than the area")
-        << halves({300, 300}, Qt::Horizontal) << "t"
-        << QList<QPoint>{{5, 5}, {160, 50}}
-        << QList<QColor>{red, blue};
+        << halves({300, 300}, Qt::Horizontal) << "t" << QList<QPoint>{{5, 5}, {160, 50}} << QList<QColor>{red, blue};
     QTest::newRow("scaled 200 %, scrolled to the start")
-        << halves({100, 100}, Qt::Horizontal) << "2"
-        << QList<QPoint>{{50, 40}, {150, 40}}
-        << QList<QColor>{red, blue};
+        << halves({100, 100}, Qt::Horizontal) << "2" << QList<QPoint>{{50, 40}, {150, 40}} << QList<QColor>{red, blue};
 }
 
 void TImgPanelTest::paintsModes()
@@ -193,10 +182,9 @@ void TImgPanelTest::modesCollapseScrolling()
 
 void TImgPanelTest::svgAndIconFit()
 {
-    const QByteArray svg =
-        "<svg xmlns='http://www.w3.org/2000/svg' width='400' height='100'>"
-        "<rect x='0' y='0' width='200' height='100' fill='#ff0000'/>"
-        "<rect x='200' y='0' width='200' height='100' fill='#0000ff'/></svg>";
+    const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='400' height='100'>"
+                           "<rect x='0' y='0' width='200' height='100' fill='#ff0000'/>"
+                           "<rect x='200' y='0' width='200' height='100' fill='#0000ff'/></svg>";
     QVERIFY(m_panel->Picture()->SetSvg(svg));
     QCOMPARE(m_panel->Picture()->Kind(), TPicture::gkMetafile);
     m_panel->SetFit(true);
@@ -287,8 +275,9 @@ void TImgPanelTest::fitsTheAreaTheBarsLeave()
 
     const QRect area = m_panel->viewport()->rect();
     const QRect dest = m_panel->Layout().dest;
-    QVERIFY2(area.contains(dest), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(dest.x()).arg(dest.y())
-                                                 .arg(dest.width()).arg(dest.height())));
+    QVERIFY2(
+        area.contains(dest),
+        qPrintable(QStringLiteral("%1,%2 %3x%4").arg(dest.x()).arg(dest.y()).arg(dest.width()).arg(dest.height())));
     QVERIFY(dest.right() == area.right() || dest.bottom() == area.bottom());
     const QImage seen = m_panel->viewport()->grab().toImage();
     QCOMPARE(seen.pixelColor(dest.right(), dest.bottom()), QColor(Qt::yellow));

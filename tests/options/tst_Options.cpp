@@ -46,7 +46,6 @@ private:
     std::optional<QTemporaryDir> m_dir;
 };
 
-
 void TOptionsTest::init()
 {
     m_dir.emplace();
@@ -68,8 +67,7 @@ TOptionsData TOptionsTest::sample() const
     TOptionsData d;
     d.MailerNames = {"Evolution", "Thunderbird"};
     d.Mailer = "thunderbird";
-    d.Programs = {ProgramEntry::Make("Edit", "/usr/bin/ed"),
-                  ProgramEntry::Make("Gimp|editor", "/opt/gimp dir/gimp")};
+    d.Programs = {ProgramEntry::Make("Edit", "/usr/bin/ed"), ProgramEntry::Make("Gimp|editor", "/opt/gimp dir/gimp")};
     return d;
 }
 
@@ -90,8 +88,8 @@ void TOptionsTest::rememberedPage()
     }
     QCOMPARE(TOptionsForm::RememberedPage(), int(TOptionsForm::opAssociations));
     const QList<std::pair<int, const char *>> pages = {
-        {1, "GeneralSheet"}, {2, "LinksSheet"}, {3, "GeneralSheet"},
-        {4, "AssociationsSheet"}, {5, "ProgramsSheet"}, {9, "GeneralSheet"}, {-1, "GeneralSheet"}};
+        {1, "GeneralSheet"},  {2, "LinksSheet"},   {3, "GeneralSheet"}, {4, "AssociationsSheet"},
+        {5, "ProgramsSheet"}, {9, "GeneralSheet"}, {-1, "GeneralSheet"}};
     for (const auto &[page, sheet] : pages) {
         TOptionsForm form(sample(), page, nullptr, exe());
         QCOMPARE(form.PageControl->currentWidget()->objectName(), QString(sheet));
@@ -164,7 +162,7 @@ void TOptionsTest::mailerSelection()
 {
     {
         TOptionsForm form(sample(), 2, nullptr, exe());
-        QCOMPARE(form.MailersCombo->currentIndex(), 1);   // matched ignoring case
+        QCOMPARE(form.MailersCombo->currentIndex(), 1); // matched ignoring case
         form.OKBtn->click();
         QCOMPARE(form.Data().Mailer, QString("Thunderbird"));
     }
@@ -254,7 +252,7 @@ void TOptionsTest::programsPage()
     QCOMPARE(list->topLevelItemCount(), 3);
 
     list->setCurrentItem(list->topLevelItem(2));
-    form.ProgDownBtn->click();   // already last
+    form.ProgDownBtn->click(); // already last
     QCOMPARE(list->topLevelItem(2)->text(0), QString("Record"));
     form.ProgUpBtn->click();
     QCOMPARE(list->topLevelItem(1)->text(0), QString("Record"));
@@ -271,23 +269,22 @@ void TOptionsTest::programsPage()
     form.ProgEditBtn->click();
 
     list->setCurrentItem(list->topLevelItem(0));
-    form.ProgUpBtn->click();     // already first
+    form.ProgUpBtn->click(); // already first
     form.DeleteBtn->click();
     form.OKBtn->click();
-    QCOMPARE(form.Data().Programs,
-             QStringList({ProgramEntry::Make("Record", "/opt/my tools/record"),
-                          ProgramEntry::Make("Gimp|editor", "/opt/gimp dir/gimp")}));
+    QCOMPARE(form.Data().Programs, QStringList({ProgramEntry::Make("Record", "/opt/my tools/record"),
+                                                ProgramEntry::Make("Gimp|editor", "/opt/gimp dir/gimp")}));
 }
 
 void TOptionsTest::accessibleAndOrdered()
 {
     TOptionsForm form(sample(), 1, nullptr, exe());
     const QList<QWidget *> controls = {
-        form.OfflineModeCheck, form.SilentModeCheck, form.EscCheck, form.ShowHiddensCheck,
-        form.EnableMonitorCheck, form.ExtEdit, form.ExecLocalCheck, form.ExecExtEdit,
-        form.MailersCombo, form.PhoneCheck, form.FileTypesLB, form.MarkAllBtn,
-        form.UnmarkAllBtn, form.ProgramsListView, form.ProgAddBtn, form.ProgEditBtn,
-        form.ProgUpBtn, form.ProgDownBtn, form.DeleteBtn, form.OKBtn, form.CancelBtn};
+        form.OfflineModeCheck, form.SilentModeCheck, form.EscCheck,     form.ShowHiddensCheck, form.EnableMonitorCheck,
+        form.ExtEdit,          form.ExecLocalCheck,  form.ExecExtEdit,  form.MailersCombo,     form.PhoneCheck,
+        form.FileTypesLB,      form.MarkAllBtn,      form.UnmarkAllBtn, form.ProgramsListView, form.ProgAddBtn,
+        form.ProgEditBtn,      form.ProgUpBtn,       form.ProgDownBtn,  form.DeleteBtn,        form.OKBtn,
+        form.CancelBtn};
     for (QWidget *w : controls)
         QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
     QCOMPARE(form.ExtLabel->buddy(), form.ExtEdit);

@@ -6,10 +6,10 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QFileDialog>
-#include <QListView>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -77,7 +77,6 @@ QByteArray TProgDataTest::waitForArgs()
     return f.readAll();
 }
 
-
 void TProgDataTest::entries_data()
 {
     QTest::addColumn<QString>("entry");
@@ -86,16 +85,25 @@ void TProgDataTest::entries_data()
     QTest::addColumn<QString>("caption");
     const QString b = QString(ProgramEntry::Separator);
     QTest::newRow("plain") << ProgramEntry::Make("&Edit", "/usr/bin/gedit") << "&Edit"
-                           << "/usr/bin/gedit" << "&Edit";
+                           << "/usr/bin/gedit"
+                           << "&Edit";
     QTest::newRow("caption stops at the bar")
         << ProgramEntry::Make("Gimp|image editor", "/usr/bin/gimp") << "Gimp|image editor"
-        << "/usr/bin/gimp" << "Gimp";
-    QTest::newRow("blanks trimmed") << ("  Viewer  " + b + "   /opt/my viewer/run  ")
-                                    << "Viewer" << "/opt/my viewer/run" << "Viewer";
-    QTest::newRow("separator inside the command cuts it")
-        << ProgramEntry::Make("X", "/bin/a" + b + "rest") << "X" << "/bin/a" << "X";
-    QTest::newRow("leading separator") << (b + " /bin/x") << "/bin/x" << "" << "/bin/x";
-    QTest::newRow("no separator") << "just a name" << "just a name" << "" << "just a name";
+        << "/usr/bin/gimp"
+        << "Gimp";
+    QTest::newRow("blanks trimmed") << ("  Viewer  " + b + "   /opt/my viewer/run  ") << "Viewer"
+                                    << "/opt/my viewer/run"
+                                    << "Viewer";
+    QTest::newRow("separator inside the command cuts it") << ProgramEntry::Make("X", "/bin/a" + b + "rest") << "X"
+                                                          << "/bin/a"
+                                                          << "X";
+    QTest::newRow("leading separator") << (b + " /bin/x") << "/bin/x"
+                                       << ""
+                                       << "/bin/x";
+    QTest::newRow("no separator") << "just a name"
+                                  << "just a name"
+                                  << ""
+                                  << "just a name";
 }
 
 void TProgDataTest::entries()
@@ -137,8 +145,7 @@ void TProgDataTest::cannotStart()
 {
     QString error;
     QVERIFY(!StartProgram(m_dir->filePath("no such program"), "/x.htm", &error));
-    QVERIFY2(error.startsWith("Cannot start " + m_dir->filePath("no such program") + ":\n"),
-             qPrintable(error));
+    QVERIFY2(error.startsWith("Cannot start " + m_dir->filePath("no such program") + ":\n"), qPrintable(error));
     QVERIFY(error.size() > QString("Cannot start " + m_dir->filePath("no such program") + ":\n").size());
 
     // A file that is not executable.
@@ -163,8 +170,7 @@ void TProgDataTest::menuStructure()
     QVERIFY(items[1]->isSeparator());
     QCOMPARE(items[2]->text(), QString("&Configure programs..."));
 
-    menu.Rebuild({ProgramEntry::Make("&Gimp|image editor", "/usr/bin/gimp"),
-                  ProgramEntry::Make("Edit", "/usr/bin/ed")},
+    menu.Rebuild({ProgramEntry::Make("&Gimp|image editor", "/usr/bin/gimp"), ProgramEntry::Make("Edit", "/usr/bin/ed")},
                  "/x.htm");
     items = menu.Menu()->actions();
     QCOMPARE(items.size(), 6);
@@ -190,8 +196,7 @@ void TProgDataTest::menuRunsProgram()
     const QString file = m_dir->filePath("page one.htm");
     QWidget owner;
     TRunWithMenu menu(&owner);
-    menu.Rebuild({ProgramEntry::Make("Other", "/bin/false"), ProgramEntry::Make("Record", script)},
-                 file);
+    menu.Rebuild({ProgramEntry::Make("Other", "/bin/false"), ProgramEntry::Make("Record", script)}, file);
     QSignalSpy started(&menu, &TRunWithMenu::started);
     menu.Menu()->actions()[3]->trigger();
     QCOMPARE(started.count(), 1);
@@ -254,13 +259,18 @@ void TProgDataTest::entryDialog()
 void TProgDataTest::programPickerLists_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("kind");   // dir, exe, file, link
+    QTest::addColumn<QString>("kind"); // dir, exe, file, link
     QTest::addColumn<bool>("listed");
-    QTest::newRow("folder") << "tools" << "dir" << true;
-    QTest::newRow("executable") << "run me" << "exe" << true;
-    QTest::newRow("plain file") << "notes.txt" << "file" << false;
-    QTest::newRow("link to an executable") << "viewer" << "link" << true;
-    QTest::newRow("hidden executable") << ".secret" << "exe" << false;
+    QTest::newRow("folder") << "tools"
+                            << "dir" << true;
+    QTest::newRow("executable") << "run me"
+                                << "exe" << true;
+    QTest::newRow("plain file") << "notes.txt"
+                                << "file" << false;
+    QTest::newRow("link to an executable") << "viewer"
+                                           << "link" << true;
+    QTest::newRow("hidden executable") << ".secret"
+                                       << "exe" << false;
 }
 
 void TProgDataTest::programPickerLists()

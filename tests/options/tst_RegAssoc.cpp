@@ -73,8 +73,8 @@ void TRegAssocTest::init()
     qputenv("XDG_CONFIG_HOME", path("config").toUtf8());
     qputenv("XDG_DATA_DIRS", path("sysdata").toUtf8());
     qputenv("XDG_CONFIG_DIRS", path("sysconfig").toUtf8());
-    for (const char *name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
-                             "GNOME_DESKTOP_SESSION_ID", "XDG_MENU_PREFIX"})
+    for (const char *name :
+         {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "XDG_MENU_PREFIX"})
         qunsetenv(name);
     QVERIFY(QDir().mkpath(path("sysdata/applications")));
     QVERIFY(write(path("sysdata/applications/firefox.desktop"),
@@ -117,7 +117,7 @@ void TRegAssocTest::roundTrip()
     for (const TFileTypeGroup &g : groups)
         QVERIFY(assoc.IsGroupAssociated(g, m_exe));
     const QByteArray entry = read(assoc.DesktopPath("htmlfile"));
-    QVERIFY2(entry.contains("\nExec=\"" + m_exe.toUtf8() + "\" --dde %f\n"), entry);   // a blank in the path
+    QVERIFY2(entry.contains("\nExec=\"" + m_exe.toUtf8() + "\" --dde %f\n"), entry); // a blank in the path
     QVERIFY(entry.contains("\nMimeType=text/html;application/x-asp;\n"));
     QVERIFY(entry.contains("\nX-Pagelens-Command=\"" + m_exe.toUtf8() + "\" \"%1\"\n"));
     QVERIFY(entry.contains("\nX-Pagelens-DefaultIcon=" + m_exe.toUtf8() + ",1\n"));
@@ -151,10 +151,11 @@ void TRegAssocTest::roundTrip()
 void TRegAssocTest::execForms_data()
 {
     QTest::addColumn<QString>("exe");
-    QTest::addColumn<QByteArray>("line");   // as the entry file holds it
+    QTest::addColumn<QByteArray>("line"); // as the entry file holds it
     QTest::newRow("plain") << "/usr/bin/pagelens" << QByteArray("/usr/bin/pagelens --dde %f");
     QTest::newRow("equals and plus") << "/opt/a=b+c/pagelens" << QByteArray("/opt/a=b+c/pagelens --dde %f");
-    QTest::newRow("non-ASCII") << "/opt/\u00e9t\u00e9/pagelens" << QByteArray("/opt/\xc3\xa9t\xc3\xa9/pagelens --dde %f");
+    QTest::newRow("non-ASCII") << "/opt/\u00e9t\u00e9/pagelens"
+                               << QByteArray("/opt/\xc3\xa9t\xc3\xa9/pagelens --dde %f");
     QTest::newRow("percent") << "/opt/100%/pagelens" << QByteArray("/opt/100%%/pagelens --dde %f");
     QTest::newRow("blank") << "/opt/my apps/pagelens" << QByteArray("\"/opt/my apps/pagelens\" --dde %f");
     QTest::newRow("double quote") << "/opt/a\"b/pagelens" << QByteArray("\"/opt/a\\\\\"b/pagelens\" --dde %f");
@@ -190,19 +191,18 @@ void TRegAssocTest::oldQuotedExecStillSplits()
 
 void TRegAssocTest::handMadeListSurvives()
 {
-    const QByteArray original =
-        "# my own defaults\n"
-        "[Default Applications]\n"
-        "text/html=firefox.desktop;\n"
-        "image/png=eog.desktop;\n"
-        "x-scheme-handler/mailto=thunderbird.desktop\n"
-        "\n"
-        "[Added Associations]\n"
-        "text/html=firefox.desktop;chromium.desktop;\n"
-        "image/png = eog.desktop;gimp.desktop;\n"
-        "\n"
-        "[Removed Associations]\n"
-        "text/plain=gedit.desktop;\n";
+    const QByteArray original = "# my own defaults\n"
+                                "[Default Applications]\n"
+                                "text/html=firefox.desktop;\n"
+                                "image/png=eog.desktop;\n"
+                                "x-scheme-handler/mailto=thunderbird.desktop\n"
+                                "\n"
+                                "[Added Associations]\n"
+                                "text/html=firefox.desktop;chromium.desktop;\n"
+                                "image/png = eog.desktop;gimp.desktop;\n"
+                                "\n"
+                                "[Removed Associations]\n"
+                                "text/plain=gedit.desktop;\n";
     TRegAssoc assoc;
     QVERIFY(write(assoc.MimeAppsPath(), original));
     QCOMPARE(xdgDefault("text/html"), QString("firefox.desktop"));
@@ -288,8 +288,9 @@ void TRegAssocTest::desktopSpecificList()
     registerAll(assoc);
     const QByteArray changed = read(path("config/kde-mimeapps.list"));
     QVERIFY2(changed.startsWith("[Default Applications]\n"
-                                "text/html=pagelens-htmlfile.desktop;firefox.desktop;\n"), changed);
-    QVERIFY(!changed.contains("image/gif"));   // that file names no default for it
+                                "text/html=pagelens-htmlfile.desktop;firefox.desktop;\n"),
+             changed);
+    QVERIFY(!changed.contains("image/gif")); // that file names no default for it
     QVERIFY(assoc.IsGroupAssociated(TRegAssoc::FileTypeGroups().first(), m_exe));
     QVERIFY(assoc.UnregisterGroup(TRegAssoc::FileTypeGroups().first(), m_exe));
     QCOMPARE(read(path("config/kde-mimeapps.list")), kde);

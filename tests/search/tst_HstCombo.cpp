@@ -27,16 +27,14 @@ void THistoryComboBoxTest::add_data()
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("newest first") << QStringList{"a", "b", "c"} << QStringList{"c", "b", "a"};
     QTest::newRow("again moves to the top") << QStringList{"a", "b", "a"} << QStringList{"a", "b"};
-    QTest::newRow("case makes two entries") << QStringList{"Index", "index"}
-                                            << QStringList{"index", "Index"};
+    QTest::newRow("case makes two entries") << QStringList{"Index", "index"} << QStringList{"index", "Index"};
     QTest::newRow("empty ignored") << QStringList{"a", ""} << QStringList{"a"};
     QTest::newRow("line breaks never saved") << QStringList{"a", "b\nc", "d\re"} << QStringList{"a"};
     QTest::newRow("too long for a value") << QStringList{"a", QString(1024, 'x')} << QStringList{"a"};
     QStringList ten;
     for (int i = 0; i < 10; ++i)
         ten << QString::number(i);
-    QTest::newRow("tenth pushes the oldest out")
-        << ten << QStringList{"9", "8", "7", "6", "5", "4", "3", "2", "1"};
+    QTest::newRow("tenth pushes the oldest out") << ten << QStringList{"9", "8", "7", "6", "5", "4", "3", "2", "1"};
 }
 
 void THistoryComboBoxTest::add()
@@ -91,7 +89,7 @@ void THistoryComboBoxTest::saveAndLoad()
 // text (as Start does) turns it into a history entry that merely resembles it.
 void THistoryComboBoxTest::typedTextStaysAsTyped_data()
 {
-    QTest::addColumn<QStringList>("history");   // oldest first
+    QTest::addColumn<QStringList>("history"); // oldest first
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("enter");
     QTest::newRow("folder in other case, Enter") << QStringList{"~/web/docs"} << "~/web/DOCS" << true;
@@ -138,7 +136,7 @@ void THistoryComboBoxTest::completionOnlyOffers()
     QCOMPARE(cb.completer()->currentCompletion(), QString("*.html"));
     QTest::keyClick(cb.completer()->popup(), Qt::Key_Down);
     QTest::keyClick(cb.completer()->popup(), Qt::Key_Return);
-    QCOMPARE(cb.currentText(), QString("*.html"));   // the user's own choice
+    QCOMPARE(cb.currentText(), QString("*.html")); // the user's own choice
 }
 
 QTEST_MAIN(THistoryComboBoxTest)

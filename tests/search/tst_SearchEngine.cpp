@@ -97,34 +97,62 @@ void TSearchEngineTest::contains_data()
     QTest::addColumn<bool>("whole");
     QTest::addColumn<bool>("caseSensitive");
     QTest::addColumn<bool>("expected");
-    QTest::newRow("word in the middle") << "a.htm" << "cat" << true << false << true;
-    QTest::newRow("word at file start") << "start.txt" << "cat" << true << false << true;
-    QTest::newRow("word at file end") << "end.txt" << "cat" << true << false << true;
-    QTest::newRow("word is the whole file") << "only.txt" << "cat" << true << false << true;
-    QTest::newRow("inside a word") << "concat.txt" << "cat" << true << false << false;
-    QTest::newRow("inside a word, not whole") << "concat.txt" << "cat" << false << false << true;
-    QTest::newRow("underscore joins words") << "food.txt" << "cat" << true << false << false;
-    QTest::newRow("non-ASCII letter is a boundary") << "cafe.txt" << "cat" << true << false << true;
-    QTest::newRow("non-ASCII text") << "cafe.txt" << "café" << true << true << true;
-    QTest::newRow("non-ASCII text, case-insensitive") << "cafe.txt" << "CAFé" << false << false << true;
-    QTest::newRow("non-ASCII letters compare exactly") << "cafe.txt" << "cafÉ" << false << false << false;
-    QTest::newRow("ignoring case, upper file") << "upper.txt" << "Title" << false << false << true;
-    QTest::newRow("ignoring case, lower file") << "lower.txt" << "Title" << false << false << true;
-    QTest::newRow("case-sensitive, upper file") << "upper.txt" << "Title" << false << true << false;
-    QTest::newRow("case-sensitive, lower file") << "lower.txt" << "Title" << false << true << false;
-    QTest::newRow("case-sensitive, exact") << "upper.txt" << "TITLE" << true << true << true;
-    QTest::newRow("text longer than file") << "short.txt" << "abc" << false << false << false;
-    QTest::newRow("text as long as file") << "short.txt" << "AB" << true << false << true;
-    QTest::newRow("empty file") << "empty.txt" << "a" << false << false << false;
-    QTest::newRow("empty text never searched") << "a.htm" << "" << false << false << false;
-    QTest::newRow("punctuation first, ignoring case") << "a.htm" << "<P>THE" << false << false << true;
-    QTest::newRow("only letters fold: ` is no @") << "at.txt" << "`x" << false << false << false;
-    QTest::newRow("only letters fold: { is no [") << "at.txt" << "{@" << false << false << false;
-    QTest::newRow("only letters fold: z is Z") << "at.txt" << "{z}" << false << false << true;
-    QTest::newRow("binary bytes") << "binary.bin" << "needle" << true << true << true;
-    QTest::newRow("missing file") << "nothing.txt" << "cat" << false << false << false;
-    QTest::newRow("a folder") << "sub" << "cat" << false << false << false;
-    QTest::newRow("dangling link") << "dangling.txt" << "cat" << false << false << false;
+    QTest::newRow("word in the middle") << "a.htm"
+                                        << "cat" << true << false << true;
+    QTest::newRow("word at file start") << "start.txt"
+                                        << "cat" << true << false << true;
+    QTest::newRow("word at file end") << "end.txt"
+                                      << "cat" << true << false << true;
+    QTest::newRow("word is the whole file") << "only.txt"
+                                            << "cat" << true << false << true;
+    QTest::newRow("inside a word") << "concat.txt"
+                                   << "cat" << true << false << false;
+    QTest::newRow("inside a word, not whole") << "concat.txt"
+                                              << "cat" << false << false << true;
+    QTest::newRow("underscore joins words") << "food.txt"
+                                            << "cat" << true << false << false;
+    QTest::newRow("non-ASCII letter is a boundary") << "cafe.txt"
+                                                    << "cat" << true << false << true;
+    QTest::newRow("non-ASCII text") << "cafe.txt"
+                                    << "café" << true << true << true;
+    QTest::newRow("non-ASCII text, case-insensitive") << "cafe.txt"
+                                                      << "CAFé" << false << false << true;
+    QTest::newRow("non-ASCII letters compare exactly") << "cafe.txt"
+                                                       << "cafÉ" << false << false << false;
+    QTest::newRow("ignoring case, upper file") << "upper.txt"
+                                               << "Title" << false << false << true;
+    QTest::newRow("ignoring case, lower file") << "lower.txt"
+                                               << "Title" << false << false << true;
+    QTest::newRow("case-sensitive, upper file") << "upper.txt"
+                                                << "Title" << false << true << false;
+    QTest::newRow("case-sensitive, lower file") << "lower.txt"
+                                                << "Title" << false << true << false;
+    QTest::newRow("case-sensitive, exact") << "upper.txt"
+                                           << "TITLE" << true << true << true;
+    QTest::newRow("text longer than file") << "short.txt"
+                                           << "abc" << false << false << false;
+    QTest::newRow("text as long as file") << "short.txt"
+                                          << "AB" << true << false << true;
+    QTest::newRow("empty file") << "empty.txt"
+                                << "a" << false << false << false;
+    QTest::newRow("empty text never searched") << "a.htm"
+                                               << "" << false << false << false;
+    QTest::newRow("punctuation first, ignoring case") << "a.htm"
+                                                      << "<P>THE" << false << false << true;
+    QTest::newRow("only letters fold: ` is no @") << "at.txt"
+                                                  << "`x" << false << false << false;
+    QTest::newRow("only letters fold: { is no [") << "at.txt"
+                                                  << "{@" << false << false << false;
+    QTest::newRow("only letters fold: z is Z") << "at.txt"
+                                               << "{z}" << false << false << true;
+    QTest::newRow("binary bytes") << "binary.bin"
+                                  << "needle" << true << true << true;
+    QTest::newRow("missing file") << "nothing.txt"
+                                  << "cat" << false << false << false;
+    QTest::newRow("a folder") << "sub"
+                              << "cat" << false << false << false;
+    QTest::newRow("dangling link") << "dangling.txt"
+                                   << "cat" << false << false << false;
 }
 
 void TSearchEngineTest::contains()
@@ -182,7 +210,7 @@ void TSearchEngineTest::sparseFileOver4GB()
     const QString big = dir.filePath("big.bin");
     QFile f(big);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    const qint64 at = (qint64(1) << 32) + 10;   // past what 32 bits of size could reach
+    const qint64 at = (qint64(1) << 32) + 10; // past what 32 bits of size could reach
     QVERIFY(f.resize(at + 4096));
     QVERIFY(f.seek(at));
     QVERIFY(f.write("the needle!") == 11);
@@ -192,7 +220,7 @@ void TSearchEngineTest::sparseFileOver4GB()
     QVERIFY(FileContainsText(big, "needle", true, true));
     QVERIFY(!FileContainsText(big, "haystack", false, false));
     QVERIFY(FileContainsText(big, "xxxx", false, false));
-    QVERIFY(!FileContainsText(big, "xxxx", true, false));   // the x run is one word
+    QVERIFY(!FileContainsText(big, "xxxx", true, false)); // the x run is one word
 }
 
 void TSearchEngineTest::fifoAndDeviceNeverRead()
@@ -216,9 +244,9 @@ void TSearchEngineTest::walkSkipsHiddenAndLinks()
     p.wholeWords = true;
     const QStringList hits = run(p);
     const QString root = m_dir->path() + "/";
-    QStringList expected{root + "a.htm", root + "start.txt", root + "end.txt", root + "only.txt",
-                         root + "cafe.txt", root + "sub/deeper/b.html", root + "Sub2/UPPER.HTM",
-                         root + "readonly/r.txt", root + "link.htm"};
+    QStringList expected{root + "a.htm",          root + "start.txt",      root + "end.txt",
+                         root + "only.txt",       root + "cafe.txt",       root + "sub/deeper/b.html",
+                         root + "Sub2/UPPER.HTM", root + "readonly/r.txt", root + "link.htm"};
     QStringList sortedHits = hits;
     sortedHits.sort();
     expected.sort();
@@ -243,10 +271,10 @@ void TSearchEngineTest::noTextListsEveryMatchingFile()
     QStringList hits = run(p, &count);
     hits.sort();
     const QString root = m_dir->path() + "/";
-    QCOMPARE(hits, (QStringList{root + "Sub2/UPPER.HTM", root + "a.htm", root + "link.htm",
-                                root + "sub/deeper/b.html"}));
+    QCOMPARE(hits,
+             (QStringList{root + "Sub2/UPPER.HTM", root + "a.htm", root + "link.htm", root + "sub/deeper/b.html"}));
     QCOMPARE(count, 4);
-    p.maskText = "upper";   // widened, and folder names never matter
+    p.maskText = "upper"; // widened, and folder names never matter
     hits = run(p);
     hits.sort();
     QCOMPARE(hits, (QStringList{root + "Sub2/UPPER.HTM", root + "upper.txt"}));
@@ -256,10 +284,14 @@ void TSearchEngineTest::startFolder_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("absolute, kept as typed") << "/x/../y" << "/x/../y/";
-    QTest::newRow("trailing slash kept") << "/tmp/" << "/tmp/";
-    QTest::newRow("root") << "/" << "/";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("absolute, kept as typed") << "/x/../y"
+                                             << "/x/../y/";
+    QTest::newRow("trailing slash kept") << "/tmp/"
+                                         << "/tmp/";
+    QTest::newRow("root") << "/"
+                          << "/";
     QTest::newRow("relative") << "web/docs" << QDir::currentPath() + "/web/docs/";
     QTest::newRow("dot") << "." << QDir::currentPath() + "/";
 }
@@ -280,7 +312,7 @@ void TSearchEngineTest::missingStartFolder()
     p.startFolder = path("nothing");
     QVERIFY(run(p, &count).isEmpty());
     QCOMPARE(count, -1);
-    p.startFolder = path("a.htm");   // a file is no start folder
+    p.startFolder = path("a.htm"); // a file is no start folder
     QVERIFY(run(p, &count).isEmpty());
     QCOMPARE(count, -1);
 }
@@ -290,7 +322,7 @@ void TSearchEngineTest::pseudoFilesystemsNotEntered()
     // /proc and /sys are mounted on every Linux: from "/" they are left out.
     TSearchParams p;
     p.startFolder = "/";
-    std::atomic<bool> stop{true};   // the plan of the walk is all this needs
+    std::atomic<bool> stop{true}; // the plan of the walk is all this needs
     TSearchEngine engine(p, &stop);
     QCOMPARE(engine.RunSearch(), 0);
     QVERIFY(engine.skippedFolders().contains("/proc/"));
@@ -347,7 +379,7 @@ void TSearchEngineTest::sameHitsAsGrep()
     p.wholeWords = whole;
     QStringList ours;
     for (const QString &hit : run(p))
-        if (!QFileInfo(hit).isSymLink())   // grep -r skips links met on the way
+        if (!QFileInfo(hit).isSymLink()) // grep -r skips links met on the way
             ours << hit;
 
     QStringList args{"-r", "-l", "-a", "-F", "-D", "skip", "--exclude=.*", "--exclude-dir=.*"};

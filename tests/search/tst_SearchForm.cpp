@@ -107,15 +107,13 @@ void TSearchFormTest::captionsAndNames()
     QCOMPARE(m_form->GotoFolderBtn->text(), QString("Go to folder"));
     QCOMPARE(m_form->CurrentMaskBtn->toolTip(), QString("Current mask, Ctrl+Click - Spec. mask"));
     QCOMPARE(m_form->BrowseFolderBtn->toolTip(), QString("Browse folder"));
-    QCOMPARE(m_form->CurrentFolderBtn->toolTip(),
-             QString("Current folder, Ctrl+Click - Current drive"));
+    QCOMPARE(m_form->CurrentFolderBtn->toolTip(), QString("Current folder, Ctrl+Click - Current drive"));
     QVERIFY(m_form->StartStopBtn->isDefault());
     QCOMPARE(m_form->S_ForLabel->buddy(), m_form->MaskCB);
     QCOMPARE(m_form->S_InLabel->buddy(), m_form->PathCB);
     for (QWidget *w : m_form->findChildren<QWidget *>()) {
-        if (w->objectName().isEmpty() || w->objectName().startsWith("qt_")
-            || w->parentWidget()->inherits("QComboBox"))
-            continue;   // the parts Qt builds inside its own controls
+        if (w->objectName().isEmpty() || w->objectName().startsWith("qt_") || w->parentWidget()->inherits("QComboBox"))
+            continue; // the parts Qt builds inside its own controls
         QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
     }
 }
@@ -127,9 +125,9 @@ void TSearchFormTest::tabOrder()
     m_form->activateWindow();
     m_form->MaskCB->setFocus();
     QTRY_VERIFY(m_form->MaskCB->hasFocus());
-    const QList<QWidget *> expected{m_form->PathCB, m_form->FindTextCheck, m_form->TextCB,
-                                    m_form->StartStopBtn, m_form->CancelBtn, m_form->CaseCheck,
-                                    m_form->WholeCheck, m_form->FilesLB, m_form->GotoFileBtn,
+    const QList<QWidget *> expected{m_form->PathCB,        m_form->FindTextCheck, m_form->TextCB,
+                                    m_form->StartStopBtn,  m_form->CancelBtn,     m_form->CaseCheck,
+                                    m_form->WholeCheck,    m_form->FilesLB,       m_form->GotoFileBtn,
                                     m_form->GotoFolderBtn, m_form->MaskCB};
     for (QWidget *next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -146,8 +144,7 @@ void TSearchFormTest::textControlsFollowTheCheckBox()
     QVERIFY(!m_form->CaseCheck->isEnabled());
     QTest::mouseClick(m_form->FindTextCheck, Qt::LeftButton);
     QVERIFY(m_form->FindTextCheck->isChecked());
-    QVERIFY(m_form->TextCB->isEnabled() && m_form->CaseCheck->isEnabled()
-            && m_form->WholeCheck->isEnabled());
+    QVERIFY(m_form->TextCB->isEnabled() && m_form->CaseCheck->isEnabled() && m_form->WholeCheck->isEnabled());
     QTRY_VERIFY(m_form->TextCB->hasFocus());
     QTest::mouseClick(m_form->FindTextCheck, Qt::LeftButton);
     QVERIFY(!m_form->TextCB->isEnabled() && !m_form->WholeCheck->isEnabled());
@@ -208,7 +205,7 @@ void TSearchFormTest::stopKeepsHitsSoFar()
     QTest::mouseClick(m_form->StartStopBtn, Qt::LeftButton);
     QCOMPARE(m_form->StartStopBtn->text(), QString("Stop"));
     QVERIFY(m_form->isSearching());
-    QTest::mouseClick(m_form->StartStopBtn, Qt::LeftButton);   // Stop
+    QTest::mouseClick(m_form->StartStopBtn, Qt::LeftButton); // Stop
     QVERIFY(done.wait(30000));
     // On a busy machine the worker may reach the end before the stop arrives;
     // either way the list holds exactly the hits the run reported.
@@ -228,7 +225,7 @@ void TSearchFormTest::goToFileAndFolder()
     QSignalSpy file(m_form.get(), &TSearchForm::goToFile);
     QSignalSpy folder(m_form.get(), &TSearchForm::goToFolder);
 
-    QTest::mouseClick(m_form->GotoFileBtn, Qt::LeftButton);   // nothing selected
+    QTest::mouseClick(m_form->GotoFileBtn, Qt::LeftButton); // nothing selected
     QVERIFY(m_form->isVisible());
     QCOMPARE(file.size(), 0);
 
@@ -291,7 +288,7 @@ void TSearchFormTest::goToDuringRunWaitsForTheRun()
     QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 30000);
     disconnect(c);
     QVERIFY(running);
-    QVERIFY(visibleAfterClick);   // still modal while the run goes on
+    QVERIFY(visibleAfterClick); // still modal while the run goes on
     QCOMPARE(goneAfterClick, qsizetype(0));
     QVERIFY(!m_form->isVisible());
     QCOMPARE(file.size(), 1);
@@ -379,13 +376,13 @@ void TSearchFormTest::settingsComeBackAfterReload()
     QVERIFY(again.WholeCheck->isChecked());
     QVERIFY(!again.CaseCheck->isChecked());
     QVERIFY(again.TextCB->isEnabled());
-    QVERIFY(again.MaskCB->currentText().isEmpty());   // fields start empty
+    QVERIFY(again.MaskCB->currentText().isEmpty()); // fields start empty
     QCOMPARE(again.size(), QSize(500, 400));
     TIniFile ini(file);
     QCOMPARE(ini.ReadString("MaskHistory", "Item_1", ""), QString("Index"));
     QCOMPARE(ini.ReadString("Search", "WholeWordsOnly", ""), QString("1"));
     QVERIFY(!ini.ReadString("TSearchForm", "NormPos", "").isEmpty());
-    m_form = std::make_unique<TSearchForm>();   // for cleanup's symmetry
+    m_form = std::make_unique<TSearchForm>(); // for cleanup's symmetry
 }
 
 void TSearchFormTest::resizeKeepsRightColumn()
@@ -438,10 +435,10 @@ void TSearchFormTest::longPathsKeepTheFileName()
     QCOMPARE(row.data(Qt::ToolTipRole).toString(), deep + "/wanted.htm");
     const QRect rect = m_form->FilesLB->visualRect(row);
     QVERIFY(rect.width() > 100 && rect.width() < m_form->FilesLB->fontMetrics().horizontalAdvance(deep));
-    const QString shown = TSearchHitDelegate::shownPath(row.data().toString(),
-                                                        m_form->FilesLB->fontMetrics(), rect.width());
-    QVERIFY2(shown.endsWith("/wanted.htm") && shown.startsWith(m_dir.path().left(4))
-             && shown.contains(QChar(0x2026)), qPrintable(shown));
+    const QString shown =
+        TSearchHitDelegate::shownPath(row.data().toString(), m_form->FilesLB->fontMetrics(), rect.width());
+    QVERIFY2(shown.endsWith("/wanted.htm") && shown.startsWith(m_dir.path().left(4)) && shown.contains(QChar(0x2026)),
+             qPrintable(shown));
     QDir(m_dir.filePath("site/" + QString(60, 'd'))).removeRecursively();
 }
 
@@ -453,8 +450,7 @@ void TSearchFormTest::findTextThroughAccessibility()
     QVERIFY(!m_form->TextCB->isEnabled());
     box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     QVERIFY(m_form->FindTextCheck->isChecked());
-    QVERIFY(m_form->TextCB->isEnabled() && m_form->CaseCheck->isEnabled()
-            && m_form->WholeCheck->isEnabled());
+    QVERIFY(m_form->TextCB->isEnabled() && m_form->CaseCheck->isEnabled() && m_form->WholeCheck->isEnabled());
     box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     QVERIFY(!m_form->TextCB->isEnabled() && !m_form->CaseCheck->isEnabled());
 }

@@ -92,7 +92,7 @@ void TSearchRunnerTest::stopKeepsHitsSoFar()
     p.text = "needle";
     QStringList hits;
     bool stopped = false;
-    int afterStop = 0;    // batches the worker sent before it saw the stop stay unseen
+    int afterStop = 0; // batches the worker sent before it saw the stop stay unseen
     connect(&runner, &TSearchRunner::hitsFound, this, [&](const QList<TSearchHit> &batch) {
         afterStop += stopped;
         for (const TSearchHit &h : batch)
@@ -104,7 +104,7 @@ void TSearchRunnerTest::stopKeepsHitsSoFar()
     QSignalSpy finished(&runner, &TSearchRunner::finished);
     QVERIFY(runner.start(p));
     QVERIFY(runner.isRunning());
-    QVERIFY(!runner.start(p));   // one run at a time
+    QVERIFY(!runner.start(p)); // one run at a time
     QVERIFY(finished.wait(30000));
     const int count = finished.first().first().toInt();
     QCOMPARE(count, hits.size());
@@ -134,7 +134,7 @@ void TSearchRunnerTest::relativeStartMadeAbsoluteAtStart()
     });
     QSignalSpy finished(&runner, &TSearchRunner::finished);
     QVERIFY(runner.start(p));
-    QVERIFY(QDir::setCurrent(before));   // the folder tree moves on at once
+    QVERIFY(QDir::setCurrent(before)); // the folder tree moves on at once
     QVERIFY(finished.wait(30000));
     QCOMPARE(hits, QStringList{QDir(m_dir.path()).canonicalPath() + "/tree/d7/f1.txt"});
 }
@@ -146,7 +146,7 @@ void TSearchRunnerTest::destroyedWhileRunning()
     p.startFolder = m_dir.filePath("tree");
     p.text = "needle";
     QVERIFY(runner->start(p));
-    runner.reset();   // stops and joins; nothing may arrive afterwards
+    runner.reset(); // stops and joins; nothing may arrive afterwards
     QCoreApplication::processEvents();
 }
 

@@ -24,8 +24,8 @@ struct TRun
     int count = 0;
 };
 
-TRun runEngine(TSearchParams p, int threads, const std::atomic<bool> *stop = nullptr,
-               int stopAfter = -1, std::atomic<bool> *stopFlag = nullptr)
+TRun runEngine(TSearchParams p, int threads, const std::atomic<bool> *stop = nullptr, int stopAfter = -1,
+               std::atomic<bool> *stopFlag = nullptr)
 {
     p.threads = threads;
     TRun run;
@@ -80,8 +80,7 @@ void TSearchThreadsTest::initTestCase()
         default: data = QByteArray(i * 37 % 5000, 'y') + "\nneedle"; break;
         }
         const char *ext = i % 9 == 4 ? ".htm" : i % 2 ? ".txt" : ".c";
-        QVERIFY(testfiles::writeFile(m_dir.filePath(QString("%1/f%2%3").arg(folder).arg(i).arg(ext)),
-                                     data));
+        QVERIFY(testfiles::writeFile(m_dir.filePath(QString("%1/f%2%3").arg(folder).arg(i).arg(ext)), data));
         ++m_files;
     }
     QVERIFY(testfiles::writeFile(m_dir.filePath("a1/.hidden/needle.txt"), "needle"));
@@ -96,10 +95,13 @@ void TSearchThreadsTest::walkOrder_data()
     QTest::addColumn<int>("threads");
     for (int threads : {2, 3, 8, 32}) {
         const QByteArray n = QByteArray::number(threads);
-        QTest::newRow("whole word, " + n + " threads") << "" << "needle" << true << threads;
-        QTest::newRow("part of words, " + n + " threads") << "*.txt;*.htm" << "NEEDLE" << false << threads;
+        QTest::newRow("whole word, " + n + " threads") << ""
+                                                       << "needle" << true << threads;
+        QTest::newRow("part of words, " + n + " threads") << "*.txt;*.htm"
+                                                          << "NEEDLE" << false << threads;
     }
-    QTest::newRow("no text: the walk alone") << "*.c" << "" << false << 8;
+    QTest::newRow("no text: the walk alone") << "*.c"
+                                             << "" << false << 8;
 }
 
 void TSearchThreadsTest::walkOrder()
@@ -133,8 +135,8 @@ void TSearchThreadsTest::walkOrder()
     QCOMPARE(many.snippets, one.snippets);
     QCOMPARE(many.count, int(expected.size()));
     if (!text.isEmpty())
-        QVERIFY(std::all_of(many.snippets.begin(), many.snippets.end(),
-                            [](const TSnippet &s) { return !s.isEmpty(); }));
+        QVERIFY(
+            std::all_of(many.snippets.begin(), many.snippets.end(), [](const TSnippet &s) { return !s.isEmpty(); }));
 }
 
 void TSearchThreadsTest::stopAfterHits_data()
@@ -196,7 +198,7 @@ void TSearchThreadsTest::stopWhileThePoolHoldsFiles()
     gate.release(m_files + threads);
     run.join();
     QVERIFY(allHeld);
-    QCOMPARE(reads.load(), threads);        // the held files, no other
+    QCOMPARE(reads.load(), threads); // the held files, no other
     QCOMPARE(readsAfterStop.load(), 0);
     QCOMPARE(hitsAfterStop.load(), 0);
     QCOMPARE(count, 0);

@@ -16,8 +16,8 @@ QString marked(const TSnippet &s)
            + s.text.mid(s.matchStart + s.matchLength);
 }
 
-const QString E = QString(QChar(0x2026));      // the ellipsis
-const QString R = QString(QChar(0xfffd));      // the replacement character
+const QString E = QString(QChar(0x2026)); // the ellipsis
+const QString R = QString(QChar(0xfffd)); // the replacement character
 
 } // namespace
 
@@ -34,13 +34,13 @@ private Q_SLOTS:
     void htmlNames();
 
 private:
-    TSnippet snippetOf(const QString &name, const QByteArray &data, const QString &text,
-                       bool whole = false, bool caseSensitive = false);
+    TSnippet snippetOf(const QString &name, const QByteArray &data, const QString &text, bool whole = false,
+                       bool caseSensitive = false);
     QTemporaryDir m_dir;
 };
 
-TSnippet TSnippetTest::snippetOf(const QString &name, const QByteArray &data, const QString &text,
-                                 bool whole, bool caseSensitive)
+TSnippet TSnippetTest::snippetOf(const QString &name, const QByteArray &data, const QString &text, bool whole,
+                                 bool caseSensitive)
 {
     const QString path = m_dir.filePath(name);
     if (!testfiles::writeFile(path, data))
@@ -63,61 +63,56 @@ void TSnippetTest::snippet_data()
 
     QTest::newRow("plain text") << "a.txt" << QByteArray("the cat sat\non the\tmat") << "sat" << false
                                 << "the cat **sat** on the mat";
-    QTest::newRow("match as the file found it") << "a.txt" << QByteArray("A TITLE here") << "title"
-                                                << false << "A **TITLE** here";
-    QTest::newRow("tags dropped") << "a.htm" << QByteArray("<p>The <b>cat</b> sat</p>") << "sat"
-                                  << false << "The cat **sat**";
-    QTest::newRow("block tags part words") << "a.html" << QByteArray("<td>one</td><td>two</td>")
-                                           << "two" << false << "one **two**";
-    QTest::newRow("comments dropped") << "a.htm" << QByteArray("<!-- a > b --> text needle") << "needle"
-                                      << false << "text **needle**";
-    QTest::newRow("entities decoded")
-        << "a.htm" << QByteArray("AT&amp;T &lt;b&gt; caf&eacute; &#233;t&#xE9;&nbsp;needle") << "needle"
-        << false << QString("AT&T <b> caf\u00e9 \u00e9t\u00e9 **needle**");
+    QTest::newRow("match as the file found it")
+        << "a.txt" << QByteArray("A TITLE here") << "title" << false << "A **TITLE** here";
+    QTest::newRow("tags dropped") << "a.htm" << QByteArray("<p>The <b>cat</b> sat</p>") << "sat" << false
+                                  << "The cat **sat**";
+    QTest::newRow("block tags part words")
+        << "a.html" << QByteArray("<td>one</td><td>two</td>") << "two" << false << "one **two**";
+    QTest::newRow("comments dropped") << "a.htm" << QByteArray("<!-- a > b --> text needle") << "needle" << false
+                                      << "text **needle**";
+    QTest::newRow("entities decoded") << "a.htm"
+                                      << QByteArray("AT&amp;T &lt;b&gt; caf&eacute; &#233;t&#xE9;&nbsp;needle")
+                                      << "needle" << false << QString("AT&T <b> caf\u00e9 \u00e9t\u00e9 **needle**");
     QTest::newRow("unknown entity kept") << "a.htm" << QByteArray("&bogus; needle") << "needle" << false
                                          << "&bogus; **needle**";
-    QTest::newRow("match in a tag shows the markup")
-        << "a.htm" << QByteArray("<a href=\"needle.htm\">link</a>") << "needle" << false
-        << "<a href=\"**needle**.htm\">link</a>";
-    QTest::newRow("match in an entity shows the markup") << "a.htm" << QByteArray("x &amp; y") << "amp"
-                                                         << false << "x &**amp**; y";
-    QTest::newRow("tags stay in a text file") << "a.txt" << QByteArray("<b>needle</b>") << "needle"
-                                              << false << "<b>**needle**</b>";
-    QTest::newRow("begins inside a tag")
-        << "a.htm" << QByteArray("<div title=\"") + QByteArray(300, 'a') + "\">text needle</div>"
-        << "needle" << false << E + "text **needle**";
-    QTest::newRow("ends inside a tag")
-        << "a.htm" << "needle more <a href=\"" + QByteArray(600, 'a') + "\">x</a>" << "needle" << false
-        << "**needle** more" + E;
-    QTest::newRow("match at the first byte") << "a.txt" << QByteArray("needle and more") << "needle"
-                                             << true << "**needle** and more";
-    QTest::newRow("match at the last byte") << "a.txt" << QByteArray("more and needle") << "needle"
-                                            << true << "more and **needle**";
-    QTest::newRow("match is the whole file") << "a.htm" << QByteArray("needle") << "needle" << true
-                                             << "**needle**";
-    QTest::newRow("across the block border")
-        << "a.txt" << QByteArray(block - 8, '\n') + "word NEEDLE tail" << "needle" << false
-        << E + "word **NEEDLE** tail";
-    QTest::newRow("text before it in the last block")
-        << "a.txt" << QByteArray(block - 3, '\n') + "word needle tail" << "needle" << true
-        << E + "word **needle** tail";
+    QTest::newRow("match in a tag shows the markup") << "a.htm" << QByteArray("<a href=\"needle.htm\">link</a>")
+                                                     << "needle" << false << "<a href=\"**needle**.htm\">link</a>";
+    QTest::newRow("match in an entity shows the markup")
+        << "a.htm" << QByteArray("x &amp; y") << "amp" << false << "x &**amp**; y";
+    QTest::newRow("tags stay in a text file")
+        << "a.txt" << QByteArray("<b>needle</b>") << "needle" << false << "<b>**needle**</b>";
+    QTest::newRow("begins inside a tag") << "a.htm"
+                                         << QByteArray("<div title=\"") + QByteArray(300, 'a') + "\">text needle</div>"
+                                         << "needle" << false << E + "text **needle**";
+    QTest::newRow("ends inside a tag") << "a.htm"
+                                       << "needle more <a href=\"" + QByteArray(600, 'a') + "\">x</a>"
+                                       << "needle" << false << "**needle** more" + E;
+    QTest::newRow("match at the first byte")
+        << "a.txt" << QByteArray("needle and more") << "needle" << true << "**needle** and more";
+    QTest::newRow("match at the last byte")
+        << "a.txt" << QByteArray("more and needle") << "needle" << true << "more and **needle**";
+    QTest::newRow("match is the whole file") << "a.htm" << QByteArray("needle") << "needle" << true << "**needle**";
+    QTest::newRow("across the block border") << "a.txt" << QByteArray(block - 8, '\n') + "word NEEDLE tail"
+                                             << "needle" << false << E + "word **NEEDLE** tail";
+    QTest::newRow("text before it in the last block") << "a.txt" << QByteArray(block - 3, '\n') + "word needle tail"
+                                                      << "needle" << true << E + "word **needle** tail";
     QTest::newRow("ends at the block border, whole word")
-        << "a.txt" << QByteArray(block - 11, '\n') + "word needle tail" << "needle" << true
-        << E + "word **needle** tail";
+        << "a.txt" << QByteArray(block - 11, '\n') + "word needle tail"
+        << "needle" << true << E + "word **needle** tail";
     QTest::newRow("text after it in the next block")
         << "a.txt" << QByteArray(block - 11, '\n') + "word needle tail" + QByteArray(block, '\n') + "end"
         << "needle" << false << E + "word **needle** tail" + E;
-    QTest::newRow("binary bytes") << "a.bin" << QByteArray("\0\x01\x02needle\xff\xfe\0rest", 16)
-                                  << "needle" << false << "**needle**" + R + " rest";
+    QTest::newRow("binary bytes") << "a.bin" << QByteArray("\0\x01\x02needle\xff\xfe\0rest", 16) << "needle" << false
+                                  << "**needle**" + R + " rest";
     QTest::newRow("invalid UTF-8") << "a.txt" << QByteArray("caf\xe9 needle \xc3") << "needle" << true
                                    << "caf" + R + " **needle** " + R;
     QTest::newRow("cut inside a character")
-        << "a.txt" << QByteArray(301, 'x') + QString(200, QChar(0xe9)).toUtf8() + " needle" << "needle"
-        << true << E + QString(49, QChar(0xe9)) + " **needle**";
-    const QString face = QString::fromUtf8("\xf0\x9f\x98\x80");   // two UTF-16 units
-    QTest::newRow("cut between the halves of a character")
-        << "a.txt" << face.repeated(100).toUtf8() + " needle" << "needle" << true
-        << E + face.repeated(24) + " **needle**";
+        << "a.txt" << QByteArray(301, 'x') + QString(200, QChar(0xe9)).toUtf8() + " needle"
+        << "needle" << true << E + QString(49, QChar(0xe9)) + " **needle**";
+    const QString face = QString::fromUtf8("\xf0\x9f\x98\x80"); // two UTF-16 units
+    QTest::newRow("cut between the halves of a character") << "a.txt" << face.repeated(100).toUtf8() + " needle"
+                                                           << "needle" << true << E + face.repeated(24) + " **needle**";
 }
 
 void TSnippetTest::snippet()
@@ -140,7 +135,7 @@ void TSnippetTest::longTextIsCut()
     QVERIFY2(s.text.startsWith(E + "word"), qPrintable(s.text));
     QVERIFY2(s.text.endsWith(E), qPrintable(s.text));
     QCOMPARE(s.text.mid(s.matchStart, s.matchLength), QString("needle"));
-    QVERIFY(s.matchStart <= 52);                  // about 50 characters before it
+    QVERIFY(s.matchStart <= 52); // about 50 characters before it
     QVERIFY(s.text.size() - s.matchStart - s.matchLength <= 152);
     QCOMPARE(s.text.mid(s.matchStart - 8, 8), QString("word199 "));
 }
