@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The README's commands. Everything builds into build/ (build-asan/ for the
 # sanitizer run, build-fuzz/ for the fuzz targets); dependencies are installed only when missing.
 BUILD      ?= build

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PrivateMounts.h: test cases that mount a volume of their own. Such a case runs
 // in a second copy of the test program inside a private mount namespace, so
 // its tmpfs is seen by nobody else and goes when the copy ends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // StuckVolume.h: a network volume that stops answering, for the folder read
 // probe (SetFolderReadProbe): the read blocks before looking at its
 // `blockAt`-th entry until the test lets it go on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TestFiles.h: files the tests make in their temporary folders.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copies a 1 GB file and a folder of 2,000 small files with TFileOperation and
 // with cp (keeping modes and times, as TFileOperation does), alternating runs,
 // best of three each. Prints "ratio: X" (ours / cp, the worse of the two) last.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lists a folder of 100,000 files the way the file list does and compares it
 // with `ls -l` of the same folder in the same run; then, with all 100,000
 // files listed and the list scrolled to the middle, changes one file from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A move of the folder tree between two folders, with the mount table read
 // once and again only after a change (ours), against the same tree reading the
 // table and looking at every mounted volume on each move (the peer: what the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A local page with 2,000 pictures and 200 style sheets, half of them in
 // ../_static as documentation themes keep them: from navigate to load finished
 // in Pagelens' browser control (through the local scheme, its request guard

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file search against ripgrep, on /usr/include and on a generated tree:
 // the engine on all its threads against `rg -l` on its default threads and
 // against `rg -j1`, after checking that the hit sets equal grep's. Then the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ProbeReport.h: what a start-up probe prints once its page has loaded: the
 // peak resident memory of itself and of every process it started (the web
 // engine's helpers), in KiB.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench_startup: time from process start to the sample page's load finished, and
 // the peak resident memory of the process with its web engine helpers, for
 // Pagelens' browser pane and for a bare QWebEngineView program. Runs alternate

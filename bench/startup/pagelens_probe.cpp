@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pagelens' side: the browser pane in a minimal main window, opening the page
 // through OpenDocument as the program does.
 #include "ProbeReport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The peer: a bare QWebEngineView loading the same page.
 #include "ProbeReport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // From a link click in the page to another file of the same folder, until the
 // file list shows that file selected (synchronisation on), against the
 // browser's own navigation to the same page with synchronisation off, in one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Masks: ParseMasks and the matcher against a plain step-by-step reading of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BrowserPane.h: the viewer pane of the main window and the commands around it:
 // opening documents, the caption, status text, navigation buttons, text size,
 // find, copy, and the offline and silent modes. The main window owns one, puts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FindDialog.h: the browser's find-in-page dialog, modeless, so the user can
 // keep reading the page between searches. F3 finds the next match, Shift+F3
 // the one before.

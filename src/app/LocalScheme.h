@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LocalScheme.h: how local files reach the web engine. The engine never loads
 // file: URLs (with them every local document would be one origin); it loads
 // pagelens://<token>/<full path>, where the token names a folder. A document

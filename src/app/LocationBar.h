@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LocationBar.h: the location field (Ctrl+L) above the page: the shown
 // document's path, selected so it can be copied; a typed path or "file:"
 // address is opened by the main window. Escape puts it away.

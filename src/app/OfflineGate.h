@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // OfflineGate.h: while closed, this process opens no network connection, sends
 // no datagram and looks up no host name. The web engine runs its network
 // service inside this process, so the gate also stops what no request

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PageDownloads.h: what the web engine hands over as a download. Saves the
 // user asked for (the page, a link, a picture) go where the user chooses in a
 // file dialog; a document the user or the program opened that the engine

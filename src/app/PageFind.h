@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PageFind.h: find in the shown page: the modeless Find dialog, the last
 // search again (F3, Shift+F3), the number of matches, and a dialog that moves
 // out of the way of the match it shows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PageMenu.h: the page's context menu. It is the engine's own menu, with the
 // items that cannot work in a viewer of one pane made to work here: a link's
 // new tab or window opens in the view, "Save" items ask for a file, "View page

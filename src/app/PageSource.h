@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PageSource.h: "View page source": the shown document's file as text, in a
 // window of its own, read-only.
 #pragma once

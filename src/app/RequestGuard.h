@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RequestGuard.h: the web engine's request interceptor. Offline it refuses
 // every request that would leave the machine. Local pages load what they show
 // (pictures, styles, scripts, fonts, media, frames) from the web while online,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Wb2.h"
 
 #include "app/LocalScheme.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Wb2.h: the browser control, a QWebEngineView that speaks in the terms the
 // program relies on: plain local paths for local documents, before-navigate with
 // a cancel flag, navigate-complete once a document is shown, command states,

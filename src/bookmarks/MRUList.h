@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The bookmark list: TRecentStrings holds the entries (QtCore), TMRUManager

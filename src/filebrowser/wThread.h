@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Folder watching on inotify. Each watcher runs one worker thread that waits

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // File names on Linux are bytes, and not every name is UTF-8. A name read from

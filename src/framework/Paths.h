@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The trailing "/" of a path, one rule for all: a folder that is listed or

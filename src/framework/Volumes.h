@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Mounted volumes as the drive list and the folder tree see them. QtCore only:

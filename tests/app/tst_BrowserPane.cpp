@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser pane on the real web engine (needs-display: runs under Xvfb).
 #include "app/BrowserPane.h"
 #include "app/FindDialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Right clicks in the main window's file list: our own menu, or with Ctrl the
 // desktop's "Open With" menu, never both.
 // needs-display: the main window holds the web view.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Find Files from the main window: the picked file or folder leads the window
 // there, and the histories come back after a restart.
 // needs-display: the main window holds the web view.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's file list follows its folder on disk.
 // needs-display: the main window holds the web view.
 #include "app/Main.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window-wide key table on the real main window (needs-display).
 #include "tst_MainFormFixture.h"
 

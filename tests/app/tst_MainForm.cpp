@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's settings, layout and viewer face on the real window
 // (needs-display).
 #include "tst_MainFormFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A real main window on a settings file and a folder of its own, for the tests
 // of the window's behaviour (needs-display: they run under Xvfb).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Options dialog from the main window: each setting acts at once and
 // reaches the settings file at exit.
 // needs-display: the main window holds the web view.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page's context menu and what the engine hands over as downloads, on the
 // real web engine (needs-display): every item shown works, a link's new tab or
 // window opens in the view, saves ask for a file, the source is shown, and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Panel synchronisation and the document watch on the real window (needs-display).
 #include "tst_MainFormFixture.h"
 

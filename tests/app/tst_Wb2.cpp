@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser control on the real web engine (needs-display: runs under Xvfb).
 #include "app/Wb2.h"
 

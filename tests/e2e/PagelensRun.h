@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PagelensRun.h: the real executable started from a copy of its own, so that
 // its settings file (beside the program) belongs to the test; driven through
 // X with xdotool. Tests that use it need a display (needs-display).

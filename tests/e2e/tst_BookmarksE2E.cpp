@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bookmarks on the real program: paths of every awkward kind survive restarts
 // byte for byte, and bookmarks added from the menu are there after a restart
 // and open what they name. needs-display

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hand-over of files to a running instance, on the real executable.
 // needs-display: runs the program under the test's X server.
 #include "TestFiles.h"

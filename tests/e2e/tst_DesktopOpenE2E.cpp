@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file opened by the desktop's own openers reaches the running instance
 // through the association that the Options dialog writes: xdg-open on a
 // desktop it does not know (generic mode) and gio open. needs-display

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Everyday use of the real program (needs-display): the keyboard from the
 // first moment, a hand-over while the Find dialog has the focus, and names
 // that hold "#", "%" escapes or blanks, opened at start and by a hand-over.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults around the real program: a settings folder that goes read-only or
 // full before the exit, a settings file that is a folder or 50 MB, the shown
 // document or folder removed, a burst of new files, two instances saving at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A hostile page on the real program: it tries every channel to read a file
 // outside its folder and a web address, then to send what it got out, online
 // and offline. A web server (TCP) and a WebRTC relay (UDP and TCP) stand in for

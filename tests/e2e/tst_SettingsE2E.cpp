@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file as the real program meets it (needs-display): a
 // byte-order mark, a FIFO, a link to /dev/zero, panel sizes at the ends of the
 // integer range; and the help and version texts without any display.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up of the real program from a copy in a temporary folder, with its own
 // settings file: the start argument with an anchor, relative paths, arguments
 // that name no file, and the settings written at exit. needs-display

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Panel synchronisation and the document watch on the real program: a link
 // click in the page moves the folder tree only with "Sync" on; a document
 // another program saves is refreshed only with "EnableMonitor" on. needs-display

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Programs, mail and other programs of the desktop start only for the link the
 // user's own click or Enter landed on, on the real program: a page's scripts
 // try to start them after the user's input, by a timer, on a press, by

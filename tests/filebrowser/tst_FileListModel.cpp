@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "filebrowser/FileListModel.h"
 #include "framework/NativeNames.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every input a fuzz target ever failed on, and every seed, run through the
 // same check as the target: fuzz/regressions/<target>/ and fuzz/corpus/<target>/.
 #include "../../fuzz/checks/AddressCheck.h"

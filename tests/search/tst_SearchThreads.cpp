@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine with a pool of content-test threads: the same hits, texts and
 // order as the walk alone, and a stop that ends the run at once however many
 // files the pool holds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text shown under a hit, made from the bytes the content test read.
 #include "search/SearchEngine.h"
 #include "search/Snippet.h"
