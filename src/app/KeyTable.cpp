@@ -14,9 +14,8 @@ namespace {
 
 constexpr Qt::KeyboardModifiers none;
 
-// In the order of the shortcuts window. Each key acts through its first
-// matching row; rows without a key text share the line above (or, Escape,
-// have none).
+// In the order of the shortcuts window. A row without a key text shares the
+// line above it; Escape has none, the option that switches it names it.
 const TKeyRow keyRows[] = {
     {Qt::Key_Escape, none, TWhen::CloseOnEscape, nullptr, nullptr, &TMainForm::closeWindow},
     {Qt::Key_F1, Qt::ControlModifier, TWhen::BrowserNotFocused, "F1", "This screen", &TMainForm::ShowShortcuts},
