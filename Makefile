@@ -8,9 +8,10 @@ SITE       := examples/site/index.htm
 # The web engine's sandbox cannot run as root; users are never root.
 ROOTENV    := $(if $(filter 0,$(shell id -u)),QTWEBENGINE_DISABLE_SANDBOX=1,)
 # Tests need a display for the web engine: use the real one, else a private Xvfb.
-# A random first display number: two runs started together on one machine would
-# otherwise share a server, and the first to end takes it from the other.
-XRUN       := $(if $(DISPLAY),,xvfb-run -n $(shell shuf -i 100-4000 -n 1) -a -s "-screen 0 1280x1024x24")
+# A random first display number, so runs started together look for a server
+# apart. -noreset: without it the server resets whenever its last client
+# leaves, and a program started at that moment cannot connect.
+XRUN       := $(if $(DISPLAY),,xvfb-run -n $(shell shuf -i 100-4000 -n 1) -a -s "-screen 0 1280x1024x24 -noreset")
 
 .PHONY: all deps build run test bench test-asan fuzz install package screenshot check-format clean
 
