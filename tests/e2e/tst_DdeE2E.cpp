@@ -205,5 +205,7 @@ void TDdeE2ETest::handOverWhileAnotherProgramIsInFront()
     other->waitForFinished();
 }
 
-QTEST_GUILESS_MAIN(TDdeE2ETest)
+// The test holds a connection to the display: when the last client leaves,
+// the X server resets and refuses the next program's connection for a moment.
+QTEST_MAIN(TDdeE2ETest)
 #include "tst_DdeE2E.moc"

@@ -151,5 +151,7 @@ void TEverydayE2ETest::oddNames()
              site.filePath(QStringLiteral("odd")));
 }
 
-QTEST_GUILESS_MAIN(TEverydayE2ETest)
+// The test holds a connection to the display: when the last client leaves,
+// the X server resets and refuses the next program's connection for a moment.
+QTEST_MAIN(TEverydayE2ETest)
 #include "tst_EverydayE2E.moc"

@@ -105,5 +105,7 @@ void TSettingsE2ETest::helpWithoutDisplay()
         QVERIFY(out.contains(QStringLiteral("--dde")));
 }
 
-QTEST_GUILESS_MAIN(TSettingsE2ETest)
+// The test holds a connection to the display: when the last client leaves,
+// the X server resets and refuses the next program's connection for a moment.
+QTEST_MAIN(TSettingsE2ETest)
 #include "tst_SettingsE2E.moc"
