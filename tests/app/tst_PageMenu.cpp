@@ -140,7 +140,19 @@ void TPageMenuTest::cleanup()
 bool TPageMenuTest::open(const QString &address)
 {
     QSignalSpy complete(m_pane, &TBrowserPane::navigateCompleted);
-    return m_pane->OpenDocument(address) && complete.wait(15000);
+    if (!m_pane->OpenDocument(address) || !complete.wait(15000))
+        return false;
+    // A click before the page's first frames misses it (the engine drops it or
+    // hit-tests nothing): wait until two frames have been drawn since the load.
+    QWebEnginePage *page = m_pane->WebBrowser()->page();
+    page->runJavaScript(QStringLiteral("window.framesDrawn = 0; requestAnimationFrame(() =>"
+                                       " requestAnimationFrame(() => { window.framesDrawn = 2; }));"));
+    auto drawn = std::make_shared<bool>(false);
+    return QTest::qWaitFor([page, drawn] {
+        page->runJavaScript(QStringLiteral("window.framesDrawn === 2"),
+                            [drawn](const QVariant &answer) { *drawn = *drawn || answer.toBool(); });
+        return *drawn;
+    }, 15000);
 }
 
 QStringList TPageMenuTest::desktopOpened() const
