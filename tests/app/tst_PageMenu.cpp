@@ -148,11 +148,13 @@ bool TPageMenuTest::open(const QString &address)
     page->runJavaScript(QStringLiteral("window.framesDrawn = 0; requestAnimationFrame(() =>"
                                        " requestAnimationFrame(() => { window.framesDrawn = 2; }));"));
     auto drawn = std::make_shared<bool>(false);
-    return QTest::qWaitFor([page, drawn] {
-        page->runJavaScript(QStringLiteral("window.framesDrawn === 2"),
-                            [drawn](const QVariant &answer) { *drawn = *drawn || answer.toBool(); });
-        return *drawn;
-    }, 15000);
+    return QTest::qWaitFor(
+        [page, drawn] {
+            page->runJavaScript(QStringLiteral("window.framesDrawn === 2"),
+                                [drawn](const QVariant &answer) { *drawn = *drawn || answer.toBool(); });
+            return *drawn;
+        },
+        15000);
 }
 
 QStringList TPageMenuTest::desktopOpened() const
