@@ -10,6 +10,8 @@
 #include "filebrowser/qFL.h"
 #include "framework/MaskSearch.h"
 
+#include "../BenchWait.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -62,20 +64,9 @@ bool makeFolder(const QString &dir)
     return true;
 }
 
-// Runs the event loop until `done` holds or the time is up.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    check.start(2);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    if (!done())
-        loop.exec();
-    return done();
+    return ::waitUntil(done, timeoutMs, 2);
 }
 
 size_t heapInUse()

@@ -7,6 +7,8 @@
 
 #include "app/Wb2.h"
 
+#include "../BenchWait.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -69,21 +71,9 @@ bool writeSite(const QString &root)
                          + "</body></html>");
 }
 
-// The engine's browser side runs on this thread's event loop: a real loop, not
-// a sleeping wait, or every load stretches.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    check.start(1);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    if (!done())
-        loop.exec();
-    return done();
+    return ::waitUntil(done, timeoutMs, 1);
 }
 
 double median(std::vector<double> v)

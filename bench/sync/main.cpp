@@ -10,6 +10,8 @@
 #include "filebrowser/qFL.h"
 #include "filebrowser/zFileCtrls.h"
 
+#include "../BenchWait.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -36,25 +38,9 @@ bool writeFile(const QString &path, const QByteArray &data)
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
-// Runs the event loop until `done` holds or the time is up. The engine's browser
-// side runs its tasks on this thread's event loop, and a navigation takes many of
-// them; QTest::qWait and qWaitFor sleep 10 ms between passes over the queue, which
-// stretches every navigation to about a second. A real loop sleeps in poll() and
-// wakes at once for each of them, as the program's own loop does.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    check.start(5);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
+    return ::waitUntil(done, timeoutMs, 5);
 }
 
 void pause(int ms)
