@@ -5,7 +5,7 @@
 // and worker-thread file reads) against a bare QWebEngineView loading the
 // same page as a file: URL, in one run, alternating, each load in a fresh view.
 
-#include "app/Wb2.h"
+#include "web/Wb2.h"
 
 #include "../BenchWait.h"
 

@@ -2,9 +2,9 @@
 #include "app/BrowserPane.h"
 
 #include "app/Common.h"
-#include "app/PageDownloads.h"
-#include "app/PageFind.h"
-#include "app/PageMenu.h"
+#include "web/PageDownloads.h"
+#include "web/PageFind.h"
+#include "web/PageMenu.h"
 
 #include <QAction>
 #include <QDir>

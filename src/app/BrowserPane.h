@@ -6,7 +6,7 @@
 // the signals it follows up.
 #pragma once
 
-#include "app/Wb2.h"
+#include "web/Wb2.h"
 
 #include <QObject>
 #include <QPointer>

@@ -2,7 +2,7 @@
 #include "app/Main.h"
 #include "app/Common.h"
 #include "app/Dde.h"
-#include "app/Wb2.h"
+#include "web/Wb2.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/About.h"
-#include "app/FindDialog.h"
 #include "app/Help.h"
 #include "bookmarks/BmCfg.h"
 #include "bookmarks/BookmarkCommands.h"
@@ -9,6 +8,7 @@
 #include "options/Options.h"
 #include "options/ProgData.h"
 #include "search/Search.h"
+#include "web/FindDialog.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The browser pane on the real web engine (needs-display: runs under Xvfb).
 #include "app/BrowserPane.h"
-#include "app/FindDialog.h"
-#include "app/PageFind.h"
+#include "web/FindDialog.h"
+#include "web/PageFind.h"
 
 #include "TestFiles.h"
 

@@ -2,13 +2,13 @@
 // The window-wide key table on the real main window (needs-display).
 #include "tst_MainFormFixture.h"
 
-#include "app/FindDialog.h"
 #include "app/LocationBar.h"
-#include "app/PageFind.h"
 #include "bookmarks/BmpListBox.h"
 #include "bookmarks/BookmarkCommands.h"
 #include "controls/zSplit.h"
 #include "search/Search.h"
+#include "web/FindDialog.h"
+#include "web/PageFind.h"
 
 #include <QAction>
 #include <QClipboard>

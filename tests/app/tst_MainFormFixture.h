@@ -5,10 +5,10 @@
 
 #include "app/BrowserPane.h"
 #include "app/Main.h"
-#include "app/Wb2.h"
 #include "filebrowser/qFL.h"
 #include "filebrowser/zFileCtrls.h"
 #include "framework/IniFile.h"
+#include "web/Wb2.h"
 
 #include "TestFiles.h"
 

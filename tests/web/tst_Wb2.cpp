@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The browser control on the real web engine (needs-display: runs under Xvfb).
-#include "app/Wb2.h"
+#include "web/Wb2.h"
 
 #include "TestFiles.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/PageSource.h"
+#include "web/PageSource.h"
 
-#include "app/Common.h"
+#include "framework/Addresses.h"
 
 #include <QFile>
 #include <QFileInfo>

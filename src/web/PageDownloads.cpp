@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/PageDownloads.h"
+#include "web/PageDownloads.h"
 
-#include "app/Common.h"
-#include "app/Wb2.h"
+#include "framework/Addresses.h"
+#include "web/Wb2.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -168,7 +168,8 @@ void TPageDownloads::downloadRequested(QWebEngineDownloadRequest *download)
         const QString path = DocumentOf(address);
         if (!IsExistingFile(path))
             return;
-        RunFile(path);
+        // fromLocalFile, never QUrl(path): names may hold "#", "%" or "?".
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     } else {
         QDesktopServices::openUrl(download->url());
     }

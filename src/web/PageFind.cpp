@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/PageFind.h"
+#include "web/PageFind.h"
 
-#include "app/FindDialog.h"
+#include "web/FindDialog.h"
 
 #include <QGuiApplication>
 #include <QScreen>

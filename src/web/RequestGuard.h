@@ -9,7 +9,7 @@
 // what it is for (TLocalRequestKind), which the scheme's handler judges by.
 #pragma once
 
-#include "app/LocalScheme.h"
+#include "web/LocalScheme.h"
 
 #include <QWebEngineUrlRequestInterceptor>
 

@@ -13,7 +13,7 @@
 // very link.
 #pragma once
 
-#include "app/OfflineGate.h"
+#include "web/OfflineGate.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

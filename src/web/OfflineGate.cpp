@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/OfflineGate.h"
+#include "web/OfflineGate.h"
 
 #include <atomic>
 #include <cerrno>

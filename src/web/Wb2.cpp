@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/Wb2.h"
+#include "web/Wb2.h"
 
-#include "app/LocalScheme.h"
-#include "app/RequestGuard.h"
+#include "web/LocalScheme.h"
+#include "web/RequestGuard.h"
 
 #include <QAuthenticator>
 #include <QCoreApplication>

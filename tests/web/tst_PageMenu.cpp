@@ -4,7 +4,7 @@
 // window opens in the view, saves ask for a file, the source is shown, and a
 // document the engine cannot show goes to the desktop when the user opened it.
 #include "app/BrowserPane.h"
-#include "app/PageSource.h"
+#include "web/PageSource.h"
 
 #include "TestFiles.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Local files as the web engine sees them: one token per folder, addresses
 // that give back the very path, and request kinds that only this view can sign.
-#include "app/LocalScheme.h"
+#include "web/LocalScheme.h"
 
 #include <QTest>
 

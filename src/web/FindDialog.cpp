@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/FindDialog.h"
+#include "web/FindDialog.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/PageMenu.h"
+#include "web/PageMenu.h"
 
-#include "app/Common.h"
-#include "app/PageDownloads.h"
-#include "app/PageSource.h"
-#include "app/Wb2.h"
+#include "framework/Addresses.h"
+#include "web/PageDownloads.h"
+#include "web/PageSource.h"
+#include "web/Wb2.h"
 
 #include <QMenu>
 #include <QWebEngineContextMenuRequest>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/LocalScheme.h"
+#include "web/LocalScheme.h"
 
 #include <QBuffer>
 #include <QFile>

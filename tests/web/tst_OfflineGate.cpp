@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The offline gate on real sockets: while closed, no TCP connection, no
 // datagram and no name lookup leaves this process; local sockets still work.
-#include "app/OfflineGate.h"
+#include "web/OfflineGate.h"
 
 #include <QHostInfo>
 #include <QLocalServer>
