@@ -15,6 +15,7 @@
 #include "controls/zSplit.h"
 #include "filebrowser/FileListSettings.h"
 #include "filebrowser/ItemProp.h"
+#include "filebrowser/PathsMime.h"
 #include "filebrowser/qFL.h"
 #include "filebrowser/zFileCtrls.h"
 #include "framework/DockToolbar.h"
@@ -35,6 +36,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDir>
+#include <QDropEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -168,6 +170,7 @@ TMainForm::TMainForm(const QString &settingsPath, QWidget *parent)
     connect(m_searchForm, &TSearchForm::goToFolder, this, [this](const QString &folder) { moveTreeTo(folder); });
 
     FormCreate();
+    setAcceptDrops(true); // files dropped from a file manager open here
     qApp->installEventFilter(this);
     // Whether the program's last focused window is this one; a focus lost to
     // no window at all keeps it.
@@ -329,7 +332,8 @@ void TMainForm::createToolbar()
     FilePanelBtn = addButton(QStringLiteral("FilePanelBtn"), QStringLiteral("File browser on/off"), QStringLiteral(""),
                              QStringLiteral("filepanel"), true);
     FilePanelBtn->setChecked(true);
-    connect(FilePanelBtn, &QAction::triggered, this, &TMainForm::FilePanelBtnClick);
+    // toggled, not triggered: a screen reader's "Toggle" changes the check only.
+    connect(FilePanelBtn, &QAction::toggled, this, &TMainForm::SetFilePanel);
     SyncBtn = addButton(QStringLiteral("SyncBtn"), QStringLiteral("Synchronize panels on/off"),
                         QStringLiteral("emblem-synchronizing"), QStringLiteral("sync"), true);
     connect(SyncBtn, &QAction::triggered, this, &TMainForm::SyncBtnClick);
@@ -665,6 +669,56 @@ bool TMainForm::editingText() const
     return focus && qobject_cast<const QLineEdit *>(focus) && focus->window() == this;
 }
 
+bool TMainForm::acceptsFileDrag(QObject *watched, QEvent *event) const
+{
+    if (!watched->isWidgetType() || static_cast<QWidget *>(watched)->window() != this)
+        return false;
+    // Only a drop on this window, never on a dialog above it.
+    if (QApplication::activeModalWidget())
+        return false;
+    return !LocalPathsOf(static_cast<QDropEvent *>(event)->mimeData()).isEmpty();
+}
+
+bool TMainForm::openDroppedFiles(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        if (IsExistingFile(path)) {
+            moveTreeTo(FolderOfPath(path));
+            if (!OpenDocument(path))
+                return false;
+            activateWindow();
+            return true;
+        }
+        if (IsExistingFolder(path)) {
+            SetFilePanel(true);
+            moveTreeTo(path);
+            activateWindow();
+            return true;
+        }
+    }
+    m_browser->ShowStatusMessage(QStringLiteral("Cannot find the file \"%1\"").arg(ShownName(paths.value(0))));
+    return false;
+}
+
+void TMainForm::copyCommand()
+{
+    if (fileListFocused())
+        m_fileActions->CopyPathItemClick();
+    else
+        m_browser->CopySelection();
+}
+
+bool TMainForm::fileListFocused() const
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return m_filePanel && focus && (focus == FileList || FileList->isAncestorOf(focus));
+}
+
+QStringList TMainForm::selectedPaths() const
+{
+    return FileList->SelectedPaths();
+}
+
 // --- File browser ----------------------------------------------------------
 
 QString TMainForm::SelectedFile() const
@@ -821,6 +875,31 @@ void TMainForm::DirPanelResize()
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // Files dragged over any part of the window, the page too (the engine
+    // would load a dropped file by itself, outside the local scheme).
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        if (acceptsFileDrag(watched, event)) {
+            auto *drag = static_cast<QDragMoveEvent *>(event);
+            drag->setDropAction(Qt::CopyAction);
+            drag->accept();
+            return true;
+        }
+        break;
+    case QEvent::Drop:
+        if (acceptsFileDrag(watched, event)) {
+            auto *drop = static_cast<QDropEvent *>(event);
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+            const QStringList paths = LocalPathsOf(drop->mimeData());
+            // After the drop has ended: the drag source is still waiting.
+            QTimer::singleShot(0, this, [this, paths] { openDroppedFiles(paths); });
+            return true;
+        }
+        break;
+    default: break;
+    }
     if (m_reactivate && event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
         m_reactivate = false;
         if (m_wasActive && !QGuiApplication::focusWindow())

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QWebEngineDownloadRequest>
@@ -164,16 +165,39 @@ void TPageDownloads::downloadRequested(QWebEngineDownloadRequest *download)
         return;
     }
     m_expected.clear();
+    QUrl desktopUrl = download->url();
     if (address.startsWith(QLatin1Char('/'))) {
         const QString path = DocumentOf(address);
         if (!IsExistingFile(path))
             return;
         // fromLocalFile, never QUrl(path): names may hold "#", "%" or "?".
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    } else {
-        QDesktopServices::openUrl(download->url());
+        desktopUrl = QUrl::fromLocalFile(path);
     }
-    Q_EMIT message(QStringLiteral("\"%1\" opened with the desktop's program for its type").arg(name));
+    openOnDesktop(desktopUrl, name);
+}
+
+// The engine shows no web archive (.mht) and no PDF: the desktop's program
+// for the type gets it, and the status says whether there was one.
+void TPageDownloads::openOnDesktop(const QUrl &url, const QString &name)
+{
+    auto *opener = new QProcess(this);
+    opener->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    connect(opener, &QProcess::errorOccurred, this, [this, opener, url](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        QDesktopServices::openUrl(url); // no xdg-open: Qt's own way, whose result is not known
+        opener->deleteLater();
+    });
+    connect(opener, &QProcess::finished, this, [this, opener, name](int code, QProcess::ExitStatus status) {
+        if (status != QProcess::NormalExit || code != 0)
+            Q_EMIT message(
+                QStringLiteral("\"%1\" cannot be shown here, and the desktop has no program that opens it").arg(name));
+        opener->deleteLater();
+    });
+    opener->start(QStringLiteral("xdg-open"), {QString::fromUtf8(url.toEncoded())});
+    Q_EMIT message(
+        QStringLiteral("\"%1\" cannot be shown here: it goes to the desktop's program for its type").arg(name));
 }
 
 void TPageDownloads::follow(QWebEngineDownloadRequest *download, const QString &path)

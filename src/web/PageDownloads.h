@@ -38,6 +38,7 @@ Q_SIGNALS:
 private:
     void downloadRequested(QWebEngineDownloadRequest *download);
     void follow(QWebEngineDownloadRequest *download, const QString &path);
+    void openOnDesktop(const QUrl &url, const QString &name);
     QString askSavePath(const QString &caption, const QString &name, QString *filter = nullptr) const;
     // Copies a local document byte for byte; the status text that says how it went.
     static QString copyDocument(const QString &source, const QString &target);
