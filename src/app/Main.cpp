@@ -702,7 +702,8 @@ bool TMainForm::openDroppedFiles(const QStringList &paths)
 
 void TMainForm::copyCommand()
 {
-    if (fileListFocused())
+    // An empty list copies the page's selection, as the key always has.
+    if (fileListFocused() && !selectedPaths().isEmpty())
         m_fileActions->CopyPathItemClick();
     else
         m_browser->CopySelection();
