@@ -2,6 +2,7 @@
 #include "app/Main.h"
 #include "app/Common.h"
 #include "app/Dde.h"
+#include "framework/Translations.h"
 #include "web/Wb2.h"
 
 #include <QApplication>
@@ -59,6 +60,7 @@ int main(int argc, char *argv[])
         // Printed before any window system is touched: they work without a
         // display (ssh, help2man, packaging).
         QCoreApplication core(argc, argv);
+        Translations::Install(&core, QLocale::system());
         QCommandLineParser parser;
         describe(parser, options);
         parser.process(core); // prints and exits
@@ -67,6 +69,8 @@ int main(int argc, char *argv[])
 
     TWb2::PrepareEngine(); // the scheme and the engine's switches, before the application
     QApplication app(argc, argv);
+    // Before any window and the web engine's profile: both take the language then.
+    Translations::Install(&app, QLocale::system());
     QCommandLineParser parser;
     describe(parser, options);
     parser.process(app);

@@ -136,7 +136,7 @@ void ShowShellMenu(const QString &path, QWidget *owner, const QPoint &screenPoin
 TFilePropertiesDialog::TFilePropertiesDialog(const QString &path, QWidget *parent) : QDialog(parent)
 {
     const QFileInfo info(path);
-    setWindowTitle(QStringLiteral("%1 Properties").arg(info.fileName()));
+    setWindowTitle(tr("%1 Properties").arg(info.fileName()));
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
     layout->addLayout(form);
@@ -144,30 +144,38 @@ TFilePropertiesDialog::TFilePropertiesDialog(const QString &path, QWidget *paren
     struct stat st
     {};
     const bool known = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
+    // Every value in the language of the labels (the default locale is the
+    // user interface's): type names, dates, sizes and numbers alike.
     const QLocale locale;
-    const QString size =
-        QStringLiteral("%1 (%2 bytes)").arg(locale.formattedDataSize(info.size()), locale.toString(info.size()));
-    const QString owner = QStringLiteral("%1, group %2")
-                              .arg(info.owner().isEmpty() ? QString::number(info.ownerId()) : info.owner(),
-                                   info.group().isEmpty() ? QString::number(info.groupId()) : info.group());
-    const QList<QPair<QString, QString>> rows{
-        {QStringLiteral("Name"), info.fileName()},
-        {QStringLiteral("Folder"), info.absolutePath()},
-        {QStringLiteral("Type"), type.comment().isEmpty() ? type.name() : type.comment()},
-        {QStringLiteral("Size"), size},
-        {QStringLiteral("Modified"), locale.toString(info.lastModified(), QLocale::LongFormat)},
-        {QStringLiteral("Permissions"), known ? permissionText(st.st_mode) : QString()},
-        {QStringLiteral("Owner"), owner},
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
+    const QString size = tr("%1 (%2 bytes)").arg(locale.formattedDataSize(info.size()), locale.toString(info.size()));
+    const QString owner = tr("%1, group %2")
+                              .arg(info.owner().isEmpty() ? locale.toString(info.ownerId()) : info.owner(),
+                                   info.group().isEmpty() ? locale.toString(info.groupId()) : info.group());
+    struct TRow
+    {
+        const char *field; // the name Field() and the label's object name know
+        QString label;
+        QString value;
     };
-    for (const auto &[name, value] : rows) {
-        auto *label = new QLabel(value, this);
+    const TRow rows[] = {
+        {"Name", tr("Name"), info.fileName()},
+        {"Folder", tr("Folder"), info.absolutePath()},
+        {"Type", tr("Type"), type.comment().isEmpty() ? type.name() : type.comment()},
+        {"Size", tr("Size"), size},
+        {"Modified", tr("Modified"), locale.toString(info.lastModified(), QLocale::LongFormat)},
+        {"Permissions", tr("Permissions"), known ? permissionText(st.st_mode) : QString()},
+        {"Owner", tr("Owner"), owner},
+    };
+    for (const TRow &row : rows) {
+        const QString name = QLatin1String(row.field);
+        auto *label = new QLabel(row.value, this);
         label->setObjectName(name + QStringLiteral("Value"));
         // Reachable by Tab, so the keyboard can read and copy each value.
         label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         label->setFocusPolicy(Qt::StrongFocus);
         label->setTextFormat(Qt::PlainText);
-        form->addRow(name + QLatin1Char(':'), label);
+        form->addRow(tr("%1:").arg(row.label), label);
         m_fields.append({name, label});
     }
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
