@@ -9,6 +9,7 @@
 #include "app/KeyTable.h"
 #include "app/LocationBar.h"
 #include "app/PanelSync.h"
+#include "app/StartupNotice.h"
 #include "bookmarks/BmpListBox.h"
 #include "bookmarks/BookmarkCommands.h"
 #include "controls/nfPanel.h"
@@ -322,7 +323,13 @@ void TMainForm::createToolbar()
     Toolbar = new QToolBar(QStringLiteral("Toolbar"), this);
     Toolbar->setObjectName(QStringLiteral("Toolbar"));
     Toolbar->setMovable(true);
-    Toolbar->setFloatable(true);
+    // Wayland lets no window grab the mouse or place itself: there the
+    // toolbar docks to any edge but does not float (DockToolbar::FloatingWorks).
+    Toolbar->setFloatable(DockToolbar::FloatingWorks());
+    connect(Toolbar, &QToolBar::topLevelChanged, this, [this](bool floating) {
+        if (floating) // once Qt has made the window of the toolbar the user dragged out
+            QTimer::singleShot(0, Toolbar, [this] { DockToolbar::KeepFocusOff(Toolbar); });
+    });
     Toolbar->setAllowedAreas(Qt::AllToolBarAreas);
     addToolBar(Qt::TopToolBarArea, Toolbar);
     // The toolbar has no close button; its menu entry would be one.
@@ -597,7 +604,7 @@ void TMainForm::locationEditEnter(const QString &text)
     focusBrowser();
 }
 
-void TMainForm::HandleDdeCommand(const QStringList &lines)
+void TMainForm::HandleDdeCommand(const QStringList &lines, const QByteArray &activationToken)
 {
     if (lines.isEmpty() || !lines.first().startsWith(QLatin1String("Open")))
         return;
@@ -606,11 +613,9 @@ void TMainForm::HandleDdeCommand(const QStringList &lines)
         return;
     if (OpenDocument(path))
         moveTreeTo(FolderOfPath(path));
-    // The user opened a file from elsewhere: bring the window to the front.
-    if (isMinimized())
-        showNormal();
-    raise();
-    activateWindow();
+    // The user opened a file from elsewhere: bring the window to the front,
+    // with the launcher's permission where the platform asks for one.
+    ActivateWithToken(this, activationToken);
 }
 
 // --- Viewer ----------------------------------------------------------------
@@ -644,7 +649,8 @@ void TMainForm::WebBrowserNavigateComplete(const QString &address)
 
 bool TMainForm::IsPartOfMainWindow(const QWidget *window) const
 {
-    return window == this || m_browser->OwnsWindow(window);
+    // The floating toolbar is a window of its own, yet part of this one.
+    return window == this || (window && window == Toolbar && Toolbar->isWindow()) || m_browser->OwnsWindow(window);
 }
 
 void TMainForm::focusBrowser()

@@ -49,7 +49,8 @@ public:
     void OpenStartArgument(const QString &argument);
     // A command handed over by the request channel (the caller checks that
     // this window is the program's active form).
-    void HandleDdeCommand(const QStringList &lines);
+    // activationToken: the launcher's, forwarded by the client, to raise the window.
+    void HandleDdeCommand(const QStringList &lines, const QByteArray &activationToken = QByteArray());
 
     bool OpenDocument(const QString &address);
     QString CurrentAddress() const;
