@@ -28,13 +28,11 @@
 #include <cstdio>
 #include <cstring>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace {
 
@@ -67,7 +65,17 @@ public:
                               "--idle-time=0",
                               logArg.constData(),
                               nullptr};
-        if (::posix_spawnp(&m_pid, "weston", nullptr, nullptr, const_cast<char **>(argv), environ) != 0) {
+        const pid_t parent = ::getpid();
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            // The compositor ends with the test, even one that crashed.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != parent)
+                ::_exit(1);
+            ::execvp("weston", const_cast<char **>(argv));
+            ::_exit(127);
+        }
+        if (m_pid < 0) {
             ::close(watch);
             return false;
         }
