@@ -284,13 +284,14 @@ void TFileCopy::keepAttributes(int inFd, int outFd, const QByteArray &source, co
         }
         m_xattrFailed << QStringLiteral("%1 of '%2' (%3)").arg(QString::fromUtf8(name), shown(source), reasonOf(errno));
     }
-    if (unsupported && m_xattrUnsupported++ == 0)
-        m_xattrUnsupportedExample = shown(target);
+    if (unsupported)
+        ++m_xattrUnsupported;
 }
 
 // Owner first (a change of owner clears set-id bits), then the mode, then
 // the times, which nothing after them touches.
-void TFileCopy::keepOwnerModeTimes(const struct stat &st, int outFd, const QByteArray &target, bool link)
+void TFileCopy::keepOwnerModeTimes(const struct stat &st, int outFd, const QByteArray &source, const QByteArray &target,
+                                   bool link)
 {
     const char *t = target.constData();
     bool ownerKept = true;
@@ -307,7 +308,7 @@ void TFileCopy::keepOwnerModeTimes(const struct stat &st, int outFd, const QByte
             else
                 (void)::fchownat(AT_FDCWD, t, uid_t(-1), st.st_gid, AT_SYMLINK_NOFOLLOW);
         } else {
-            m_lost << QStringLiteral("the owner of '%1' (%2)").arg(shown(target), reasonOf(err));
+            m_lost << QStringLiteral("the owner of '%1' (%2)").arg(shown(source), reasonOf(err));
         }
     }
     if (!link) {
@@ -315,11 +316,11 @@ void TFileCopy::keepOwnerModeTimes(const struct stat &st, int outFd, const QByte
         if (!ownerKept)
             mode &= ~mode_t(S_ISUID | S_ISGID); // never a set-id file of another owner
         if ((outFd >= 0 ? ::fchmod(outFd, mode) : ::chmod(t, mode)) != 0)
-            m_lost << QStringLiteral("the permissions of '%1' (%2)").arg(shown(target), reasonOf(errno));
+            m_lost << QStringLiteral("the permissions of '%1' (%2)").arg(shown(source), reasonOf(errno));
     }
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     if ((outFd >= 0 ? ::futimens(outFd, times) : ::utimensat(AT_FDCWD, t, times, AT_SYMLINK_NOFOLLOW)) != 0)
-        m_lost << QStringLiteral("the times of '%1' (%2)").arg(shown(target), reasonOf(errno));
+        m_lost << QStringLiteral("the times of '%1' (%2)").arg(shown(source), reasonOf(errno));
 }
 
 TCopyFailure TFileCopy::copyFile(const QByteArray &source, const QByteArray &target, bool replace, bool syncNow,
@@ -362,7 +363,7 @@ TCopyFailure TFileCopy::copyFile(const QByteArray &source, const QByteArray &tar
         return discard(r);
     // Attributes before the mode: a read-only mode would refuse them.
     keepAttributes(in, out, source, target);
-    keepOwnerModeTimes(st, out, target, false);
+    keepOwnerModeTimes(st, out, source, target, false);
     if (syncNow && ::fsync(out) != 0)
         return discard({errno, shownTarget});
 
@@ -442,7 +443,7 @@ TCopyFailure TFileCopy::copyEntry(const QByteArray &source, const QByteArray &ta
     noteMade(target, false);
     noteSeen(st);
     keepAttributes(-1, -1, source, target);
-    keepOwnerModeTimes(st, -1, target, S_ISLNK(st.st_mode));
+    keepOwnerModeTimes(st, -1, source, target, S_ISLNK(st.st_mode));
     return {};
 }
 
@@ -466,13 +467,14 @@ TCopyFailure TFileCopy::copyFolder(const QByteArray &source, const QByteArray &t
             return r;
     }
     keepAttributes(-1, -1, source, target);
-    keepOwnerModeTimes(st, -1, target, false);
+    keepOwnerModeTimes(st, -1, source, target, false);
     return {};
 }
 
 TCopyFailure TFileCopy::Copy(const QString &sourcePath, const QString &targetPath, bool replace)
 {
     const QByteArray source = NativeName(sourcePath), target = NativeName(targetPath);
+    m_target = targetPath;
     struct stat st;
     if (::lstat(source.constData(), &st) != 0)
         return {errno, sourcePath};
@@ -543,7 +545,7 @@ QStringList TFileCopy::Notes() const
     if (m_xattrUnsupported > 0)
         notes << QStringLiteral(
                      "The volume of '%1' cannot hold extended attributes: those of %2 item(s) were not kept.")
-                     .arg(m_xattrUnsupportedExample)
+                     .arg(m_target)
                      .arg(m_xattrUnsupported);
     if (!m_xattrFailed.isEmpty())
         notes << QStringLiteral("Extended attributes not kept: %1.").arg(listed(m_xattrFailed));

@@ -92,7 +92,8 @@ private:
     TCopyFailure copyFolder(const QByteArray &source, const QByteArray &target);
     TCopyFailure copyData(int in, int out, qint64 size, const QString &shownTarget);
     void keepAttributes(int inFd, int outFd, const QByteArray &source, const QByteArray &target);
-    void keepOwnerModeTimes(const struct stat &st, int outFd, const QByteArray &target, bool link);
+    void keepOwnerModeTimes(const struct stat &st, int outFd, const QByteArray &source, const QByteArray &target,
+                            bool link);
     void noteMade(const QByteArray &path, bool folder);
     void noteSeen(const struct stat &st);
     bool unchangedSince(const struct stat &st) const;
@@ -103,8 +104,8 @@ private:
     std::vector<TMade> m_made;
     std::map<std::pair<dev_t, ino_t>, TSeen> m_seen;
     // What could not be kept: counts and one example each.
+    QString m_target; // as the user named it, for the notes
     int m_xattrUnsupported = 0;
-    QString m_xattrUnsupportedExample;
     QStringList m_xattrFailed;
     QStringList m_lost; // owners, permissions or times that could not be set
     QStringList m_skipped;

@@ -3,6 +3,8 @@
 
 #include "filebrowser/FileCopy.h"
 
+#include "PrivateMounts.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -13,8 +15,10 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <optional>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -131,6 +135,7 @@ private Q_SLOTS:
     void foreignFilesSurviveAFailedCopy();
     void copyKeepsWhatCpKeeps_data();
     void copyKeepsWhatCpKeeps();
+    void xattrsTheVolumeCannotHold();
     void deleteAsksAndDeletes();
     void deleteToTrash_data();
     void deleteToTrash();
@@ -779,6 +784,51 @@ void TFileOpTest::copyKeepsWhatCpKeeps()
         QCOMPARE(statOf(path("dst/ours/link")).st_mtim.tv_sec, time_t(900000000));
 }
 
+// Private-mount case: copies a tree with extended attributes onto a ramfs,
+// which holds none, in the folder argv[3].
+static int xattrsNotHeldCase(const QString &root)
+{
+    auto check = [](bool ok, const char *what) {
+        if (!ok)
+            std::fprintf(stderr, "failed: %s\n", what);
+        return ok;
+    };
+    const QByteArray vol = QFile::encodeName(root + "/vol");
+    if (!check(QDir().mkpath(root + "/src/tree") && QDir().mkpath(root + "/vol"), "fixture")
+        || !check(writeFile(root + "/src/tree/a.txt", "attributed"), "fixture")
+        || !check(::setxattr(QFile::encodeName(root + "/src/tree/a.txt").constData(), "user.a", "1", 1, 0) == 0,
+                  "xattr on the source file")
+        || !check(::setxattr(QFile::encodeName(root + "/src/tree").constData(), "user.b", "2", 1, 0) == 0,
+                  "xattr on the source folder")
+        || !check(::mount("pagelens-test", vol.constData(), "ramfs", 0, "mode=0755") == 0, "ramfs mount"))
+        return 1;
+    TScriptedQuestions q;
+    TFileOperation op;
+    op.SetQuestions(&q);
+    op.SetOperation(foCopy);
+    op.SetFlags(fofNoConfirmation);
+    op.SetFilesFromList({root + "/src/tree"});
+    op.SetFilesToList({root + "/vol/tree"});
+    const bool ok = op.Execute();
+    std::fprintf(stderr, "%s\n", qPrintable(q.errors.join('\n')));
+    const bool good =
+        check(ok, "the copy succeeds") && check(q.errors.size() == 1, "one message")
+        && check(q.errors.value(0).contains("The volume of '" + root + "/vol/tree'"), "message names the volume")
+        && check(q.errors.value(0).contains("cannot hold extended attributes: those of 2 item(s) were not kept"),
+                 "message says what was not kept")
+        && check(readFile(root + "/vol/tree/a.txt") == "attributed", "the file is copied")
+        && check(xattrsOf(root + "/vol/tree/a.txt").isEmpty(), "no attributes on ramfs");
+    ::umount(vol.constData());
+    return good ? 0 : 1;
+}
+
+void TFileOpTest::xattrsTheVolumeCannotHold()
+{
+    // The other half of the attributes row: a volume without them (ramfs)
+    // gets the copy and one message saying what was not kept.
+    PRIVATE_MOUNTS_CASE(QStringLiteral("xattrsNotHeld"), {m_dir->path()});
+}
+
 void TFileOpTest::deleteAsksAndDeletes()
 {
     QVERIFY(writeFile(path("src/a.htm"), "a"));
@@ -867,6 +917,17 @@ void TFileOpTest::unusableTrashAsks()
 
 int main(int argc, char **argv)
 {
+    if (argc == 4 && QByteArray(argv[1]) == privatemounts::ChildFlag) {
+        QString why;
+        if (!privatemounts::enter(&why)) {
+            std::fprintf(stderr, "%s\n", qPrintable(why));
+            return privatemounts::NoNamespace;
+        }
+        QCoreApplication app(argc, argv);
+        if (QByteArray(argv[2]) == "xattrsNotHeld")
+            return xattrsNotHeldCase(QFile::decodeName(argv[3]));
+        return 2;
+    }
     QCoreApplication app(argc, argv);
     if (argc == 5 && QByteArray(argv[1]) == "--copy-child")
         return copyChild(QFile::decodeName(argv[2]), QFile::decodeName(argv[3]), QFile::decodeName(argv[4]));
