@@ -130,6 +130,7 @@ private Q_SLOTS:
     void semicolonsStayInNames();
     void fullDiskLeavesNothing();
     void cancelledCopyLeavesNothing();
+    void cancelledFolderCopyLeavesNothing();
     void killedCopyLeavesNothing_data();
     void killedCopyLeavesNothing();
     void foreignFilesSurviveAFailedCopy();
@@ -472,6 +473,34 @@ void TFileOpTest::cancelledCopyLeavesNothing()
     QCOMPARE(readFile(path("src/big.bin")), data);
 }
 
+// Every regular file under `folder` by its path relative to it.
+static QStringList filesUnder(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+void TFileOpTest::cancelledFolderCopyLeavesNothing()
+{
+    // Cancelled at the first report, wherever the worker is by then: nothing
+    // of the copy stays, and the folder beside it is untouched.
+    QVERIFY(QDir().mkpath(path("src/tree/sub")));
+    QVERIFY(writeFile(path("src/tree/a.txt"), "a"));
+    QVERIFY(writeFile(path("src/tree/sub/big.bin"), pattern(TFileOperation::ProgressThreshold * 3)));
+    QVERIFY(writeFile(path("dst/neighbour.txt"), "stays"));
+    m_q.cancelAfter = 0;
+    QVERIFY(!run(foCopy, {path("src/tree")}, {path("dst/tree")}, fofNoConfirmation));
+    QVERIFY(m_op->OperationAborted());
+    QVERIFY2(m_q.errors.isEmpty(), qPrintable(m_q.errors.join('\n')));
+    QCOMPARE(entries(path("dst")), QStringList{"neighbour.txt"});
+    QCOMPARE(filesUnder(path("src/tree")), (QStringList{"a.txt", "sub/big.bin"}));
+}
+
 // Child mode: runs `op` (copy or move) of argv[3] to argv[4]; once 8 MiB of
 // big.bin are written it prints a line and waits to be killed.
 static int copyChild(const QString &operation, const QString &from, const QString &to)
@@ -492,18 +521,6 @@ static int copyChild(const QString &operation, const QString &from, const QStrin
     op.SetFilesFromList({from});
     op.SetFilesToList({to});
     return op.Execute() ? 0 : 1;
-}
-
-// Every regular file under `folder` by its path relative to it.
-static QStringList filesUnder(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
 }
 
 void TFileOpTest::killedCopyLeavesNothing_data()
