@@ -563,6 +563,7 @@ void TFileOpTest::killedCopyLeavesNothing()
     QVERIFY(child.waitForStarted());
     QVERIFY(child.waitForReadyRead(60000));
     QCOMPARE(child.readAll(), QByteArray("midway\n"));
+    QCOMPARE(child.state(), QProcess::Running);
     ::kill(pid_t(child.processId()), SIGKILL);
     QVERIFY(child.waitForFinished());
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
