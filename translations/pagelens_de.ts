@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>DockToolbar</name>
+    <message>
+        <source>Dock at the &amp;top</source>
+        <translation>Oben an&amp;docken</translation>
+    </message>
+    <message>
+        <source>Dock at the &amp;bottom</source>
+        <translation>&amp;Unten andocken</translation>
+    </message>
+    <message>
+        <source>Dock at the &amp;left</source>
+        <translation>&amp;Links andocken</translation>
+    </message>
+    <message>
+        <source>Dock at the &amp;right</source>
+        <translation>&amp;Rechts andocken</translation>
+    </message>
+</context>
+<context>
     <name>TFilePropertiesDialog</name>
     <message>
         <source>%1 Properties</source>

@@ -323,9 +323,16 @@ void TMainForm::createToolbar()
     Toolbar = new QToolBar(QStringLiteral("Toolbar"), this);
     Toolbar->setObjectName(QStringLiteral("Toolbar"));
     Toolbar->setMovable(true);
-    // Wayland lets no window grab the mouse or place itself: there the
-    // toolbar docks to any edge but does not float (DockToolbar::FloatingWorks).
+    // Wayland lets no window grab the mouse or place itself, and dragging a
+    // toolbar makes it a window for the drag: there it is not dragged, and a
+    // menu on it docks it to any edge (DockToolbar::FloatingWorks).
     Toolbar->setFloatable(DockToolbar::FloatingWorks());
+    if (!DockToolbar::FloatingWorks()) {
+        Toolbar->setMovable(false);
+        Toolbar->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(Toolbar, &QWidget::customContextMenuRequested, this,
+                [this](const QPoint &pos) { DockToolbar::PlaceMenu(this, Toolbar)->popup(Toolbar->mapToGlobal(pos)); });
+    }
     connect(Toolbar, &QToolBar::topLevelChanged, this, [this](bool floating) {
         if (floating) // once Qt has made the window of the toolbar the user dragged out
             QTimer::singleShot(0, Toolbar, [this] { DockToolbar::KeepFocusOff(Toolbar); });

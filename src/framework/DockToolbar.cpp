@@ -4,10 +4,13 @@
 #include "framework/IniFile.h"
 #include "framework/PlacementValues.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMainWindow>
+#include <QMenu>
 #include <QToolBar>
 #include <QVariant>
 #include <QWindow>
@@ -194,6 +197,37 @@ int DockPos(const QMainWindow *window, const QToolBar *toolbar)
     if (toolbar->isFloating())
         return 0;
     return horizontalArea(window->toolBarArea(toolbar)) ? toolbar->x() : toolbar->y();
+}
+
+void Dock(QMainWindow *window, QToolBar *toolbar, Qt::ToolBarArea area)
+{
+    placeInDock(window, toolbar, area, 0, 0);
+}
+
+QMenu *PlaceMenu(QMainWindow *window, QToolBar *toolbar)
+{
+    if (auto *made = toolbar->findChild<QMenu *>(QStringLiteral("ToolbarPlaceMenu"), Qt::FindDirectChildrenOnly))
+        return made;
+    auto *menu = new QMenu(toolbar);
+    menu->setObjectName(QStringLiteral("ToolbarPlaceMenu"));
+    const std::pair<const char *, Qt::ToolBarArea> places[] = {
+        {QT_TRANSLATE_NOOP("DockToolbar", "Dock at the &top"), Qt::TopToolBarArea},
+        {QT_TRANSLATE_NOOP("DockToolbar", "Dock at the &bottom"), Qt::BottomToolBarArea},
+        {QT_TRANSLATE_NOOP("DockToolbar", "Dock at the &left"), Qt::LeftToolBarArea},
+        {QT_TRANSLATE_NOOP("DockToolbar", "Dock at the &right"), Qt::RightToolBarArea},
+    };
+    for (const auto &[text, area] : places) {
+        QAction *item = menu->addAction(QCoreApplication::translate("DockToolbar", text));
+        item->setObjectName(DockName(area) + QStringLiteral("Item"));
+        item->setCheckable(true);
+        QObject::connect(item, &QAction::triggered, toolbar,
+                         [window, toolbar, area = area] { Dock(window, toolbar, area); });
+    }
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, window, toolbar] {
+        for (QAction *item : menu->actions())
+            item->setChecked(item->objectName() == DockName(window->toolBarArea(toolbar)) + QStringLiteral("Item"));
+    });
+    return menu;
 }
 
 bool FloatingWorks()

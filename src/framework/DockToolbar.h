@@ -7,6 +7,7 @@
 #include <QString>
 
 class QMainWindow;
+class QMenu;
 class QToolBar;
 class TIniFile;
 
@@ -36,6 +37,13 @@ bool FloatingWorks();
 // (global), taking no keyboard focus; shown at once, or once the main window
 // is on the screen. Where floating does not work it stays docked.
 void Float(QMainWindow *window, QToolBar *toolbar, const QPoint &pos);
+
+// Where the toolbar cannot be dragged (Wayland), a menu on it places it on an
+// edge of the window: "Dock at the top" and so on. Made once, owned by the
+// toolbar (object name "ToolbarPlaceMenu"); the caller shows it.
+QMenu *PlaceMenu(QMainWindow *window, QToolBar *toolbar);
+// Puts the toolbar first in the nearest row of the window edge `area`.
+void Dock(QMainWindow *window, QToolBar *toolbar, Qt::ToolBarArea area);
 
 // Gives a toolbar that the user made float the tool window's manners: it
 // takes no keyboard focus from the main window.

@@ -15,7 +15,9 @@
 
 #include "TestFiles.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -131,6 +133,7 @@ private Q_SLOTS:
     void toolbarDocksBesideNoOtherWindow();
     void noPositionSavedThatWasNotReported();
     void handOverUsesTheToken();
+    void toolbarMenuDocksToEveryEdge();
 
 private:
     bool create();
@@ -221,6 +224,36 @@ void TWaylandTest::handOverUsesTheToken()
     // The token went to the platform's activation (or, where the compositor
     // has none, nowhere): it never stays behind for a later window.
     QVERIFY(qEnvironmentVariableIsEmpty("XDG_ACTIVATION_TOKEN"));
+}
+
+// The toolbar cannot be dragged here; its menu puts it on any edge, and the
+// edge it is on is saved.
+void TWaylandTest::toolbarMenuDocksToEveryEdge()
+{
+    QVERIFY(create());
+    auto *toolbar = m_form->findChild<QToolBar *>("Toolbar");
+    QVERIFY(toolbar && !toolbar->isMovable());
+    QCOMPARE(toolbar->contextMenuPolicy(), Qt::CustomContextMenu);
+    QMenu *menu = DockToolbar::PlaceMenu(m_form.get(), toolbar);
+    QCOMPARE(menu->actions().size(), 4);
+    const std::pair<const char *, Qt::ToolBarArea> edges[] = {{"BottomDockItem", Qt::BottomToolBarArea},
+                                                              {"LeftDockItem", Qt::LeftToolBarArea},
+                                                              {"RightDockItem", Qt::RightToolBarArea},
+                                                              {"TopDockItem", Qt::TopToolBarArea},
+                                                              {"LeftDockItem", Qt::LeftToolBarArea}};
+    for (const auto &[name, area] : edges) {
+        auto *item = menu->findChild<QAction *>(QString::fromLatin1(name));
+        QVERIFY2(item, name);
+        item->trigger();
+        QCOMPARE(m_form->toolBarArea(toolbar), area);
+        QVERIFY(!toolbar->isWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(toolbar->isVisible(), 60000);
+    }
+    m_form->close();
+    m_form.reset();
+    TIniFile saved(ini());
+    QCOMPARE(saved.ReadString("Toolbar", "DockedTo", QString()), QStringLiteral("LeftDock"));
+    QCOMPARE(saved.ReadInteger("Toolbar", "FloatLeft", 0), 40); // the last floating place known
 }
 
 int main(int argc, char **argv)
