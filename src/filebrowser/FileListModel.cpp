@@ -23,14 +23,7 @@ constexpr size_t LargeChange = 256;
 
 QString ShownFileName(const TqFileData &data)
 {
-    QString name = (data.Attributes & FileAttr::BadName) ? ShownName(data.Name) : data.Name;
-    auto control = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; };
-    if (std::none_of(name.cbegin(), name.cend(), control))
-        return name;
-    for (QChar &c : name)
-        if (control(c))
-            c = QChar(char16_t(c.unicode() == 0x7F ? 0x2421 : 0x2400 + c.unicode()));
-    return name;
+    return VisibleName(data.Name);
 }
 
 TFileListModel::TFileListModel(QObject *parent) : QAbstractTableModel(parent)

@@ -198,6 +198,19 @@ void TTextFinder::keepContext(int fd, qsizetype p, qsizetype n, off_t off, bool 
     m_match.matchLength = len;
     m_match.fromFileStart = off - off_t(n) + off_t(begin) == 0;
     m_match.toFileEnd = eof && end == avail;
+    // The snippet of a page shows the first match in its text, which may come
+    // after one in a tag: it needs the others within these bytes too.
+    m_match.laterMatches.clear();
+    const unsigned char *const s = reinterpret_cast<const unsigned char *>(buf);
+    for (qsizetype q = p + 1; q + len <= end; ++q) {
+        if (!matchesAt(s, q))
+            continue;
+        if (m_whole
+            && (TSearchEngine::isWordByte(s[q - 1])
+                || (q + len < end ? TSearchEngine::isWordByte(s[q + len]) : !m_match.toFileEnd)))
+            continue;
+        m_match.laterMatches.append(q - begin);
+    }
 }
 
 bool TTextFinder::matchesAt(const unsigned char *s, qsizetype p) const

@@ -77,10 +77,32 @@ void TSnippetTest::snippet_data()
                                       << "needle" << false << QString("AT&T <b> caf\u00e9 \u00e9t\u00e9 **needle**");
     QTest::newRow("unknown entity kept") << "a.htm" << QByteArray("&bogus; needle") << "needle" << false
                                          << "&bogus; **needle**";
-    QTest::newRow("match in a tag shows the markup") << "a.htm" << QByteArray("<a href=\"needle.htm\">link</a>")
-                                                     << "needle" << false << "<a href=\"**needle**.htm\">link</a>";
-    QTest::newRow("match in an entity shows the markup")
-        << "a.htm" << QByteArray("x &amp; y") << "amp" << false << "x &**amp**; y";
+    // A page's snippet is text: the first match in it, else the text nearest the match.
+    QTest::newRow("only in a tag: the text beside it")
+        << "a.htm" << QByteArray("<a href=\"needle.htm\">link</a>") << "needle" << false << "****link";
+    QTest::newRow("only in an entity: the text around it")
+        << "a.htm" << QByteArray("x &amp; y") << "amp" << false << "x &**** y";
+    QTest::newRow("in an attribute, then in the text")
+        << "a.html"
+        << QByteArray("<a href=\"http://www.apache.org/licenses/LICENSE-2.0\">Apache License, Version 2.0</a>")
+        << "license" << false << "Apache **License**, Version 2.0";
+    QTest::newRow("in a comment, then in the text")
+        << "a.htm" << QByteArray("<!-- needle --><p>the needle</p>") << "needle" << false << "the **needle**";
+    QTest::newRow("script and style are no text")
+        << "a.htm" << QByteArray("<style>.needle{}</style><script>var needle;</script><p>a needle here</p>") << "needle"
+        << false << "a **needle** here";
+    QTest::newRow("only in a script: the text beside it")
+        << "a.htm" << QByteArray("<p>before</p><SCRIPT>var needle = 1;</script><p>after</p>") << "needle" << false
+        << "before ****after";
+    QTest::newRow("an entity decoded beside the match")
+        << "a.htm" << QByteArray("<a title=\"needle\">caf&eacute; needle</a>") << "needle" << false
+        << "caf\u00e9 **needle**";
+    QTest::newRow("whole words: the first whole one in the text")
+        << "a.htm" << QByteArray("<a title=\"needle\">needles and needle</a>") << "needle" << true
+        << "needles and **needle**";
+    QTest::newRow("in a tag begun before the bytes")
+        << "a.htm" << QByteArray("<div title=\"") + QByteArray(300, 'a') + " needle\">the needle</div>"
+        << "needle" << false << E + "the **needle**";
     QTest::newRow("tags stay in a text file")
         << "a.txt" << QByteArray("<b>needle</b>") << "needle" << false << "<b>**needle**</b>";
     QTest::newRow("begins inside a tag") << "a.htm"
