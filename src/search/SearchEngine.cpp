@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/SearchEngine.h"
 
+#include "framework/NativeNames.h"
+
 #include "framework/MaskSearch.h"
 #include "framework/Paths.h"
 #include "framework/Volumes.h"
@@ -548,7 +550,7 @@ int TSearchEngine::RunSearch()
     const QString start = startFolderFor(m_params.startFolder);
     if (start.isEmpty())
         return -1;
-    const QByteArray native = QFile::encodeName(start);
+    const QByteArray native = NativeName(start);
     struct stat st;
     if (::stat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return -1;
@@ -590,8 +592,7 @@ bool TSearchEngine::report(const char *nativePath, qsizetype length, bool hit, T
     ++m_searched;
     if (hit) {
         ++m_hits;
-        const QString path =
-            m_start + QString::fromUtf8(nativePath + m_startNativeLength, length - m_startNativeLength);
+        const QString path = m_start + NameFromNative(nativePath + m_startNativeLength, length - m_startNativeLength);
         if (m_onResult)
             m_onResult(TSearchHit{path, std::move(snippet)});
         else if (m_onHit)
@@ -604,10 +605,10 @@ void TSearchEngine::collectPseudoMounts(const QString &start)
 {
     m_pseudoFolders.clear();
     char resolved[PATH_MAX];
-    if (!::realpath(QFile::encodeName(start).constData(), resolved))
+    if (!::realpath(NativeName(start).constData(), resolved))
         return;
     const QByteArray real = withTrailingSlash(QByteArray(resolved));
-    const QByteArray logical = QFile::encodeName(start);
+    const QByteArray logical = NativeName(start);
     for (const QByteArray &line : Volumes::ReadMountTable().split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
         const qsizetype dash = fields.indexOf(QByteArray("-"));
@@ -713,7 +714,7 @@ void TSearchEngine::SearchFolder(const QString &folder, int depth)
         if (e.folder) {
             m_path.append('/');
             if (!m_pseudoFolders.contains(m_path))
-                SearchFolder(folder + QString::fromUtf8(name, e.nameLength) + QLatin1Char('/'), depth + 1);
+                SearchFolder(folder + NameFromNative(name, e.nameLength) + QLatin1Char('/'), depth + 1);
             name = nullptr; // the deeper listing may have moved the names
         } else if (m_finder.isEmpty()) {
             going = report(m_path.constData(), m_path.size(), true, TSnippet());
@@ -738,7 +739,7 @@ bool FileContainsText(const QString &path, const QString &text, bool wholeWords,
 {
     if (text.isEmpty())
         return false;
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = NativeName(path);
     struct stat st;
     if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false; // FIFOs and devices are never opened
