@@ -192,6 +192,8 @@ public:
                 data->SizeLow = uint32_t(size);
             }
             data->LastWriteTime = UnixToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+            data->Device = uint64_t(st.st_dev);
+            data->Inode = uint64_t(st.st_ino);
         }
         return data;
     }
