@@ -237,6 +237,11 @@ void SetFolderReadProbe(TFolderReadProbe p)
     readProbe.store(p);
 }
 
+void CallFolderReadProbe(const QByteArray &folder, const char *name)
+{
+    probe(folder, name);
+}
+
 TFolderScanResult ReadFolder(const QString &folder, const TFolderScanOptions &options, const TRecordSink &sink)
 {
     TFolderScanResult result;

@@ -132,6 +132,8 @@ TFolderScanResult ReadEntries(const QString &folder, const QStringList &names, c
 // of a network volume that stops answering; null in the program.
 using TFolderReadProbe = void (*)(const QByteArray &folder, const char *name);
 void SetFolderReadProbe(TFolderReadProbe probe);
+// Calls the probe, for readers of folders outside this unit.
+void CallFolderReadProbe(const QByteArray &folder, const char *name);
 
 // The sort order: ".." first, folders before files, then by column; `invert`
 // reverses only the column comparison. clType needs the type names known.
