@@ -112,6 +112,14 @@ bool TTextFinder::containsInFile(int fd, const std::atomic<bool> *stop)
     off_t off = 0;      // file offset of the next byte to read
     off_t dataEnd = -1; // where the current data run ends (a hole or the end)
     bool holesAsked = false;
+    bool found = false; // a match, in markup, while one in a page's text is looked for
+    TMatchContext first;
+    m_insideAt0 = TMatchContext::inText;
+    auto settle = [&] {
+        if (found)
+            m_match = std::move(first);
+        return found;
+    };
 
     for (;;) {
         if (stop && stop->load(std::memory_order_relaxed))
@@ -125,7 +133,7 @@ bool TTextFinder::containsInFile(int fd, const std::atomic<bool> *stop)
             if (got < 0) {
                 if (errno == EINTR)
                     continue;
-                return false; // unreadable, a folder, or gone: no text
+                return settle(); // unreadable, a folder, or gone: no text (further)
             }
         }
         off += got;
@@ -143,19 +151,36 @@ bool TTextFinder::containsInFile(int fd, const std::atomic<bool> *stop)
         const bool atEof = got < want;
         const bool runDone = dataEnd >= 0 && off >= dataEnd;
         if (n >= len) {
-            const qsizetype p = searchBuffer(from, n, prev, atEof || runDone);
-            if (p >= 0) {
+            qsizetype p = searchBuffer(from, n, prev, atEof || runDone);
+            // Where the kept bytes begin: a match deep in a long script is no text.
+            qsizetype statePos = 0;
+            TMatchContext::TInside state = m_insideAt0;
+            while (p >= 0) {
                 keepContext(fd, p, n, off, atEof, runDone);
-                return true;
+                if (!m_pageText)
+                    return true;
+                const qsizetype begin = std::max<qsizetype>(0, p - ContextBefore);
+                state = PageStateAfter(buf, statePos, begin, state);
+                statePos = begin;
+                m_match.beginsInside = state;
+                if (MatchShownAsText(m_match))
+                    return true;
+                if (!found) {
+                    first = m_match;
+                    found = true;
+                }
+                p = p + 1 <= n - len ? searchBuffer(p + 1, n, prev, atEof || runDone) : -1;
             }
         }
         if (atEof)
-            return false;
+            return settle();
 
         if (runDone) {
+            if (m_pageText)
+                m_insideAt0 = PageStateAfter(buf, 0, n, m_insideAt0);
             const off_t data = ::lseek(fd, off, SEEK_DATA);
             if (data < 0)
-                return false; // only a hole or nothing is left
+                return settle(); // only a hole or nothing is left
             off = data;
             have = 0;
             from = 0;
@@ -165,6 +190,8 @@ bool TTextFinder::containsInFile(int fd, const std::atomic<bool> *stop)
             continue;
         }
         const qsizetype keep = std::min(n, carry);
+        if (m_pageText)
+            m_insideAt0 = PageStateAfter(buf, 0, n - keep, m_insideAt0);
         if (n > keep)
             prev = static_cast<unsigned char>(buf[n - keep - 1]);
         std::memmove(buf, buf + n - keep, std::size_t(keep));
@@ -200,6 +227,7 @@ void TTextFinder::keepContext(int fd, qsizetype p, qsizetype n, off_t off, bool 
     m_match.matchLength = len;
     m_match.fromFileStart = off - off_t(n) + off_t(begin) == 0;
     m_match.toFileEnd = eof && end == avail;
+    m_match.beginsInside = TMatchContext::inText;
     // The snippet of a page shows the first match in its text, which may come
     // after one in a tag: it needs the others within these bytes too.
     m_match.laterMatches.clear();
@@ -401,6 +429,7 @@ void TSearchEngine::TContentPool::work()
         if (!m_engine.stopped()) {
             if (m_engine.m_readHook)
                 m_engine.m_readHook(job.path.c_str());
+            finder.SetPageText(job.html);
             hit = finder.FileContainsText(job.path.c_str(), m_engine.m_stop);
             if (hit)
                 job.snippet = MakeSnippet(finder.lastMatch(), job.html);
@@ -723,10 +752,12 @@ void TSearchEngine::SearchFolder(const QString &folder, int depth)
         } else {
             if (m_readHook)
                 m_readHook(m_path.constData());
+            const bool html = IsHtmlName(name, e.nameLength);
+            m_finder.SetPageText(html);
             const bool hit = m_finder.FileContainsText(m_path.constData(), m_stop);
             TSnippet snippet;
             if (hit)
-                snippet = MakeSnippet(m_finder.lastMatch(), IsHtmlName(name, e.nameLength));
+                snippet = MakeSnippet(m_finder.lastMatch(), html);
             going = report(m_path.constData(), m_path.size(), hit, std::move(snippet));
         }
         m_path.truncate(base);

@@ -182,9 +182,29 @@ bool startsWithNoCase(const char *p, qsizetype n, const char *word)
     return true;
 }
 
+// Where the script, style or comment that p[from, ...) is inside of ends:
+// after its end tag's ">" or its "-->"; -1 when not within the bytes.
+qsizetype closingEnd(const char *p, qsizetype from, qsizetype to, TMatchContext::TInside inside)
+{
+    for (qsizetype i = from; i < to; ++i) {
+        if (inside == TMatchContext::inComment) {
+            if (to - i >= 3 && std::memcmp(p + i, "-->", 3) == 0)
+                return i + 3;
+            continue;
+        }
+        if (p[i] == '<'
+            && startsWithNoCase(p + i, to - i, inside == TMatchContext::inScript ? "</script" : "</style")) {
+            const void *gt = std::memchr(p + i, '>', std::size_t(to - i));
+            return gt ? (static_cast<const char *>(gt) - p) + 1 : -1;
+        }
+    }
+    return -1;
+}
+
 // Cuts p[from, to) into pieces. `inTag`: the bytes begin inside a tag whose
 // "<" lies before them. Markup that runs past the end sets *cut.
-std::vector<TPiece> htmlPieces(const char *p, qsizetype from, qsizetype to, bool inTag, bool *cut)
+std::vector<TPiece> htmlPieces(const char *p, qsizetype from, qsizetype to, bool inTag, TMatchContext::TInside inside,
+                               bool *cut)
 {
     std::vector<TPiece> pieces;
     auto add = [&](TPart part, qsizetype a, qsizetype b, bool separates = false, char32_t code = 0) {
@@ -196,7 +216,16 @@ std::vector<TPiece> htmlPieces(const char *p, qsizetype from, qsizetype to, bool
             pieces.push_back({part, a, b, separates, code});
     };
     qsizetype i = from;
-    if (inTag) {
+    if (inside != TMatchContext::inText) {
+        // Up to the end of the script, style or comment the bytes begin in.
+        const qsizetype end = closingEnd(p, from, to, inside);
+        add(TPart::Markup, i, end < 0 ? to : end, true);
+        if (end < 0) {
+            *cut = true;
+            return pieces;
+        }
+        i = end;
+    } else if (inTag) {
         const void *gt = std::memchr(p + i, '>', std::size_t(to - i));
         const qsizetype end = gt ? (static_cast<const char *>(gt) - p) + 1 : to;
         add(TPart::Markup, i, end, true);
@@ -322,6 +351,64 @@ int sequenceLength(unsigned char c)
 
 } // namespace
 
+namespace {
+
+// The bytes were cut from a file at arbitrary places: [from, to) starts and
+// ends on whole characters.
+void wholeCharacters(const TMatchContext &context, qsizetype ms, qsizetype me, qsizetype *from, qsizetype *to)
+{
+    const QByteArray &b = context.bytes;
+    const char *p = b.constData();
+    *from = 0;
+    if (!context.fromFileStart)
+        while (*from < ms && *from < 3 && isContinuation(p[*from]))
+            ++*from;
+    *to = b.size();
+    if (!context.toFileEnd) {
+        for (qsizetype k = *to - 1; k >= me && k >= *to - 3; --k) {
+            if (isContinuation(p[k]))
+                continue;
+            if (k + sequenceLength(static_cast<unsigned char>(p[k])) > *to)
+                *to = k;
+            break;
+        }
+    }
+}
+
+// The first of the context's matches that lies whole in the page's text, or -1.
+qsizetype firstMatchInText(const TMatchContext &context, const std::vector<TPiece> &pieces, qsizetype ms,
+                           qsizetype length, qsizetype to)
+{
+    auto inText = [&](qsizetype at) {
+        const TPiece *piece = pieceAt(pieces, at);
+        return piece && piece->part == TPart::Text && at + length <= piece->end;
+    };
+    if (inText(ms))
+        return ms;
+    for (qsizetype later : context.laterMatches)
+        if (later > ms && later + length <= to && inText(later))
+            return later;
+    return -1;
+}
+
+} // namespace
+
+bool MatchShownAsText(const TMatchContext &context)
+{
+    const QByteArray &b = context.bytes;
+    const char *p = b.constData();
+    const qsizetype ms = std::clamp<qsizetype>(context.matchStart, 0, b.size());
+    const qsizetype me = std::clamp<qsizetype>(ms + context.matchLength, ms, b.size());
+    if (me == ms)
+        return false;
+    qsizetype from, to;
+    wholeCharacters(context, ms, me, &from, &to);
+    bool cut = false;
+    const std::vector<TPiece> pieces =
+        htmlPieces(p, from, to, !context.fromFileStart && beginsInTag(p, from, to), context.beginsInside, &cut);
+    return firstMatchInText(context, pieces, ms, me - ms, to) >= 0;
+}
+
 TSnippet MakeSnippet(const TMatchContext &context, bool html)
 {
     TSnippet snippet;
@@ -331,23 +418,8 @@ TSnippet MakeSnippet(const TMatchContext &context, bool html)
     const qsizetype me = std::clamp<qsizetype>(ms + context.matchLength, ms, b.size());
     if (me == ms)
         return snippet;
-
-    // The bytes were cut from a file at arbitrary places: start and end on
-    // whole characters.
-    qsizetype from = 0;
-    if (!context.fromFileStart)
-        while (from < ms && from < 3 && isContinuation(p[from]))
-            ++from;
-    qsizetype to = b.size();
-    if (!context.toFileEnd) {
-        for (qsizetype k = to - 1; k >= me && k >= to - 3; --k) {
-            if (isContinuation(p[k]))
-                continue;
-            if (k + sequenceLength(static_cast<unsigned char>(p[k])) > to)
-                to = k;
-            break;
-        }
-    }
+    qsizetype from, to;
+    wholeCharacters(context, ms, me, &from, &to);
 
     QString before, match, after;
     bool cutBefore = !context.fromFileStart;
@@ -355,20 +427,10 @@ TSnippet MakeSnippet(const TMatchContext &context, bool html)
     if (html) {
         bool cut = false;
         const std::vector<TPiece> pieces =
-            htmlPieces(p, from, to, !context.fromFileStart && beginsInTag(p, from, to), &cut);
+            htmlPieces(p, from, to, !context.fromFileStart && beginsInTag(p, from, to), context.beginsInside, &cut);
         cutAfter = cutAfter || cut;
-        // The first match that lies whole in the text.
-        qsizetype shown = -1;
         const qsizetype length = me - ms;
-        auto inText = [&](qsizetype at) {
-            const TPiece *piece = pieceAt(pieces, at);
-            return piece && piece->part == TPart::Text && at + length <= piece->end;
-        };
-        if (inText(ms))
-            shown = ms;
-        for (qsizetype later : context.laterMatches)
-            if (shown < 0 && later > ms && later + length <= to && inText(later))
-                shown = later;
+        const qsizetype shown = firstMatchInText(context, pieces, ms, length, to);
         if (shown >= 0) {
             before = piecesText(p, pieces, from, shown);
             appendBytes(match, p + shown, length);
@@ -458,4 +520,40 @@ bool IsHtmlName(const char *name, qsizetype length)
         if (ext == e)
             return true;
     return false;
+}
+
+TMatchContext::TInside PageStateAfter(const char *p, qsizetype from, qsizetype to, TMatchContext::TInside state)
+{
+    // An opening is one only when the bytes after it show its name ends.
+    auto opens = [&](qsizetype i, const char *word, qsizetype n) {
+        return startsWithNoCase(p + i, to - i, word) && i + n < to && !isAsciiAlnum(p[i + n]);
+    };
+    qsizetype i = from;
+    while (i < to) {
+        if (state == TMatchContext::inText) {
+            const void *lt = std::memchr(p + i, '<', std::size_t(to - i));
+            if (!lt)
+                break;
+            i = static_cast<const char *>(lt) - p;
+            if (to - i >= 4 && std::memcmp(p + i, "<!--", 4) == 0) {
+                state = TMatchContext::inComment;
+                i += 4;
+            } else if (opens(i, "<script", 7)) {
+                state = TMatchContext::inScript;
+                i += 7;
+            } else if (opens(i, "<style", 6)) {
+                state = TMatchContext::inStyle;
+                i += 6;
+            } else {
+                ++i;
+            }
+            continue;
+        }
+        const qsizetype end = closingEnd(p, i, to, state);
+        if (end < 0)
+            break;
+        state = TMatchContext::inText;
+        i = end;
+    }
+    return state;
 }

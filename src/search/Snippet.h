@@ -14,7 +14,14 @@ struct TMatchContext
     QList<qsizetype> laterMatches; // further matches within bytes, in order
     bool fromFileStart = false;    // bytes begin with the file's first byte
     bool toFileEnd = false;        // bytes end with the file's last byte
+    // For a page: the bytes begin inside a script, a style or a comment
+    // (whose bytes are no text), as the reading so far found.
+    enum TInside { inText, inScript, inStyle, inComment };
+    TInside beginsInside = inText;
 };
+
+// Reads page bytes on from `state`: where p[from, to) leaves it.
+TMatchContext::TInside PageStateAfter(const char *p, qsizetype from, qsizetype to, TMatchContext::TInside state);
 
 // The text shown under a hit: one line of readable text around the match.
 struct TSnippet
@@ -35,6 +42,8 @@ struct TSnippet
 // one in that text; when every match lies in markup, the line is the text
 // nearest the first, with an empty match where the markup was.
 TSnippet MakeSnippet(const TMatchContext &context, bool html);
+// Whether a page's snippet of these bytes shows a match in its text.
+bool MatchShownAsText(const TMatchContext &context);
 
 // Whether a file name (UTF-8 bytes) says the file is an HTML page.
 bool IsHtmlName(const char *name, qsizetype length);

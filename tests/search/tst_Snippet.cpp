@@ -31,6 +31,8 @@ private Q_SLOTS:
     void snippet();
     void longTextIsCut();
     void engineHandsItOver();
+    void pageTextFarBelowTheFirstMatch_data();
+    void pageTextFarBelowTheFirstMatch();
     void htmlNames_data();
     void htmlNames();
 
@@ -178,6 +180,51 @@ void TSnippetTest::engineHandsItOver()
         QCOMPARE(engine.RunSearch(), 2);
         QCOMPARE(shown.value("page.htm"), QString("Title the **needle**\u2026"));
         QCOMPARE(shown.value("notes.txt"), QString("plain **needle**"));
+    }
+}
+
+void TSnippetTest::pageTextFarBelowTheFirstMatch_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QString>("begins");
+    QTest::addColumn<QString>("ends");
+    const QByteArray filler = "<p>" + QByteArray("words ").repeated(2000) + "</p>";
+    QTest::newRow("in the text, far below a tag")
+        << "<html><head><link rel=\"license\" href=\"l.htm\"></head><body>" + filler + "<p>the license</p></body>"
+        << E + "words"
+        << "words the **license**";
+    QTest::newRow("past a long script, beyond a block border")
+        << "<script>" + QByteArray("var license = 1; ").repeated(20000) + "</script><p>license terms</p>"
+        << E + "**license** terms"
+        << "**license** terms";
+    QTest::newRow("past a long comment") << "<!-- " + QByteArray("old license ").repeated(30000)
+                                                + "--><p>the license</p>"
+                                         << E + "the **license**"
+                                         << "the **license**";
+    QTest::newRow("only in markup: the first, beside its text")
+        << QByteArray("<p>intro</p><a href=\"license.htm\">terms</a>") + filler << "intro ****terms words"
+        << "words" + E;
+}
+
+void TSnippetTest::pageTextFarBelowTheFirstMatch()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QString, begins);
+    QFETCH(QString, ends);
+    QVERIFY(testfiles::writeFile(m_dir.filePath("far/page.htm"), page));
+    QVERIFY(testfiles::writeFile(m_dir.filePath("far/page.txt"), page)); // no page: the first match as it is
+    for (int threads : {1, 4}) {
+        TSearchParams p;
+        p.startFolder = m_dir.filePath("far");
+        p.text = "License";
+        p.threads = threads;
+        QMap<QString, TSnippet> shown;
+        TSearchEngine engine(p, nullptr);
+        engine.setResultHandler([&](const TSearchHit &h) { shown[QFileInfo(h.path).fileName()] = h.snippet; });
+        QCOMPARE(engine.RunSearch(), 2);
+        const QString text = marked(shown.value("page.htm"));
+        QVERIFY2(text.startsWith(begins) && text.endsWith(ends), qPrintable(text));
+        QVERIFY(shown.value("page.txt").text.contains('<'));
     }
 }
 
