@@ -420,12 +420,15 @@ void TMainForm::FormCreate()
     m_applyingSettings = true;
     m_browser->SetApplyingSettings(true);
     loadMainSettings(ini);
-    if (ini.FileExists()) {
-        TFileListSettings list;
+    // Without a settings file the defaults go through the same setters, so the
+    // menu's check marks match the list from the first start.
+    TFileListSettings list;
+    if (ini.FileExists())
         list.Load(ini);
-        SetSortBy(list.SortBy);
-        FileList->SetInvertSort(list.InvertSort);
-        SetDetails(list.Details);
+    SetSortBy(list.SortBy);
+    FileList->SetInvertSort(list.InvertSort);
+    SetDetails(list.Details);
+    if (ini.FileExists()) {
         FileList->LoadColumnWidths(ini, QStringLiteral("ColWidths"));
         m_bookmarks->LoadBookmarks(ini);
     }
