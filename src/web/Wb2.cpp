@@ -122,6 +122,88 @@ constexpr const char LocalFetchScript[] = R"JS(
 })();
 )JS";
 
+// The engine keeps no cookie for a scheme of an application's own (Qt 6.4), and
+// documentation keeps settings in document.cookie (Doxygen its tree's width).
+// In the page's own world, document.cookie of a local page is kept in the
+// site's storage: session cookies in sessionStorage, the others in
+// localStorage until they expire. It adds nothing a page could not do itself.
+constexpr const char LocalCookieScript[] = R"JS(
+(function () {
+    'use strict';
+    if (location.protocol !== '@SCHEME@:')
+        return;
+    var key = 'pagelens.cookies';
+    function stores() {
+        try {
+            return [window.sessionStorage, window.localStorage];
+        } catch (e) {
+            return [];
+        }
+    }
+    function load(store) {
+        try {
+            return JSON.parse(store.getItem(key)) || {};
+        } catch (e) {
+            return {};
+        }
+    }
+    function save(store, jar) {
+        try {
+            if (Object.keys(jar).length)
+                store.setItem(key, JSON.stringify(jar));
+            else
+                store.removeItem(key);
+        } catch (e) {
+        }
+    }
+    Object.defineProperty(Document.prototype, 'cookie', {
+        configurable: true,
+        enumerable: true,
+        get: function () {
+            var now = Date.now(), all = {};
+            stores().forEach(function (store) {
+                var jar = load(store), changed = false;
+                Object.keys(jar).forEach(function (name) {
+                    if (jar[name].e && jar[name].e <= now) {
+                        delete jar[name];
+                        changed = true;
+                    } else {
+                        all[name] = jar[name].v;
+                    }
+                });
+                if (changed)
+                    save(store, jar);
+            });
+            return Object.keys(all).map(function (name) { return name ? name + '=' + all[name] : all[name]; }).join('; ');
+        },
+        set: function (text) {
+            var parts = String(text).split(';');
+            var first = parts.shift();
+            var eq = first.indexOf('=');
+            var name = (eq < 0 ? '' : first.slice(0, eq)).trim();
+            var value = (eq < 0 ? first : first.slice(eq + 1)).trim();
+            var expires = 0, now = Date.now();
+            parts.forEach(function (part) {
+                var at = part.indexOf('=');
+                var attribute = (at < 0 ? part : part.slice(0, at)).trim().toLowerCase();
+                var given = at < 0 ? '' : part.slice(at + 1).trim();
+                if (attribute === 'max-age' && /^-?[0-9]+$/.test(given))
+                    expires = Number(given) <= 0 ? -1 : now + Number(given) * 1000;
+                else if (attribute === 'expires' && expires === 0 && !isNaN(Date.parse(given)))
+                    expires = Date.parse(given) <= now ? -1 : Date.parse(given);
+            });
+            stores().forEach(function (store, persistent) {
+                var jar = load(store);
+                delete jar[name];
+                if (expires >= 0 && (expires > 0) === Boolean(persistent))
+                    jar[name] = {v: value, e: expires};
+                save(store, jar);
+            });
+        }
+    });
+})();
+)JS";
+
 // Schemes the engine shows itself; anything else it would hand to the desktop.
 bool engineShows(const QUrl &url)
 {
@@ -358,6 +440,14 @@ TWb2::TWb2(QWidget *parent) : QWebEngineView(parent)
     localFetch.setWorldId(QWebEngineScript::MainWorld);
     localFetch.setRunsOnSubFrames(true);
     m_page->scripts().insert(localFetch);
+    QWebEngineScript localCookie;
+    localCookie.setName(QStringLiteral("pagelens-local-cookie"));
+    localCookie.setSourceCode(
+        QString::fromUtf8(LocalCookieScript).replace(QLatin1String("@SCHEME@"), QLatin1String(TLocalOrigins::Scheme)));
+    localCookie.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    localCookie.setWorldId(QWebEngineScript::MainWorld);
+    localCookie.setRunsOnSubFrames(true);
+    m_page->scripts().insert(localCookie);
 
     connect(m_page, &QWebEnginePage::loadingChanged, this, &TWb2::pageLoadingChanged);
     connect(m_page, &QWebEnginePage::newWindowRequested, this, &TWb2::pageRequestsWindow);
@@ -374,11 +464,19 @@ TWb2::TWb2(QWidget *parent) : QWebEngineView(parent)
     });
     connect(m_page, &QWebEnginePage::titleChanged, this, [this](const QString &title) {
         // Until a document names itself the engine gives its address: the
-        // program shows the file's path instead of the internal one.
-        const QUrl asUrl(title);
-        Q_EMIT TitleChange(TLocalOrigins::IsLocalUrl(asUrl) || title == m_page->url().toString()
-                               ? AddressOfUrl(asUrl.isValid() && !asUrl.isRelative() ? asUrl : m_page->url())
-                               : title);
+        // program sees the file's path (encoded, as the engine would show a
+        // file: address), never the internal one.
+        QUrl asUrl(title);
+        if (!TLocalOrigins::IsLocalUrl(asUrl) && title == m_page->url().toString())
+            asUrl = m_page->url();
+        if (!TLocalOrigins::IsLocalUrl(asUrl)) {
+            Q_EMIT TitleChange(title);
+            return;
+        }
+        QString shown = asUrl.path(QUrl::FullyEncoded);
+        if (asUrl.hasFragment())
+            shown += QLatin1Char('#') + asUrl.fragment(QUrl::FullyEncoded);
+        Q_EMIT TitleChange(shown);
     });
     connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QString &link) {
         Q_EMIT StatusTextChange(link.isEmpty() ? QString() : AddressOfUrl(QUrl(link)));
