@@ -90,13 +90,17 @@ TOptionsForm::TOptionsForm(const TOptionsData &data, int page, QWidget *parent, 
     layout->addLayout(buttons);
 
     // Keyboard order: the pages, each page's controls as listed, then the buttons.
-    const QList<QWidget *> order = {PageControl,  OfflineModeCheck, SilentModeCheck,
-                                    EscCheck,     ShowHiddensCheck, EnableMonitorCheck,
-                                    ExtEdit,      ForgetSitesBtn,   ExecLocalCheck,   ExecExtEdit,
-                                    MailersCombo, PhoneCheck,       FileTypesLB,
-                                    MarkAllBtn,   UnmarkAllBtn,     ProgramsListView,
-                                    ProgAddBtn,   ProgEditBtn,      ProgUpBtn,
-                                    ProgDownBtn,  DeleteBtn,        OKBtn,
+    const QList<QWidget *> order = {PageControl,      OfflineModeCheck,
+                                    SilentModeCheck,  EscCheck,
+                                    ShowHiddensCheck, EnableMonitorCheck,
+                                    ExtEdit,          ForgetSitesBtn,
+                                    ExecLocalCheck,   ExecExtEdit,
+                                    MailersCombo,     PhoneCheck,
+                                    FileTypesLB,      MarkAllBtn,
+                                    UnmarkAllBtn,     ProgramsListView,
+                                    ProgAddBtn,       ProgEditBtn,
+                                    ProgUpBtn,        ProgDownBtn,
+                                    DeleteBtn,        OKBtn,
                                     CancelBtn};
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);

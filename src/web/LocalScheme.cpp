@@ -2,9 +2,9 @@
 #include "web/LocalScheme.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDir>
 #include <QMessageAuthenticationCode>
 #include <QMimeDatabase>
 #include <QMutexLocker>
@@ -390,7 +390,8 @@ void TLocalOrigins::SetSiteSecret(const QByteArray &secret)
 QString TLocalOrigins::TokenOf(const TSite &site)
 {
     QMutexLocker lock(&m_mutex);
-    const QByteArray mac = QMessageAuthenticationCode::hash(site.Key().toUtf8(), m_siteSecret, QCryptographicHash::Sha256);
+    const QByteArray mac =
+        QMessageAuthenticationCode::hash(site.Key().toUtf8(), m_siteSecret, QCryptographicHash::Sha256);
     // A letter first: a host of digits alone would read as an IP address.
     const QString token = QLatin1Char('s') + QString::fromLatin1(mac.left(16).toHex());
     m_siteOfToken.insert(token, site);

@@ -134,9 +134,8 @@ void TRequestGuard::interceptRequest(QWebEngineUrlRequestInfo &info)
         const QUrl initiator = info.initiator();
         const bool sameSite = kindOf(type) != TLocalRequestKind::Document && TLocalOrigins::IsLocalUrl(initiator)
                               && m_origins->SiteOfToken(initiator.host()).Contains(TSiteRule::ResolvedFolderPath(path));
-        info.redirect(withQueryAndAnchor(sameSite ? TLocalOrigins::UrlOfFileIn(initiator.host(), path)
-                                                  : m_origins->UrlOfFile(path),
-                                         url));
+        info.redirect(withQueryAndAnchor(
+            sameSite ? TLocalOrigins::UrlOfFileIn(initiator.host(), path) : m_origins->UrlOfFile(path), url));
         return;
     }
     if (!TLocalOrigins::IsLocalUrl(url))

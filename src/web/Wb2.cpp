@@ -12,10 +12,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QInputDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeyEvent>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -866,7 +866,8 @@ QUrl TWb2::documentOf(const QUrl &shown) const
         return m_pendingDocument;
     }
     if (TLocalOrigins::IsLocalUrl(shown)
-        && !m_origins->SiteOfToken(shown.host()).Contains(TSiteRule::ResolvedFolderPath(TLocalOrigins::PathOfUrl(shown))))
+        && !m_origins->SiteOfToken(shown.host())
+                .Contains(TSiteRule::ResolvedFolderPath(TLocalOrigins::PathOfUrl(shown))))
         return m_documentUrl;
     return shown;
 }

@@ -160,11 +160,11 @@ private:
     QElapsedTimer m_lastUserInput;
     QString m_activationMarker; // a secret of this view: only its link world writes it
     std::optional<TActivation> m_activation;
-    QUrl m_windowLoad;     // a new window's document, loaded here after its link passed
+    QUrl m_windowLoad;      // a new window's document, loaded here after its link passed
     QUrl m_pendingDocument; // the main frame's navigation under way
     QUrl m_documentUrl;     // the document loaded, as asked for, with its anchor
-    int m_wheelZoom = 0;   // Ctrl+wheel turns not yet a whole step
-    QString m_reported[2]; // the last address reported, for a frame and the main frame
+    int m_wheelZoom = 0;    // Ctrl+wheel turns not yet a whole step
+    QString m_reported[2];  // the last address reported, for a frame and the main frame
     bool m_hasDocument = false;
     bool m_offline = false;
     bool m_silent = false;

@@ -84,7 +84,8 @@ void TLocalOriginsTest::secretIsKeptForTheUser()
 {
     // The data folder is the test's own (XDG_DATA_HOME in the build tree).
     const QString path = TLocalOrigins::SiteSecretPath();
-    QVERIFY(!path.startsWith(QDir::homePath() + QStringLiteral("/.local")) || qEnvironmentVariableIsSet("XDG_DATA_HOME"));
+    QVERIFY(!path.startsWith(QDir::homePath() + QStringLiteral("/.local"))
+            || qEnvironmentVariableIsSet("XDG_DATA_HOME"));
     QFile::remove(path);
     const QByteArray first = TLocalOrigins::StoredSiteSecret();
     QCOMPARE(first.size(), 32);
