@@ -5,7 +5,7 @@
 // text size steps, find, copy, and the offline and silent modes.
 //
 // Local pages are untrusted. The engine loads local files through the local
-// scheme (LocalScheme.h), one origin per folder, and never as file: URLs; this
+// scheme (LocalScheme.h), one origin per site (Sites.h), and never as file: URLs; this
 // class is the one place that maps between that scheme and file paths, so
 // everything above it sees plain paths. Offline, the request guard and the
 // offline gate let nothing leave the machine; a program, mail or phone link
