@@ -138,6 +138,7 @@ void TOptionsForm::buildGeneral()
     // Acts at once: what local sites stored (storage, cookies, cache) is gone.
     ForgetSitesBtn = new QPushButton(QStringLiteral("Forget what sites stored"), GeneralSheet);
     ForgetSitesBtn->setObjectName(QStringLiteral("ForgetSitesBtn"));
+    ForgetSitesBtn->setAccessibleName(QStringLiteral("Forget what sites stored"));
     connect(ForgetSitesBtn, &QPushButton::clicked, this, [this] {
         ForgetSitesBtn->setEnabled(false);
         Q_EMIT ForgetSitesRequested();
