@@ -274,10 +274,42 @@ struct TLocalSchemeHandler::TAnswer
 
 namespace {
 
-// Runs on a worker: opening never waits (O_NONBLOCK), and anything that is not
-// a regular file (a FIFO, a device, a socket, a folder) fails at once. A page
-// asking for a file outside its site gets the answer a missing file gets.
+// The page shown in the main frame for a document that cannot be shown: the
+// engine's own would name the internal address.
+QByteArray errorPage(const QString &path, const QString &reason)
+{
+    const QString name = QFileInfo(path).fileName().isEmpty() ? path : QFileInfo(path).fileName();
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+                          "<body><h1>%1 cannot be shown</h1><p>%2</p><p>%3</p></body></html>")
+        .arg(name.toHtmlEscaped(), path.toHtmlEscaped(), reason.toHtmlEscaped())
+        .toUtf8();
+}
+
+void answerFileRequest(const TFileRequest &request, TLocalSchemeHandler::TAnswer &answer);
+
+// Runs on a worker. A main frame's document that cannot be shown gets a page
+// saying so; everything else gets the engine's failure.
 void answerRequest(const TFileRequest &request, TLocalSchemeHandler::TAnswer &answer)
+{
+    using Job = QWebEngineUrlRequestJob;
+    answerFileRequest(request, answer);
+    if (request.kind != TLocalRequestKind::Document || answer.error == Job::NoError)
+        return;
+    QString reason;
+    switch (answer.error) {
+    case Job::UrlNotFound: reason = QStringLiteral("The file does not exist."); break;
+    case Job::RequestDenied: reason = QStringLiteral("It is not a file that can be read."); break;
+    default: reason = QStringLiteral("It could not be read."); break;
+    }
+    answer.error = Job::NoError;
+    answer.mime = QByteArrayLiteral("text/html");
+    answer.data = errorPage(request.path, reason);
+}
+
+// Opening never waits (O_NONBLOCK), and anything that is not a regular file (a
+// FIFO, a device, a socket, a folder) fails at once. A page asking for a file
+// outside its site gets the answer a missing file gets.
+void answerFileRequest(const TFileRequest &request, TLocalSchemeHandler::TAnswer &answer)
 {
     using Job = QWebEngineUrlRequestJob;
     const bool anywhere = request.ownLoad || request.kind == TLocalRequestKind::Document;
@@ -504,6 +536,20 @@ void TLocalSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
     }
     const QMap<QByteArray, QByteArray> headers = job->requestHeaders();
     request.kind = m_origins->KindOf(headers.value(TLocalOrigins::KindHeader()));
+    if (request.kind == TLocalRequestKind::Document && request.path.endsWith(QLatin1Char('/'))) {
+        // A folder's address ("about/" in a site with directory pages) is its
+        // index page, as a web server would answer.
+        for (const char *index : {"index.html", "index.htm"}) {
+            const QString page = request.path + QLatin1String(index);
+            if (QFileInfo(page).isFile()) {
+                QUrl there = TLocalOrigins::UrlOfFileIn(m_origins->TokenOf(m_origins->SiteOf(page)), page);
+                if (url.hasQuery())
+                    there.setQuery(url.query(QUrl::FullyEncoded), QUrl::StrictMode);
+                job->redirect(there);
+                return;
+            }
+        }
+    }
     if (request.kind == TLocalRequestKind::Document) {
         const QString own = m_origins->TokenOf(m_origins->SiteOf(request.path));
         if (url.host() != own) {

@@ -148,6 +148,12 @@ QHash<QString, TScenario> scenarios()
                 "});")}},
          QStringLiteral("Downloads/other/index.html"),
          QString()});
+    all.insert(QStringLiteral("directory pages"),
+               {{{"docs/dir/index.html", page("", "home", "location.href = 'about/';")},
+                 {"docs/dir/about/index.html",
+                  page("", "about", "report(['page=' + location.pathname.split('/').slice(-2).join('/')]);")}},
+                QStringLiteral("docs/dir/index.html"),
+                QString()});
     all.insert(QStringLiteral("lone page in Downloads"),
                {{{"secret.txt", "home secret"},
                  {"Downloads/notes.txt", "downloads secret"},
@@ -223,6 +229,8 @@ void TSiteOriginsTest::sites_data()
     QTest::newRow("rustdoc: the theme and the cookie are kept across a restart")
         << "rustdoc" << 1 << "R theme=ayu cookie=width=240 settings=settings";
     QTest::newRow("MkDocs: a directory page reads ../search/search_index.json") << "MkDocs" << 0 << "R search=Ref";
+    QTest::newRow("MkDocs: a link to a folder opens its index page")
+        << "directory pages" << 0 << "R page=about/index.html";
     QTest::newRow("frameset: target= opens in the sibling folder's frame, which reads its parent")
         << "frameset" << 0 << "R target=B parent=B";
     QTest::newRow("saved page in Downloads: reads its _files folder, not what lies beside it")

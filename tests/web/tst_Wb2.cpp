@@ -122,6 +122,7 @@ private Q_SLOTS:
     void userInitiatedOnlyForRealInput();
     void helperProcessIsInstalled();
     void forgettingSiteDataStartsAfresh();
+    void missingDocumentNamesNoInternalAddress();
 
 private:
     bool load(const QString &path, const QString &anchor = QString());
@@ -780,6 +781,18 @@ void TWb2Test::forgettingSiteDataStartsAfresh()
     QVERIFY(readFile(TLocalOrigins::SiteSecretPath()) != secret);
     QVERIFY(load(path("keeps.htm")));
     QTRY_COMPARE(m_view->title(), QStringLiteral("R null"));
+}
+
+void TWb2Test::missingDocumentNamesNoInternalAddress()
+{
+    // The engine's own error page would show the internal address.
+    QVERIFY(load(path("gone.htm")));
+    QCOMPARE(m_view->LocationURL(), path("gone.htm"));
+    QTRY_COMPARE(m_view->title(), QStringLiteral("gone.htm"));
+    QString text;
+    m_view->page()->toPlainText([&text](const QString &shown) { text = shown; });
+    QTRY_VERIFY(!text.isEmpty());
+    QVERIFY2(text.contains(path("gone.htm")) && !text.contains(QLatin1String("pagelens")), qPrintable(text));
 }
 
 QTEST_MAIN(TWb2Test)
