@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The site of a document, on small copies of real documentation layouts and of
 // the folders where a user keeps downloaded pages.
+#include "PrivateMounts.h"
 #include "TestFiles.h"
 #include "web/Sites.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 using testfiles::writeFile;
 
@@ -18,6 +21,8 @@ private Q_SLOTS:
     void siteOf();
     void linkIsJudgedByItsTarget();
     void keysTellSitesApart();
+    void mountPointIsABoundary();
+    void ownerChangeIsABoundary();
 };
 
 void TSitesTest::siteOf_data()
@@ -132,5 +137,66 @@ void TSitesTest::keysTellSitesApart()
     QVERIFY(!tree.Contains(QStringLiteral("/docs/ab.html")));
 }
 
-QTEST_GUILESS_MAIN(TSitesTest)
+void TSitesTest::mountPointIsABoundary()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    PRIVATE_MOUNTS_CASE("mountPoint", QStringList{QFileInfo(dir.path()).canonicalFilePath()});
+}
+
+void TSitesTest::ownerChangeIsABoundary()
+{
+    // A tree unpacked by another user above one's own: the index page up there
+    // is not the site's.
+    if (::geteuid() != 0)
+        QSKIP("giving a folder another owner needs root");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString base = QFileInfo(dir.path()).canonicalFilePath();
+    QVERIFY(writeFile(base + "/shared/index.html", "x"));
+    QVERIFY(writeFile(base + "/shared/mine/index.html", "x"));
+    QVERIFY(writeFile(base + "/shared/mine/sub/a.html", "x"));
+    QCOMPARE(::chown(QFile::encodeName(base + "/shared").constData(), 65534, 65534), 0);
+    const TSite site = TSiteRule({base}).SiteOf(base + "/shared/mine/sub/a.html");
+    QCOMPARE(site.root, base + "/shared/mine");
+}
+
+// In a namespace of its own: docs/vol is another volume, under an index page.
+static int mountPointCase(const QString &base)
+{
+    const QByteArray vol = QFile::encodeName(base + "/docs/vol");
+    if (!QDir().mkpath(base + "/docs/vol") || !privatemounts::mountTmpfs(vol)) {
+        fprintf(stderr, "cannot mount a tmpfs at %s: %s\n", vol.constData(), strerror(errno));
+        return privatemounts::NoNamespace;
+    }
+    for (const char *file : {"docs/index.html", "docs/vol/index.html", "docs/vol/site/a.html", "docs/vol/page.html"})
+        if (!writeFile(base + QLatin1Char('/') + QLatin1String(file), "x"))
+            return 1;
+    const TSiteRule rule({base});
+    const TSite inside = rule.SiteOf(base + "/docs/vol/site/a.html");
+    const TSite top = rule.SiteOf(base + "/docs/vol/page.html");
+    if (inside.root != base + "/docs/vol/site" || top.page != base + "/docs/vol/page.html" || !top.IsLone()) {
+        fprintf(stderr, "sites: %s | %s\n", qPrintable(inside.Key()), qPrintable(top.Key()));
+        return 1;
+    }
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && QByteArray(argv[1]) == privatemounts::ChildFlag) {
+        QString why;
+        if (!privatemounts::enter(&why)) {
+            fprintf(stderr, "%s\n", qPrintable(why));
+            return privatemounts::NoNamespace;
+        }
+        QCoreApplication app(argc, argv);
+        if (QByteArray(argv[2]) == "mountPoint")
+            return mountPointCase(QFile::decodeName(argv[3]));
+        return 2;
+    }
+    QCoreApplication app(argc, argv);
+    TSitesTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_Sites.moc"
