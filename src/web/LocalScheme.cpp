@@ -330,9 +330,10 @@ void answerFileRequest(const TFileRequest &request, TLocalSchemeHandler::TAnswer
         answer.error = anywhere ? Job::RequestDenied : Job::UrlNotFound;
         return;
     }
-    // ... and so must the file it leads to.
+    // ... and so must the file it leads to, unless a link of the site leads to
+    // the system's packaged web libraries (root's files).
     const QString target = realPathOf(fd, request.path);
-    if (!anywhere && !request.reader.Contains(target)) {
+    if (!anywhere && !request.reader.Contains(target) && !(info.st_uid == 0 && TSiteRule::IsSharedAsset(target))) {
         answer.error = Job::UrlNotFound;
         return;
     }

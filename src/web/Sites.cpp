@@ -117,6 +117,16 @@ bool TSiteRule::IsBoundary(const QString &folder) const
     return here.st_dev != above.st_dev;
 }
 
+bool TSiteRule::IsSharedAsset(const QString &path)
+{
+    static const QStringList folders = {QStringLiteral("/usr/share/javascript"), QStringLiteral("/usr/share/fonts"),
+                                        QStringLiteral("/usr/share/fonts-font-awesome")};
+    for (const QString &folder : folders)
+        if (path.startsWith(folder + QLatin1Char('/')) && !path.contains(QLatin1String("/../")))
+            return true;
+    return false;
+}
+
 QString TSiteRule::ResolvedFolderPath(const QString &path)
 {
     const QString clean = QDir::cleanPath(path);

@@ -43,6 +43,12 @@ public:
     // Whether a canonical folder is a boundary: listed, the root, or a mount point.
     bool IsBoundary(const QString &folder) const;
 
+    // Whether a canonical path lies in the system's shared web libraries and
+    // fonts (/usr/share/javascript, /usr/share/fonts ...), to which Debian's
+    // documentation packages link their copies of jQuery, MathJax or Font
+    // Awesome: packaged files, no user's data.
+    static bool IsSharedAsset(const QString &canonicalPath);
+
     // The canonical path of a file whose last part may not exist or be a link:
     // the folder resolved, the name kept.
     static QString ResolvedFolderPath(const QString &path);

@@ -21,6 +21,8 @@ private Q_SLOTS:
     void siteOf();
     void linkIsJudgedByItsTarget();
     void keysTellSitesApart();
+    void sharedAssets_data();
+    void sharedAssets();
     void mountPointIsABoundary();
     void ownerChangeIsABoundary();
 };
@@ -135,6 +137,26 @@ void TSitesTest::keysTellSitesApart()
     QVERIFY(tree.Key() != page.Key());
     QVERIFY(tree.Contains(QStringLiteral("/docs/a/b.html")));
     QVERIFY(!tree.Contains(QStringLiteral("/docs/ab.html")));
+}
+
+void TSitesTest::sharedAssets_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("shared");
+    QTest::newRow("jQuery of libjs-jquery") << "/usr/share/javascript/jquery/jquery.js" << true;
+    QTest::newRow("Font Awesome") << "/usr/share/fonts-font-awesome/fonts/fontawesome-webfont.woff" << true;
+    QTest::newRow("a font") << "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf" << true;
+    QTest::newRow("the folder itself") << "/usr/share/javascript" << false;
+    QTest::newRow("a look-alike name") << "/usr/share/javascript-private/x.js" << false;
+    QTest::newRow("other documentation") << "/usr/share/doc/python3/copyright" << false;
+    QTest::newRow("home") << "/root/.ssh/id_rsa" << false;
+}
+
+void TSitesTest::sharedAssets()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, shared);
+    QCOMPARE(TSiteRule::IsSharedAsset(path), shared);
 }
 
 void TSitesTest::mountPointIsABoundary()
