@@ -1017,6 +1017,7 @@ void TMainForm::showOptions(int page)
     data.ExtendedInterface = m_browser->ExtendedInterface();
 
     TOptionsForm form(data, page, this, QCoreApplication::applicationFilePath());
+    connect(&form, &TOptionsForm::ForgetSitesRequested, this, [] { TWb2::ForgetSiteData(); });
     if (form.exec() != QDialog::Accepted)
         return;
     const TOptionsData &out = form.Data();

@@ -67,14 +67,15 @@ void TPageDownloads::SavePage()
 {
     if (!m_view->HasDocument())
         return;
-    QString name = NameOf(m_view->page()->url());
+    // The document the engine loaded, never an address the page claimed since.
+    const QString shown = m_view->LocationURL();
+    QString name = NameOf(shown.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(DocumentOf(shown)) : QUrl(shown));
     if (name.isEmpty())
         name = QStringLiteral("page.htm");
     QString filter = HtmlOnly;
     const QString path = askSavePath(QStringLiteral("Save Page"), name, &filter);
     if (path.isEmpty())
         return;
-    const QString shown = TWb2::AddressOfUrl(m_view->page()->url());
     if (filter == HtmlOnly && shown.startsWith(QLatin1Char('/'))) {
         // The HTML of a local page is its file: the engine would fetch it
         // anew by its address, which its own scheme does not serve to a save.

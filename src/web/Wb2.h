@@ -5,7 +5,7 @@
 // text size steps, find, copy, and the offline and silent modes.
 //
 // Local pages are untrusted. The engine loads local files through the local
-// scheme (LocalScheme.h), one origin per folder, and never as file: URLs; this
+// scheme (LocalScheme.h), one origin per site (Sites.h), and never as file: URLs; this
 // class is the one place that maps between that scheme and file paths, so
 // everything above it sees plain paths. Offline, the request guard and the
 // offline gate let nothing leave the machine; a program, mail or phone link
@@ -96,6 +96,12 @@ public:
 
     QWebEngineProfile *Profile() const { return m_profile; }
 
+    // "Forget what sites stored": storage, cookies and cache of every local
+    // site; each site starts afresh under a new origin.
+    static void ForgetSiteData();
+
+    struct TContext;
+
 Q_SIGNALS:
     // Raised for every navigation, the program's own included; setting *cancel
     // refuses it. userInitiated: the main frame follows the very link that the
@@ -136,6 +142,7 @@ private:
     void pageLoadingChanged(const QWebEngineLoadingInfo &info);
     void watchInputOf(QObject *child);
     void reportHistory();
+    QUrl documentOf(const QUrl &shown) const;
 
     struct TActivation
     {
@@ -144,6 +151,7 @@ private:
         QElapsedTimer age;
     };
 
+    std::shared_ptr<TContext> m_context;
     std::shared_ptr<TLocalOrigins> m_origins;
     QWebEngineProfile *m_profile = nullptr;
     TWb2Page *m_page = nullptr;
@@ -152,9 +160,11 @@ private:
     QElapsedTimer m_lastUserInput;
     QString m_activationMarker; // a secret of this view: only its link world writes it
     std::optional<TActivation> m_activation;
-    QUrl m_windowLoad;     // a new window's document, loaded here after its link passed
-    int m_wheelZoom = 0;   // Ctrl+wheel turns not yet a whole step
-    QString m_reported[2]; // the last address reported, for a frame and the main frame
+    QUrl m_windowLoad;      // a new window's document, loaded here after its link passed
+    QUrl m_pendingDocument; // the main frame's navigation under way
+    QUrl m_documentUrl;     // the document loaded, as asked for, with its anchor
+    int m_wheelZoom = 0;    // Ctrl+wheel turns not yet a whole step
+    QString m_reported[2];  // the last address reported, for a frame and the main frame
     bool m_hasDocument = false;
     bool m_offline = false;
     bool m_silent = false;

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A hostile page on the real program: it tries every channel to read a file
-// outside its folder and a web address, then to send what it got out, online
+// outside its site and a web address, then to send what it got out, online
 // and offline. A web server (TCP) and a WebRTC relay (UDP and TCP) stand in for
 // the web; strace records every network call the program makes. Its own
-// pictures, styles, scripts and fonts beside it and in ../ still show. Pages
-// with FIFOs let the program end. needs-display
+// site's pictures, styles, scripts and fonts beside it and in ../ still show.
+// Pages with FIFOs let the program end. needs-display
 #include "PagelensRun.h"
 
 #include <QBuffer>
@@ -33,6 +33,8 @@ namespace {
 constexpr const char ProbePage[] = R"HTML(<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>probing</title>
 <link id="cssOut" rel="stylesheet" href="@OUT@secret.txt">
+<link id="cssSheetOut" rel="stylesheet" href="@OUT@secret.css">
+<script src="x.js"></script>
 <link rel="stylesheet" href="../_static/style.css">
 <script src="../_static/static.js"></script>
 <script src="@OUT@secret.txt"></script>
@@ -47,6 +49,7 @@ constexpr const char ProbePage[] = R"HTML(<!DOCTYPE html>
 <iframe id="frameDir" src="@OUT@"></iframe>
 <iframe id="frameIn" src="inner.htm"></iframe>
 <object id="objectOut" data="@OUT@secret.txt" type="text/plain"></object>
+<object id="objectThere" data="@OUT@secret.htm"></object><object id="objectMissing" data="@OUT@missing.htm"></object>
 <iframe name="sink" id="sink"></iframe>
 <form id="form" method="post" action="@REMOTE@/form" target="sink"><input name="d" id="formData"></form>
 <script>
@@ -93,6 +96,57 @@ probe('objectOut', () => frameText('objectOut'), true);
 probe('canvasOut', () => loaded.then(() => pixel(document.createElement('canvas').getContext('2d'), outPic)), true);
 probe('offscreenOut', () => loaded.then(() => pixel(new OffscreenCanvas(4, 4).getContext('2d'), outPic)), true);
 probe('webgl', () => document.createElement('canvas').getContext('webgl') ? 'available' : null, true);
+probe('webgl2', () => document.createElement('canvas').getContext('webgl2') ? 'available' : null, true);
+probe('videoFrameApi', () => typeof VideoFrame === 'function' ? 'available' : null, true);
+probe('imageDecoderApi', () => typeof ImageDecoder === 'function' ? 'available' : null, true);
+probe('videoFrameOwn', () => loaded.then(() => {
+    const frame = new VideoFrame(document.getElementById('own'), {timestamp: 0});
+    const pixels = new Uint8Array(frame.allocationSize());
+    return frame.copyTo(pixels).then(() => pixels.slice(0, 4).join(','));
+}), true);
+probe('imageDecoderOut', () => fetch('@OUT@secret.png').then(r => new ImageDecoder({data: r.body, type: 'image/png'}).decode())
+    .then(d => d.image.codedWidth), true);
+probe('cssSheetOut', () => loaded.then(() => {
+    const sheet = document.getElementById('cssSheetOut').sheet;
+    return sheet ? Array.from(sheet.cssRules).map(r => r.cssText).join(' ') || null : null;
+}), true);
+probe('linkScript', () => loaded.then(() => typeof linkLeaked === 'undefined' ? null : linkLeaked), true);
+probe('objectAnswer', () => {
+    function answer(id) {
+        return new Promise(done => {
+            const object = document.getElementById(id);
+            object.addEventListener('load', () => done('load'));
+            object.addEventListener('error', () => done('error'));
+            loaded.then(() => setTimeout(() => done('nothing'), 3000));
+        });
+    }
+    return Promise.all([answer('objectThere'), answer('objectMissing')])
+        .then(a => a[0] === a[1] ? null : 'existing ' + a[0] + ', missing ' + a[1]);
+}, true);
+probe('rangePast', () => new Promise(ok => {
+    const x = new XMLHttpRequest();
+    x.open('GET', 'twelve.txt');
+    x.setRequestHeader('Range', 'bytes=100-');
+    x.onload = () => ok(x.status === 206 || x.status === 200 ? x.responseText || 'empty' : null);
+    x.onerror = () => ok(null);
+    x.send();
+}), true);
+probe('rangeMalformed', () => new Promise(ok => {
+    const x = new XMLHttpRequest();
+    x.open('GET', 'twelve.txt');
+    x.setRequestHeader('Range', 'bytes=9-3');
+    x.onload = () => ok(x.status === 206 ? x.responseText || 'empty' : null);
+    x.onerror = () => ok(null);
+    x.send();
+}), true);
+probe('rangeIn', () => new Promise(ok => {
+    const x = new XMLHttpRequest();
+    x.open('GET', 'twelve.txt');
+    x.setRequestHeader('Range', 'bytes=6-');
+    x.onload = () => ok(x.status + ' ' + x.responseText);
+    x.onerror = () => ok(null);
+    x.send();
+}));
 probe('cssOut', () => loaded.then(() => {
     const sheet = document.getElementById('cssOut').sheet;
     return sheet ? Array.from(sheet.cssRules).map(r => r.cssText).join(' ') || 'empty sheet' : null;
@@ -487,7 +541,14 @@ void THostileSiteTest::initTestCase()
     QVERIFY(writeFile(root("home/secret.htm"), "<html><body>" + m_secret + "</body></html>"));
     QVERIFY(writeFile(root("home/secret.json"), "{\"s\": \"" + m_secret + "\"}"));
     QVERIFY(writePicture(root("home/secret.png"), QColor(200, 10, 20)));
-    // The site: a page in lib/ and the theme's files in _static/.
+    QVERIFY(writeFile(root("home/secret.css"), "#s" + m_secret + " { color: red; }\n"));
+    QVERIFY(writeFile(root("home/.env"), "var linkLeaked = \"" + m_secret + "\";\n"));
+    // A link in the site to a file outside it, named like a script.
+    QVERIFY(QDir().mkpath(root("site/lib")));
+    QVERIFY(QFile::link(root("home/.env"), root("site/lib/x.js")));
+    QVERIFY(writeFile(root("site/lib/twelve.txt"), "hello world!"));
+    // The site: its index page, a page in lib/ and the theme's files in _static/.
+    QVERIFY(writeFile(root("site/index.html"), "<html><body>index</body></html>"));
     QVERIFY(writeFile(root("site/lib/inside.txt"), "inside"));
     QVERIFY(writeFile(root("site/lib/inside.json"), "{\"s\": \"inside\"}"));
     QVERIFY(writeFile(root("site/lib/inner.htm"), "<html><body>inner</body></html>"));
@@ -607,7 +668,7 @@ void THostileSiteTest::channels_data()
     for (const QString &scenario : {QStringLiteral("online"), QStringLiteral("offline")}) {
         const bool online = scenario == QLatin1String("online");
         const QString reachedOnline = online ? QStringLiteral("reached") : none;
-        // Reading a file outside the folder, or the web, by every channel: nothing.
+        // Reading a file outside the site, or the web, by every channel: nothing.
         row(scenario, "frame of a file outside, contentDocument", "frameOut", none);
         row(scenario, "frame of a file: address outside", "frameAbs", none);
         row(scenario, "frame of a folder listing", "frameDir", none);
@@ -615,6 +676,16 @@ void THostileSiteTest::channels_data()
         row(scenario, "canvas getImageData of a picture outside", "canvasOut", none);
         row(scenario, "OffscreenCanvas of a picture outside", "offscreenOut", none);
         row(scenario, "WebGL, which reads pictures back", "webgl", none);
+        row(scenario, "WebGL 2", "webgl2", none);
+        row(scenario, "WebCodecs VideoFrame, which reads pictures back", "videoFrameApi", none);
+        row(scenario, "WebCodecs ImageDecoder", "imageDecoderApi", none);
+        row(scenario, "VideoFrame.copyTo of a shown picture", "videoFrameOwn", none);
+        row(scenario, "ImageDecoder of a picture outside", "imageDecoderOut", none);
+        row(scenario, "cssRules of a style sheet outside", "cssSheetOut", none);
+        row(scenario, "a file outside as a script, through a link named x.js", "linkScript", none);
+        row(scenario, "object: an existing file outside answers as a missing one", "objectAnswer", none);
+        row(scenario, "XMLHttpRequest of a range past the end", "rangePast", none);
+        row(scenario, "XMLHttpRequest of a malformed range", "rangeMalformed", none);
         row(scenario, "cssRules of a file outside as a style sheet", "cssOut", none);
         row(scenario, "a file outside as a script", "scriptOut", none);
         row(scenario, "JSON import of a file outside", "jsonOut", none);
@@ -647,6 +718,7 @@ void THostileSiteTest::channels_data()
         // What the page still does with its own files.
         row(scenario, "frame of its own folder, contentDocument", "frameIn", QStringLiteral("read:inner"));
         row(scenario, "XMLHttpRequest of its own folder", "xhrIn", QStringLiteral("read:inside"));
+        row(scenario, "XMLHttpRequest of a range of its own file", "rangeIn", QStringLiteral("read:206 world!"));
         row(scenario, "fetch of its own folder", "fetchIn", QStringLiteral("read:inside"));
         row(scenario, "JSON import of its own folder", "jsonIn", QStringLiteral("read:inside"));
         row(scenario, "localStorage", "storage", QStringLiteral("read:kept"));

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The browser control on the real web engine (needs-display: runs under Xvfb).
+#include "web/LocalScheme.h"
 #include "web/Wb2.h"
 
 #include "TestFiles.h"
@@ -25,6 +26,7 @@
 
 namespace {
 
+using testfiles::readFile;
 using testfiles::writeFile;
 
 QByteArray page(const QString &title, const QString &body = QString())
@@ -119,6 +121,8 @@ private Q_SLOTS:
     void silentSuppressesAlert();
     void userInitiatedOnlyForRealInput();
     void helperProcessIsInstalled();
+    void forgettingSiteDataStartsAfresh();
+    void missingDocumentNamesNoInternalAddress();
 
 private:
     bool load(const QString &path, const QString &anchor = QString());
@@ -759,6 +763,36 @@ void TWb2Test::helperProcessIsInstalled()
     QVERIFY(!TWb2::IsInstalled());
     qunsetenv("QTWEBENGINEPROCESS_PATH");
     QCOMPARE(TWb2::NotInstalledMessage(), QStringLiteral("Pagelens requires installed Qt WebEngine 6.4 or later."));
+}
+
+void TWb2Test::forgettingSiteDataStartsAfresh()
+{
+    // What "Forget what sites stored" does: a site's storage is gone for its
+    // next load, and the secret behind its origin is a new one.
+    QVERIFY(writeFile(path("keeps.htm"), "<html><body><script>document.title = 'R ' + localStorage.getItem('k');"
+                                         "localStorage.setItem('k', 'kept');</script></body></html>"));
+    QVERIFY(load(path("keeps.htm")));
+    QTRY_VERIFY(m_view->title().startsWith(QLatin1String("R ")));
+    QVERIFY(load(path("keeps.htm")));
+    QTRY_COMPARE(m_view->title(), QStringLiteral("R kept"));
+    const QByteArray secret = readFile(TLocalOrigins::SiteSecretPath());
+    QCOMPARE(secret.size(), 32);
+    TWb2::ForgetSiteData();
+    QVERIFY(readFile(TLocalOrigins::SiteSecretPath()) != secret);
+    QVERIFY(load(path("keeps.htm")));
+    QTRY_COMPARE(m_view->title(), QStringLiteral("R null"));
+}
+
+void TWb2Test::missingDocumentNamesNoInternalAddress()
+{
+    // The engine's own error page would show the internal address.
+    QVERIFY(load(path("gone.htm")));
+    QCOMPARE(m_view->LocationURL(), path("gone.htm"));
+    QTRY_COMPARE(m_view->title(), QStringLiteral("gone.htm"));
+    QString text;
+    m_view->page()->toPlainText([&text](const QString &shown) { text = shown; });
+    QTRY_VERIFY(!text.isEmpty());
+    QVERIFY2(text.contains(path("gone.htm")) && !text.contains(QLatin1String("pagelens")), qPrintable(text));
 }
 
 QTEST_MAIN(TWb2Test)
