@@ -20,6 +20,7 @@
 #include "framework/DockToolbar.h"
 #include "framework/Icons.h"
 #include "framework/IniFile.h"
+#include "framework/MaskSearch.h"
 #include "framework/NativeNames.h"
 #include "framework/Paths.h"
 #include "framework/SettingsLock.h"
@@ -103,6 +104,11 @@ TMainForm::TMainForm(const QString &settingsPath, QWidget *parent)
         BrowserPanel->alignLayout()->invalidate();
         if (!focusWidget() || focusWidget()->isHidden() || m_location->isAncestorOf(focusWidget()))
             focusBrowser();
+    });
+    connect(m_links, &TLinkHandler::message, m_browser, &TBrowserPane::ShowStatusMessage);
+    m_browser->SetRunPolicy([this](const QString &path) {
+        const TLinkSettings s = linkSettings();
+        return s.execLocalFiles && MatchesMaskText(FileNameOfPath(path), s.execExts);
     });
     connect(m_browser, &TBrowserPane::beforeNavigate, this,
             [this](const QString &address, bool *cancel, bool isMainFrame, QWebEnginePage::NavigationType type,
@@ -188,6 +194,7 @@ void TMainForm::createLayout()
 {
     StatusPanel = new QLabel(this);
     StatusPanel->setObjectName(QStringLiteral("StatusBar"));
+    StatusPanel->setTextFormat(Qt::PlainText); // texts from pages are never markup
     statusBar()->addWidget(StatusPanel, 1);
     statusBar()->setSizeGripEnabled(true);
 

@@ -49,6 +49,8 @@ public:
     // render anything at all.
     static bool IsInstalled();
     static QString NotInstalledMessage();
+    // The status line for a web address not opened while offline.
+    static QString OfflineRefusal(const QString &address);
 
     // Before the application object: registers the local scheme with the
     // engine. The first view starts the engine with its switches (no canvas
@@ -116,6 +118,8 @@ Q_SIGNALS:
     void StatusTextChange(const QString &text);
     void CommandStateChange(int command, bool enable);
     void DownloadBegin();
+    // A new document stands in the main frame, before any of its scripts ran.
+    void DocumentCreated(const QString &address);
 
 protected:
     // Never a second window: see pageRequestsWindow().
