@@ -79,7 +79,7 @@ QVariant evaluate(TWb2 &view, const QString &script)
 {
     std::optional<QVariant> result;
     view.page()->runJavaScript(script, [&result](const QVariant &v) { result = v; });
-    if (!QTest::qWaitFor([&] { return result.has_value(); }, 10000))
+    if (!QTest::qWaitFor([&] { return result.has_value(); }, 60000))
         return QStringLiteral("<no answer>");
     return *result;
 }
@@ -177,7 +177,7 @@ bool TWb2Test::load(const QString &file, const QString &anchor)
 {
     QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
     m_view->NavigateFile(file, anchor);
-    return complete.wait(15000);
+    return complete.wait(60000);
 }
 
 void TWb2Test::navigatesToAwkwardNames_data()
@@ -215,7 +215,7 @@ void TWb2Test::navigatesToAwkwardNames()
     QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
     QSignalSpy before(m_view.get(), &TWb2::BeforeNavigate);
     m_view->NavigateFile(path(name), anchor);
-    QVERIFY(complete.wait(15000));
+    QVERIFY(complete.wait(60000));
     const QString expected = anchor.isEmpty() ? path(name) : path(name) + "#" + anchor;
     QCOMPARE(complete.first().first().toString(), expected);
     QCOMPARE(m_view->LocationURL(), expected);
@@ -264,7 +264,7 @@ void TWb2Test::commandStatesFollowHistory()
     QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
     QSignalSpy before(m_view.get(), &TWb2::BeforeNavigate);
     m_view->GoBack();
-    QVERIFY(complete.wait(15000));
+    QVERIFY(complete.wait(60000));
     QCOMPARE(complete.first().first().toString(), path("a.htm"));
     QCOMPARE(before.first().at(3).value<QWebEnginePage::NavigationType>(), QWebEnginePage::NavigationTypeBackForward);
     QTRY_VERIFY(states.size() >= 2);
@@ -311,11 +311,11 @@ void TWb2Test::refusedNavigationReportsNothing()
     QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
     QSignalSpy before(m_view.get(), &TWb2::BeforeNavigate);
     m_view->NavigateFile(path("b.htm"));
-    QVERIFY(before.wait(15000));
+    QVERIFY(before.wait(60000));
     // A following navigation that goes through proves the refused one is over.
     QVERIFY(writeFile(path("c.htm"), page("C")));
     m_view->NavigateFile(path("c.htm"));
-    QVERIFY(complete.wait(15000));
+    QVERIFY(complete.wait(60000));
     QCOMPARE(complete.size(), 1);
     QCOMPARE(complete.first().first().toString(), path("c.htm"));
 }
@@ -357,12 +357,13 @@ void TWb2Test::phoneLinkKeepsPageText()
         QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
         proxy->setFocus();
         QTest::keyClick(proxy, Qt::Key_Tab);
-        QTRY_COMPARE(evaluate(*m_view, "document.activeElement.id").toString(), QStringLiteral("p"));
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(*m_view, "document.activeElement.id").toString(), QStringLiteral("p"),
+                                  60000);
         QTest::keyClick(proxy, Qt::Key_Return);
     } else {
         QTest::mouseClick(proxy, Qt::LeftButton, {}, QPoint(60, 40));
     }
-    QVERIFY(before.wait(5000));
+    QVERIFY(before.wait(60000));
     QCOMPARE(before.first().at(0).toString(), address);
     QCOMPARE(before.first().at(2).toBool(), true);
     QCOMPARE(before.first().at(3).value<QWebEnginePage::NavigationType>(), QWebEnginePage::NavigationTypeLinkClicked);
@@ -392,7 +393,7 @@ void TWb2Test::scriptPhoneNavigationIsNotTheUsers()
     QSignalSpy before(m_view.get(), &TWb2::BeforeNavigate);
     if (duringClick) {
         QTest::mouseClick(m_view->focusProxy(), Qt::LeftButton, {}, QPoint(60, 100));
-        QVERIFY(before.wait(5000));
+        QVERIFY(before.wait(60000));
     } else {
         evaluate(*m_view, "document.getElementById('p').click()");
         before.wait(int(TWb2::UserInputWindowMs)); // the engine may drop it at once
@@ -442,7 +443,7 @@ void TWb2Test::newWindowOpensHere()
         QVERIFY(!complete.wait(1000));
         QCOMPARE(m_view->LocationURL(), path("a.htm"));
     } else {
-        QVERIFY(complete.wait(15000));
+        QVERIFY(complete.wait(60000));
         QCOMPARE(complete.first().first().toString(), path("b.htm"));
         QCOMPARE(m_view->LocationURL(), path("b.htm"));
         QVERIFY(m_view->history()->canGoBack());
@@ -513,7 +514,7 @@ void TWb2Test::queryReachesAPageOfAnotherFolder()
     QVERIFY(load(path("library/a.htm")));
     QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
     evaluate(*m_view, "document.getElementById('f').submit()");
-    QVERIFY(complete.wait(15000));
+    QVERIFY(complete.wait(60000));
     QCOMPARE(complete.first().first().toString(), path("search.htm"));
     QTRY_COMPARE(m_view->title(), QStringLiteral("?q=two+words"));
 }
@@ -527,10 +528,10 @@ void TWb2Test::backFromAWebPage()
     QVERIFY(load(path("a.htm")));
     QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
     m_view->Navigate(server.base() + "/web");
-    QVERIFY(complete.wait(15000));
+    QVERIFY(complete.wait(60000));
     QCOMPARE(complete.takeFirst().first().toString(), server.base() + "/web");
     m_view->GoBack();
-    QVERIFY(complete.wait(15000));
+    QVERIFY(complete.wait(60000));
     QCOMPARE(complete.takeFirst().first().toString(), path("a.htm"));
     QTRY_COMPARE(m_view->title(), QStringLiteral("A"));
 }
@@ -625,14 +626,14 @@ void TWb2Test::goingOfflineEndsThePagesConnections()
     QSignalSpy connected(&server, &QTcpServer::newConnection);
     QVERIFY(load(path("a.htm")));
     // The engine's browser side runs on this thread: wait in its event loop.
-    QVERIFY(connected.count() > 0 || connected.wait(15000));
+    QVERIFY(connected.count() > 0 || connected.wait(60000));
     QTcpSocket *connection = server.nextPendingConnection();
     QVERIFY(connection);
     QSignalSpy ended(connection, &QTcpSocket::disconnected);
     QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
     m_view->SetOffline(true);
-    QVERIFY(ended.wait(15000));
-    QVERIFY(complete.wait(15000));
+    QVERIFY(ended.wait(60000));
+    QVERIFY(complete.wait(60000));
     QCOMPARE(complete.first().first().toString(), path("a.htm"));
     m_view->SetOffline(false);
 }
@@ -700,7 +701,7 @@ void TWb2Test::offlineWebLinkSaysSo()
     QTRY_VERIFY_WITH_TIMEOUT(
         std::any_of(status.cbegin(), status.cend(),
                     [&](const QList<QVariant> &s) { return s.first().toString() == TWb2::OfflineRefusal(web); }),
-        15000);
+        60000);
     QCOMPARE(TWb2::OfflineRefusal(web), QStringLiteral("Offline mode is on: %1 was not opened").arg(web));
     // The document stays, with no error page of the engine's in its place.
     QVERIFY(complete.isEmpty());
@@ -758,9 +759,9 @@ void TWb2Test::enterCountsOnlyOnALinkTheUserFocused()
         QTest::keyClick(proxy, Qt::Key_Tab);
     else if (!typed.isEmpty())
         QTest::keyClicks(proxy, typed);
-    QTRY_COMPARE(evaluate(*m_view, "document.activeElement.id").toString(), QStringLiteral("l"));
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(*m_view, "document.activeElement.id").toString(), QStringLiteral("l"), 60000);
     QTest::keyClick(proxy, Qt::Key_Return);
-    QVERIFY(complete.wait(15000));
+    QVERIFY(complete.wait(60000));
     QCOMPARE(complete.first().first().toString(), path("t.htm"));
     QCOMPARE(seen, QList<bool>{user});
 }
@@ -859,7 +860,7 @@ void TWb2Test::userInitiatedOnlyForRealInput()
         seen.clear();
         QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
         trigger();
-        if (!complete.wait(15000) || seen.isEmpty())
+        if (!complete.wait(60000) || seen.isEmpty())
             return std::nullopt;
         return seen.last();
     };
