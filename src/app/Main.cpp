@@ -20,6 +20,7 @@
 #include "framework/DockToolbar.h"
 #include "framework/Icons.h"
 #include "framework/IniFile.h"
+#include "framework/LinkText.h"
 #include "framework/MaskSearch.h"
 #include "framework/NativeNames.h"
 #include "framework/Paths.h"
@@ -134,8 +135,8 @@ TMainForm::TMainForm(const QString &settingsPath, QWidget *parent)
     connect(FileList, &TQuickFileList::OnMouseUp, this, &TMainForm::FileListMouseUp);
     // A volume that stops answering holds only the list's read, never the window.
     connect(FileList, &TQuickFileList::OnScanStalled, this, [this](const QString &folder) {
-        m_stallMessage =
-            QStringLiteral("'%1' does not answer: the list shows what has been read so far.").arg(ShownName(folder));
+        m_stallMessage = VisibleText(
+            QStringLiteral("'%1' does not answer: the list shows what has been read so far.").arg(ShownName(folder)));
         StatusPanel->setText(m_stallMessage);
     });
     connect(FileList, &TQuickFileList::OnRescanned, this, [this] {
@@ -143,7 +144,8 @@ TMainForm::TMainForm(const QString &settingsPath, QWidget *parent)
             StatusPanel->clear();
         m_stallMessage.clear();
     });
-    connect(m_sync, &TPanelSync::statusMessage, StatusPanel, &QLabel::setText);
+    connect(m_sync, &TPanelSync::statusMessage, this,
+            [this](const QString &text) { StatusPanel->setText(VisibleText(text)); });
     connect(DirListBox, &TzDirListBox::Change, this, &TMainForm::DirListBoxChange);
     connect(DirListBox, &TzDirListBox::DirError, this, &TMainForm::DirListBoxDirError);
     connect(DirListBox, &TzDirListBox::DriveError, this, &TMainForm::DirListBoxDriveError);
