@@ -644,6 +644,12 @@ void TWb2Test::pagesHaveNoPeerConnections_data()
     QTest::newRow("the page") << "return window;";
     QTest::newRow("a frame of its own file") << "return document.getElementById('own').contentWindow;";
     QTest::newRow("a frame made of text") << "return document.getElementById('text').contentWindow;";
+    QTest::newRow("a frame of the page's markup, no address")
+        << "return document.getElementById('plain').contentWindow;";
+    QTest::newRow("a frame of the page's markup, at once") << "return window.early.plain;";
+    QTest::newRow("a frame written by the page, at once") << "return window.early.written;";
+    QTest::newRow("a frame written by the page while it loads")
+        << "return document.getElementById('written').contentWindow;";
     QTest::newRow("a frame made by script, no load")
         << "var f = document.createElement('iframe'); document.body.appendChild(f); return f.contentWindow;";
     QTest::newRow("a frame written as markup, by index")
@@ -664,7 +670,15 @@ void TWb2Test::pagesHaveNoPeerConnections()
     QFETCH(QString, reach);
     QVERIFY(writeFile(path("inner.htm"), page("inner")));
     QVERIFY(writeFile(path("a.htm"), page("A", "<iframe id=\"own\" src=\"inner.htm\"></iframe>"
-                                               "<iframe id=\"text\" srcdoc=\"<p>made</p>\"></iframe>")));
+                                               "<iframe id=\"text\" srcdoc=\"<p>made</p>\"></iframe>"
+                                               "<iframe id=\"plain\"></iframe><script>"
+                                               "document.write('<iframe id=\"written\"></iframe>');"
+                                               "window.early = {};"
+                                               "['plain', 'written'].forEach(function (id) {"
+                                               " var w = document.getElementById(id).contentWindow;"
+                                               " window.early[id] = {RTCPeerConnection: w.RTCPeerConnection,"
+                                               "  webkitRTCPeerConnection: w.webkitRTCPeerConnection,"
+                                               "  RTCDataChannel: w.RTCDataChannel}; });</script>")));
     QVERIFY(load(path("a.htm")));
     const QString found = evaluate(*m_view, QStringLiteral("(function () { var w = (function () { %1 })();"
                                                            " return ['RTCPeerConnection', 'webkitRTCPeerConnection',"
