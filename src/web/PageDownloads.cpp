@@ -162,10 +162,14 @@ void TPageDownloads::downloadRequested(QWebEngineDownloadRequest *download)
     }
 
     // A document the engine cannot show. It leaves for the desktop only when
-    // the user or the program opened it: a page's script starts nothing.
+    // the user or the program opened it, or the user's own click landed on a
+    // download link to it: a page's script starts nothing, and a page does
+    // not hand out itself.
     download->cancel();
     const QString address = TWb2::AddressOfUrl(download->url());
     const QString name = NameOf(download->url());
+    if (m_view->TakeUserActivation(download->url()) && documentKey(address) != documentKey(m_view->LocationURL()))
+        m_expected = documentKey(address);
     if (m_expected.isEmpty() || documentKey(address) != m_expected) {
         Q_EMIT message(QStringLiteral("The page's download of \"%1\" was refused").arg(name));
         return;

@@ -701,6 +701,12 @@ bool TWb2::navigationAllowed(const QUrl &url, QWebEnginePage::NavigationType typ
     return true;
 }
 
+bool TWb2::TakeUserActivation(const QUrl &target)
+{
+    QString rawHref;
+    return UserInputIsRecent() && takeActivation(target, &rawHref);
+}
+
 void TWb2::noteActivation(const QString &rawHref, const QString &href)
 {
     m_activation = TActivation{rawHref, QUrl(href), {}};

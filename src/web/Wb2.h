@@ -95,6 +95,10 @@ public:
     // Time since the last real mouse or key press in the page, or -1 if none.
     qint64 MsSinceUserInput() const;
     bool UserInputIsRecent() const;
+    // Whether the user's own click or Enter just landed on a link to target
+    // (see BeforeNavigate); the note is used up. For what a link starts
+    // without a navigation, a download.
+    bool TakeUserActivation(const QUrl &target);
 
     QWebEngineProfile *Profile() const { return m_profile; }
 

@@ -202,6 +202,15 @@ void TUserStartedTest::handsOverOnlyWhatTheSettingsAllow_data()
     QTest::newRow("the user clicks a link to a script named as an archive")
         << clickOn("fake.zip") << "click" << allowSh << ""
         << "";
+    QTest::newRow("the user clicks a download link of an archive")
+        << pageWith(QStringLiteral("<a class=\"area\" href=\"archive.zip\" download>get</a>"), QString()) << "click"
+        << allowSh << "@archive.zip"
+        << "";
+    QTest::newRow("the user clicks a download link of a script")
+        << pageWith(QStringLiteral("<a class=\"area\" href=\"run.sh\" download>get</a>"),
+                    QStringLiteral("document.addEventListener('click', then);"))
+        << "click" << QByteArray("ExecLocalFiles=0\nExecExts=*.sh\n") << ""
+        << "";
     QTest::newRow("the user clicks the page's download link of itself")
         << pageWith(QStringLiteral("<a class=\"area\" href=\"page.htm\" download>save</a>"),
                     QStringLiteral("document.addEventListener('click', then);"))
