@@ -3,9 +3,9 @@
 // user asked for (the page, a link, a picture) go where the user chooses in a
 // file dialog; a document the user or the program opened that the engine
 // cannot show (a PDF), or that a download link the user clicked names, goes
-// to the desktop's program for its type, unless it is
-// a program that the run policy does not allow. Anything else a page asks to
-// download is refused, and so is a page's download of itself.
+// to the desktop's program for its type, unless it is a program that the run
+// policy does not allow. Anything else a page asks to download is refused,
+// and so is a page's download of itself.
 #pragma once
 
 #include <QHash>
