@@ -177,6 +177,10 @@ void TBrowserPaneTest::captionRule_data()
                            << "Index page - Pagelens";
     QTest::newRow("empty") << ""
                            << "Pagelens";
+    // A title made of a file name may hold control characters: one line, visible.
+    QTest::newRow("newline") << "two\nlines.htm"
+                             << "two\u240Alines.htm - Pagelens";
+    QTest::newRow("tab and kept byte") << QString("a\tb") + QChar(0xDCE9) << "a\u2409b\uFFFD - Pagelens";
 }
 
 void TBrowserPaneTest::captionRule()
