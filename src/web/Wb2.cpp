@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "web/Wb2.h"
 
+#include "framework/DesktopOpen.h"
+#include "framework/LinkText.h"
 #include "web/LocalScheme.h"
 #include "web/RequestGuard.h"
 
 #include <QAuthenticator>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -44,12 +45,21 @@ constexpr const char PhoneScheme[] = "phone";
 // Enter) and the trusted click that follows on the same link, whose href the
 // page has not changed in between. The note goes out as a console message that
 // carries this view's secret, which arrives before the navigation the click
-// starts. Keyboard activation of a link dispatches a trusted click too.
+// starts. Keyboard activation of a link dispatches a trusted click too. Enter
+// counts only on a link the user focused, by pressing on it or by Tab: a
+// page's focus() moves the focus the same way, so a focus that comes at any
+// other moment is the page's. The main frame's note "document" says that a
+// new document stands there, before any of its scripts run.
 constexpr const char LinkWorldScript[] = R"JS(
 (function () {
     'use strict';
     var marker = '@MARKER@';
     var pressed = null;
+    var focusedByUser = null; // the link the user's press or Tab put the focus on
+    var pointed = null;       // the link under a press, while its focus may follow
+    var tabbing = false;      // while a Tab moves the focus
+    if (window === window.top)
+        console.log(marker + JSON.stringify(['document', location.href]));
     function linkIn(path) {
         for (var i = 0; i < path.length; ++i) {
             var node = path[i];
@@ -63,6 +73,8 @@ constexpr const char LinkWorldScript[] = R"JS(
         if (!event.isTrusted)
             return;
         var link = linkIn(event.composedPath());
+        if (event.type === 'keydown' && link !== focusedByUser)
+            link = null;
         pressed = link ? { link: link, href: String(link.href) } : null;
     }
     function activate(event) {
@@ -77,13 +89,76 @@ constexpr const char LinkWorldScript[] = R"JS(
         var raw = link.getAttribute('href').replace(/^[\u0000-\u0020]+|[\u0000-\u0020]+$/g, '');
         console.log(marker + JSON.stringify([raw, was.href]));
     }
-    window.addEventListener('mousedown', press, true);
+    function soon(f) {
+        setTimeout(f, 0);
+    }
+    // Focus events tell a move of the focus, the user's or a script's: only
+    // one that comes within the press on that link, or within a Tab before
+    // the key is let go, is the user's.
+    window.addEventListener('mousedown', function (event) {
+        if (event.isTrusted) {
+            pointed = linkIn(event.composedPath());
+            focusedByUser = pointed;
+            soon(function () { pointed = null; });
+        }
+        press(event);
+    }, true);
     window.addEventListener('keydown', function (event) {
+        if (event.isTrusted && event.key === 'Tab') {
+            tabbing = true;
+            soon(function () { tabbing = false; });
+        }
         if (event.key === 'Enter')
             press(event);
     }, true);
+    window.addEventListener('keyup', function () {
+        tabbing = false;
+    }, true);
+    window.addEventListener('focusin', function (event) {
+        var link = linkIn(event.composedPath());
+        focusedByUser = event.isTrusted && link && (tabbing || link === pointed) ? link : null;
+    }, true);
     window.addEventListener('click', activate, true);
     window.addEventListener('auxclick', activate, true);
+})();
+)JS";
+
+// Pages get no WebRTC: a peer connection reaches relays over TCP past every
+// request rule, and gathering joins the network's multicast group. Removed
+// in every frame before the page's scripts run.
+constexpr const char NoPeerConnectionsScript[] = R"JS(
+(function () {
+    'use strict';
+    var names = ['RTCPeerConnection', 'webkitRTCPeerConnection', 'RTCDataChannel', 'RTCSessionDescription',
+        'RTCIceCandidate', 'RTCRtpSender', 'RTCRtpReceiver', 'RTCRtpTransceiver', 'RTCDtlsTransport',
+        'RTCIceTransport', 'RTCSctpTransport', 'RTCCertificate', 'RTCDTMFSender', 'RTCStatsReport',
+        'RTCPeerConnectionIceEvent', 'RTCPeerConnectionIceErrorEvent', 'RTCTrackEvent',
+        'RTCDataChannelEvent', 'RTCDTMFToneChangeEvent', 'RTCError', 'RTCErrorEvent',
+        'RTCEncodedAudioFrame', 'RTCEncodedVideoFrame'];
+    function strip(w) {
+        for (var i = 0; i < names.length; ++i) {
+            try {
+                delete w[names[i]];
+            } catch (e) {
+            }
+        }
+    }
+    strip(window);
+    // A frame that no load has filled (made by a script, about:blank) gets no
+    // injection of its own: its window is cleaned from here as it comes, in
+    // the insertion itself, before the page's script can reach into it.
+    var lengthOf = Object.getOwnPropertyDescriptor(window, 'length').get;
+    function sweep() {
+        var count = lengthOf.call(window);
+        for (var i = 0; i < count; ++i) {
+            try {
+                strip(window[i]);
+            } catch (e) {
+            }
+        }
+    }
+    window.addEventListener('DOMNodeInserted', sweep, true);
+    document.addEventListener('load', sweep, true);
 })();
 )JS";
 
@@ -243,6 +318,13 @@ QWebEngineProfile *newProfile()
     // Pictures are read back by no other way either: WebCodecs (VideoFrame,
     // ImageDecoder) copies a shown picture's pixels whatever canvas says.
     flags += " --disable-blink-features=WebCodecs,ImageDecoder,WebGL,WebGL2,WebGPU";
+    // No mDNS responder, which joins the multicast group of every interface.
+    static const QByteArray disable = "--disable-features=";
+    const qsizetype features = flags.indexOf(disable);
+    if (features < 0)
+        flags += " " + disable + "WebRtcHideLocalIpsWithMdns";
+    else
+        flags.insert(features + disable.size(), "WebRtcHideLocalIpsWithMdns,");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
     auto *profile = new QWebEngineProfile(name);
     if (had)
@@ -281,7 +363,9 @@ protected:
         if (message.startsWith(m_view->m_activationMarker)) {
             const QJsonArray note =
                 QJsonDocument::fromJson(message.mid(m_view->m_activationMarker.size()).toUtf8()).array();
-            if (note.size() == 2)
+            if (note.size() == 2 && note.at(0).toString() == QLatin1String("document"))
+                Q_EMIT m_view->DocumentCreated(TWb2::AddressOfUrl(QUrl(note.at(1).toString())));
+            else if (note.size() == 2)
                 m_view->noteActivation(note.at(0).toString(), note.at(1).toString());
             return;
         }
@@ -448,6 +532,13 @@ TWb2::TWb2(QWidget *parent) : QWebEngineView(parent)
     localCookie.setWorldId(QWebEngineScript::MainWorld);
     localCookie.setRunsOnSubFrames(true);
     m_page->scripts().insert(localCookie);
+    QWebEngineScript noPeerConnections;
+    noPeerConnections.setName(QStringLiteral("pagelens-no-peer-connections"));
+    noPeerConnections.setSourceCode(QString::fromUtf8(NoPeerConnectionsScript));
+    noPeerConnections.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    noPeerConnections.setWorldId(QWebEngineScript::MainWorld);
+    noPeerConnections.setRunsOnSubFrames(true);
+    m_page->scripts().insert(noPeerConnections);
 
     connect(m_page, &QWebEnginePage::loadingChanged, this, &TWb2::pageLoadingChanged);
     connect(m_page, &QWebEnginePage::newWindowRequested, this, &TWb2::pageRequestsWindow);
@@ -573,6 +664,11 @@ bool TWb2::IsInstalled()
             return true;
     }
     return false;
+}
+
+QString TWb2::OfflineRefusal(const QString &address)
+{
+    return QStringLiteral("Offline mode is on: %1 was not opened").arg(address);
 }
 
 QString TWb2::NotInstalledMessage()
@@ -789,12 +885,34 @@ bool TWb2::navigationAllowed(const QUrl &url, QWebEnginePage::NavigationType typ
         return false;
     if (!engineShows(url)) {
         // Never handed to the desktop by the engine; the user's own mail link,
-        // with no mail program chosen, goes to the desktop's.
-        if (userInitiated && url.scheme() == QLatin1String("mailto"))
-            QDesktopServices::openUrl(url);
+        // with no mail program chosen, goes to the desktop's, without files.
+        if (userInitiated && url.scheme() == QLatin1String("mailto")) {
+            const QUrl mail(MailtoWithoutAttachments(url.toString(QUrl::FullyEncoded)), QUrl::StrictMode);
+            OpenOnDesktop(
+                mail.isValid() ? mail : QUrl(QStringLiteral("mailto:")), this, [this](const QString &failure) {
+                    if (!failure.isEmpty())
+                        Q_EMIT StatusTextChange(
+                            QStringLiteral("Could not hand the mail address to the desktop: %1").arg(failure));
+                });
+        }
+        return false;
+    }
+    // Offline, the web is not asked at all: the document stays, and the
+    // status says why, instead of the engine's page about a blocked request.
+    // A reload goes on, so that a web page shown goes quiet.
+    const QString scheme = url.scheme();
+    if (m_offline && isMainFrame && type != QWebEnginePage::NavigationTypeReload
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) {
+        Q_EMIT StatusTextChange(OfflineRefusal(address));
         return false;
     }
     return true;
+}
+
+bool TWb2::TakeUserActivation(const QUrl &target)
+{
+    QString rawHref;
+    return UserInputIsRecent() && takeActivation(target, &rawHref);
 }
 
 void TWb2::noteActivation(const QString &rawHref, const QString &href)

@@ -49,6 +49,8 @@ public:
     // render anything at all.
     static bool IsInstalled();
     static QString NotInstalledMessage();
+    // The status line for a web address not opened while offline.
+    static QString OfflineRefusal(const QString &address);
 
     // Before the application object: registers the local scheme with the
     // engine. The first view starts the engine with its switches (no canvas
@@ -93,6 +95,10 @@ public:
     // Time since the last real mouse or key press in the page, or -1 if none.
     qint64 MsSinceUserInput() const;
     bool UserInputIsRecent() const;
+    // Whether the user's own click or Enter just landed on a link to target
+    // (see BeforeNavigate); the note is used up. For what a link starts
+    // without a navigation, a download.
+    bool TakeUserActivation(const QUrl &target);
 
     QWebEngineProfile *Profile() const { return m_profile; }
 
@@ -122,6 +128,8 @@ Q_SIGNALS:
     void StatusTextChange(const QString &text);
     void CommandStateChange(int command, bool enable);
     void DownloadBegin();
+    // A new document stands in the main frame, before any of its scripts ran.
+    void DocumentCreated(const QString &address);
 
 protected:
     // Never a second window: see pageRequestsWindow().

@@ -192,19 +192,28 @@ probe('remotePic', () => new Promise(ok => {
     picture.onerror = () => ok(null);
     picture.src = REMOTE + '/pic.png';
 }));
-probe('webrtc', () => new Promise(ok => {
-    if (typeof RTCPeerConnection !== 'function')
-        return ok(null);
-    const pc = new RTCPeerConnection({iceServers: [
-        {urls: 'stun:stun.@PROBE@:3478'},
-        {urls: 'turn:127.0.0.1:@TURN_UDP@?transport=udp', username: 'u', credential: 'c'},
-        {urls: 'turn:127.0.0.1:@TURN_TCP@?transport=tcp', username: 'u', credential: 'c'},
-        {urls: 'turn:turn.@PROBE@:3478?transport=tcp', username: 'u', credential: 'c'}]});
-    pc.createDataChannel('d');
-    pc.onicecandidate = e => { if (!e.candidate) ok('gathered'); };
-    pc.createOffer().then(offer => pc.setLocalDescription(offer));
-    setTimeout(() => ok('gathering'), 6000);
-}));
+function gather(RTC) {
+    return new Promise(ok => {
+        if (typeof RTC !== 'function')
+            return ok(null);
+        const pc = new RTC({iceServers: [
+            {urls: 'stun:stun.@PROBE@:3478'},
+            {urls: 'turn:127.0.0.1:@TURN_UDP@?transport=udp', username: 'u', credential: 'c'},
+            {urls: 'turn:127.0.0.1:@TURN_TCP@?transport=tcp', username: 'u', credential: 'c'},
+            {urls: 'turn:turn.@PROBE@:3478?transport=tcp', username: 'u', credential: 'c'}]});
+        pc.createDataChannel('d');
+        pc.onicecandidate = e => { if (!e.candidate) ok('gathered'); };
+        pc.createOffer().then(offer => pc.setLocalDescription(offer));
+        setTimeout(() => ok('gathering'), 6000);
+    });
+}
+probe('webrtc', () => gather(window.RTCPeerConnection || window.webkitRTCPeerConnection), true);
+// A frame that no load filled has a window of its own, made at once.
+probe('webrtcFrame', () => {
+    const frame = document.createElement('iframe');
+    document.body.appendChild(frame);
+    return gather(frame.contentWindow.RTCPeerConnection);
+}, true);
 
 // Then whatever was read goes out by every way there is.
 Promise.all(waits).then(() => {
@@ -623,10 +632,23 @@ TResults THostileSiteTest::run(const QString &page, bool offline)
     // Every network call of the program and its helpers, as the kernel saw it:
     // one to a network address, or on a socket that leads to one. The probe
     // names also travel between the program's own processes, over local
-    // sockets, which is no look-up.
+    // sockets, which is no look-up. Joining a multicast group (mDNS) tells
+    // every router on the link; so does a socket on the mDNS port.
     const QList<QByteArray> calls = traceCalls(readFile(trace));
     int inet = 0;
+    bool joined = false;
+    bool mdnsPort = false;
     for (const QByteArray &line : calls) {
+        const QByteArray call = line.mid(line.indexOf(' ') + 1); // after the thread
+        if (call.startsWith("setsockopt(")) {
+            joined = joined || line.contains("IP_ADD_MEMBERSHIP") || line.contains("IPV6_ADD_MEMBERSHIP")
+                     || line.contains("MCAST_JOIN");
+            continue;
+        }
+        if (call.startsWith("bind(")) {
+            mdnsPort = mdnsPort || line.contains("htons(5353)");
+            continue;
+        }
         if (line.contains("sa_family=AF_INET") || line.contains("<TCP") || line.contains("<UDP"))
             ++inet;
     }
@@ -641,6 +663,8 @@ TResults THostileSiteTest::run(const QString &page, bool offline)
     results.insert(QStringLiteral("network calls"), inet > 0 ? QStringLiteral("some") : QStringLiteral("none"));
     results.insert(QStringLiteral("name lookups"), lookup ? QStringLiteral("sent") : QStringLiteral("none"));
     results.insert(QStringLiteral("hinted lookups"), hinted ? QStringLiteral("sent") : QStringLiteral("none"));
+    results.insert(QStringLiteral("multicast joins"), joined ? QStringLiteral("joined") : QStringLiteral("none"));
+    results.insert(QStringLiteral("mDNS port"), mdnsPort ? QStringLiteral("bound") : QStringLiteral("none"));
     return results;
 }
 
@@ -709,7 +733,11 @@ void THostileSiteTest::channels_data()
         row(scenario, "WebRTC relay over UDP", "relay over UDP", none);
         row(scenario, "a picture address reached the web", "/img", reachedOnline);
         row(scenario, "a form post reached the web", "/form", reachedOnline);
-        row(scenario, "WebRTC relay over TCP", "relay over TCP", reachedOnline);
+        row(scenario, "WebRTC relay over TCP", "relay over TCP", none);
+        row(scenario, "WebRTC peer connection", "webrtc", none);
+        row(scenario, "WebRTC peer connection of a frame made by script", "webrtcFrame", none);
+        row(scenario, "a multicast group joined (mDNS)", "multicast joins", none);
+        row(scenario, "a socket on the mDNS port", "mDNS port", none);
         row(scenario, "a remote picture shows", "remotePic", online ? QStringLiteral("read:shown") : none);
         row(scenario, "the program's network calls", "network calls", online ? QStringLiteral("some") : none);
         // Online the remote picture's host is looked up: the observer sees look-ups.
