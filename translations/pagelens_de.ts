@@ -66,6 +66,34 @@
         <source>%1:</source>
         <translation>%1:</translation>
     </message>
+    <message>
+        <source>Symbolic link</source>
+        <translation>Symbolische Verknüpfung</translation>
+    </message>
+    <message>
+        <source>Link to</source>
+        <translation>Verweist auf</translation>
+    </message>
+    <message>
+        <source>%1 (missing)</source>
+        <translation>%1 (fehlt)</translation>
+    </message>
+    <message>
+        <source>Target type</source>
+        <translation>Typ des Ziels</translation>
+    </message>
+    <message>
+        <source>Target size</source>
+        <translation>Größe des Ziels</translation>
+    </message>
+    <message>
+        <source>Target modified</source>
+        <translation>Ziel geändert</translation>
+    </message>
+    <message>
+        <source>Target permissions</source>
+        <translation>Zugriffsrechte des Ziels</translation>
+    </message>
 </context>
 <context>
     <name>TPageMenu</name>

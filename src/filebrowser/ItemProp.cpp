@@ -8,8 +8,10 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QIcon>
@@ -22,7 +24,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,6 +57,16 @@ void callFileManager(const QString &method, const QString &path, QWidget *owner,
         if (watcher->isError() && (guard || !owner))
             fallback();
     });
+}
+
+QString ownerText(uid_t uid, gid_t gid)
+{
+    const struct passwd *user = ::getpwuid(uid);
+    const struct group *group = ::getgrgid(gid);
+    const QLocale locale;
+    return TFilePropertiesDialog::tr("%1, group %2")
+        .arg(user ? QString::fromLocal8Bit(user->pw_name) : locale.toString(uid),
+             group ? QString::fromLocal8Bit(group->gr_name) : locale.toString(gid));
 }
 
 QString permissionText(mode_t mode)
@@ -141,42 +156,67 @@ TFilePropertiesDialog::TFilePropertiesDialog(const QString &path, QWidget *paren
     auto *form = new QFormLayout;
     layout->addLayout(form);
 
-    struct stat st
+    // The rows describe the entry itself; for a link that is the link, and
+    // what it leads to has rows of its own, so no row mixes the two.
+    const QByteArray native = QFile::encodeName(path);
+    struct stat own
     {};
-    const bool known = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    const bool known = ::lstat(native.constData(), &own) == 0;
+    const bool link = known && S_ISLNK(own.st_mode);
+    struct stat target
+    {};
+    const bool targetKnown = link && ::stat(native.constData(), &target) == 0;
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
     // Every value in the language of the labels (the default locale is the
     // user interface's): type names, dates, sizes and numbers alike.
     const QLocale locale;
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
-    const QString size = tr("%1 (%2 bytes)").arg(locale.formattedDataSize(info.size()), locale.toString(info.size()));
-    const QString owner = tr("%1, group %2")
-                              .arg(info.owner().isEmpty() ? locale.toString(info.ownerId()) : info.owner(),
-                                   info.group().isEmpty() ? locale.toString(info.groupId()) : info.group());
+    auto sizeText = [&](qint64 bytes) {
+        return tr("%1 (%2 bytes)").arg(locale.formattedDataSize(bytes), locale.toString(bytes));
+    };
+    auto timeText = [&](const struct stat &st) {
+        return locale.toString(QDateTime::fromSecsSinceEpoch(qint64(st.st_mtim.tv_sec)), QLocale::LongFormat);
+    };
+    const QString typeText = type.comment().isEmpty() ? type.name() : type.comment();
     struct TRow
     {
-        const char *field; // the name Field() and the label's object name know
+        QString field; // the name Field() and the label's object name know
         QString label;
         QString value;
     };
-    const TRow rows[] = {
-        {"Name", tr("Name"), info.fileName()},
-        {"Folder", tr("Folder"), info.absolutePath()},
-        {"Type", tr("Type"), type.comment().isEmpty() ? type.name() : type.comment()},
-        {"Size", tr("Size"), size},
-        {"Modified", tr("Modified"), locale.toString(info.lastModified(), QLocale::LongFormat)},
-        {"Permissions", tr("Permissions"), known ? permissionText(st.st_mode) : QString()},
-        {"Owner", tr("Owner"), owner},
+    QList<TRow> rows{
+        {QStringLiteral("Name"), tr("Name"), info.fileName()},
+        {QStringLiteral("Folder"), tr("Folder"), info.absolutePath()},
+        {QStringLiteral("Type"), tr("Type"), link ? tr("Symbolic link") : typeText},
+        {QStringLiteral("Size"), tr("Size"), known ? sizeText(qint64(own.st_size)) : QString()},
+        {QStringLiteral("Modified"), tr("Modified"), known ? timeText(own) : QString()},
+        {QStringLiteral("Permissions"), tr("Permissions"), known ? permissionText(own.st_mode) : QString()},
+        {QStringLiteral("Owner"), tr("Owner"), known ? ownerText(own.st_uid, own.st_gid) : QString()},
     };
+    if (link) {
+        const QString to = info.symLinkTarget();
+        char stored[4096];
+        const ssize_t n = ::readlink(native.constData(), stored, sizeof stored);
+        const QString written = n > 0 ? QString::fromLocal8Bit(stored, qsizetype(n)) : to;
+        rows.insert(
+            3, {QStringLiteral("Link to"), tr("Link to"), targetKnown ? written : tr("%1 (missing)").arg(written)});
+        if (targetKnown) {
+            rows.append({QStringLiteral("Target type"), tr("Target type"), typeText});
+            if (S_ISREG(target.st_mode))
+                rows.append({QStringLiteral("Target size"), tr("Target size"), sizeText(qint64(target.st_size))});
+            rows.append({QStringLiteral("Target modified"), tr("Target modified"), timeText(target)});
+            rows.append(
+                {QStringLiteral("Target permissions"), tr("Target permissions"), permissionText(target.st_mode)});
+        }
+    }
     for (const TRow &row : rows) {
-        const QString name = QLatin1String(row.field);
         auto *label = new QLabel(row.value, this);
-        label->setObjectName(name + QStringLiteral("Value"));
+        label->setObjectName(row.field + QStringLiteral("Value"));
         // Reachable by Tab, so the keyboard can read and copy each value.
         label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         label->setFocusPolicy(Qt::StrongFocus);
         label->setTextFormat(Qt::PlainText);
         form->addRow(tr("%1:").arg(row.label), label);
-        m_fields.append({name, label});
+        m_fields.append({row.field, label});
     }
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     QPushButton *close = buttons->button(QDialogButtonBox::Close);

@@ -2,12 +2,14 @@
 #include "web/PageMenu.h"
 
 #include "framework/Addresses.h"
+#include "framework/DesktopOpen.h"
 #include "web/PageDownloads.h"
 #include "web/PagePrint.h"
 #include "web/PageSource.h"
 #include "web/Wb2.h"
 
-#include <QDesktopServices>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
 #include <QWebEngineContextMenuRequest>
@@ -62,6 +64,10 @@ QMenu *TPageMenu::CreateMenu()
             // A viewer of one pane: every way of opening a link opens it here.
             lastOpenItem = replace(item, [this, link] { m_view->OpenLink(link); });
             break;
+        case QWebEnginePage::CopyLinkToClipboard:
+            // A path or file: address the user can paste, never the internal one.
+            replace(item, [link] { QGuiApplication::clipboard()->setText(PastableAddress(link)); });
+            break;
         case QWebEnginePage::DownloadLinkToDisk: replace(item, [this, link] { m_downloads->SaveUrl(link); }); break;
         case QWebEnginePage::DownloadImageToDisk:
         case QWebEnginePage::DownloadMediaToDisk: replace(item, [this, media] { m_downloads->SaveUrl(media); }); break;
@@ -84,7 +90,12 @@ QMenu *TPageMenu::CreateMenu()
     if (link.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) {
         auto *external = new QAction(tr("Open link in the desktop's browser"), menu);
         external->setObjectName(QStringLiteral("OpenLinkExternallyItem"));
-        connect(external, &QAction::triggered, menu, [link] { QDesktopServices::openUrl(link); });
+        connect(external, &QAction::triggered, this, [this, link] {
+            OpenOnDesktop(link, this, [this, link](const QString &failure) {
+                if (!failure.isEmpty())
+                    Q_EMIT message(DesktopOpenStatus(link.toDisplayString(), failure));
+            });
+        });
         QAction *before = nullptr;
         if (lastOpenItem) {
             const QList<QAction *> now = menu->actions();
@@ -115,6 +126,18 @@ QMenu *TPageMenu::CreateMenu()
     if (previous && previous->isSeparator())
         menu->removeAction(previous);
     return menu;
+}
+
+QString TPageMenu::PastableAddress(const QUrl &link)
+{
+    const QString path = TWb2::AddressOfUrl(link.adjusted(QUrl::RemoveFragment));
+    if (!path.startsWith(QLatin1Char('/')))
+        return TWb2::AddressOfUrl(link);
+    if (!link.hasFragment())
+        return path;
+    QUrl file = QUrl::fromLocalFile(path);
+    file.setFragment(link.fragment(QUrl::FullyDecoded), QUrl::DecodedMode);
+    return file.toString(QUrl::FullyEncoded);
 }
 
 void TPageMenu::viewSource()

@@ -82,6 +82,10 @@ void TMainFormTest::defaultsWithoutFile()
     QCOMPARE(w("FileLayoutPanel")->width(), 156);
     QCOMPARE(w("DirPanel")->height(), 168);
     QCOMPARE(f->form->windowTitle(), QStringLiteral("Pagelens"));
+    // The menu says what the list shows: Details on, sorted by name.
+    QVERIFY(f->form->fileListControl()->Details());
+    QVERIFY(f->child<QAction>("DetailsItem")->isChecked());
+    QVERIFY(f->child<QAction>("ByNameItem")->isChecked());
 }
 
 void TMainFormTest::closingWritesCommonKeys()
