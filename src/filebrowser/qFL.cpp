@@ -32,12 +32,7 @@ TQuickFileList::TQuickFileList(QWidget *parent) : TCustomQuickListView(parent)
     SetItemModel(m_model);
     // Files leave the list by dragging as a file manager's do: as paths.
     m_model->SetDragData([this](const QList<int> &rows) { return PathsMimeData(PathsOfRows(rows)); });
-    for (QAbstractItemView *view :
-         {static_cast<QAbstractItemView *>(ReportView()), static_cast<QAbstractItemView *>(IconView())}) {
-        view->setDragEnabled(true);
-        view->setDragDropMode(QAbstractItemView::DragOnly);
-        view->setDefaultDropAction(Qt::CopyAction);
-    }
+    SetDragOut(true);
     SetViewStyle(vsReport);
     SetReadOnly(true);
     SetHideSelection(false);

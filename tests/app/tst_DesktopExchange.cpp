@@ -11,6 +11,7 @@
 #include <QAccessibleActionInterface>
 #include <QClipboard>
 #include <QDropEvent>
+#include <QListView>
 #include <QMenu>
 #include <QMimeData>
 #include <QToolBar>
@@ -122,6 +123,12 @@ void TDesktopExchangeTest::dragCarriesThePaths()
     TQuickFileList *list = f->form->fileListControl();
     QTreeView *view = list->ReportView();
     QVERIFY(view->dragEnabled());
+    // In the list view too, which moves no icon about.
+    f->form->SetDetails(false);
+    QVERIFY(list->IconView()->dragEnabled());
+    QCOMPARE(list->IconView()->dragDropMode(), QAbstractItemView::DragOnly);
+    QCOMPARE(list->IconView()->movement(), QListView::Static);
+    f->form->SetDetails(true);
     QAbstractItemModel *model = view->model();
     const QModelIndex a = model->index(list->IndexOfName(QStringLiteral("a.htm")), 0);
     const QModelIndex b = model->index(list->IndexOfName(QStringLiteral("b.htm")), 0);
