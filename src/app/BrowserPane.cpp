@@ -8,6 +8,7 @@
 #include "web/PageDownloads.h"
 #include "web/PageFind.h"
 #include "web/PageMenu.h"
+#include "web/PagePrint.h"
 
 #include <QAction>
 #include <QDir>
@@ -59,7 +60,9 @@ TBrowserPane::TBrowserPane(QWidget *parentWidget, QObject *parent) : QObject(par
 
     m_find = new TPageFind(m_webBrowser, this);
     m_downloads = new TPageDownloads(m_webBrowser, this);
-    m_menu = new TPageMenu(m_webBrowser, m_downloads, this);
+    m_print = new TPagePrint(m_webBrowser, this);
+    m_menu = new TPageMenu(m_webBrowser, m_downloads, m_print, this);
+    connect(m_print, &TPagePrint::message, this, &TBrowserPane::ShowStatusMessage);
     connect(m_downloads, &TPageDownloads::message, this, &TBrowserPane::ShowStatusMessage);
     connect(m_menu, &TPageMenu::message, this, &TBrowserPane::ShowStatusMessage);
 
@@ -237,6 +240,18 @@ void TBrowserPane::CopySelection()
 {
     if (m_webBrowser->HasDocument())
         m_webBrowser->Copy();
+}
+
+void TBrowserPane::PrintPage()
+{
+    if (m_webBrowser->HasDocument())
+        m_print->Print();
+}
+
+void TBrowserPane::SaveAsPdf()
+{
+    if (m_webBrowser->HasDocument())
+        m_print->SaveAsPdf();
 }
 
 void TBrowserPane::WebBrowserNavigateComplete(const QString &address)

@@ -19,6 +19,7 @@ class QWidget;
 class TPageDownloads;
 class TPageFind;
 class TPageMenu;
+class TPagePrint;
 
 class TBrowserPane : public QObject
 {
@@ -73,6 +74,11 @@ public:
     // Windows of the browser's own, which belong to the main window (the Find dialog).
     bool OwnsWindow(const QWidget *window) const;
     void CopySelection();
+    // Ctrl+P and the page menu's "Print...": the print dialog for the page shown.
+    void PrintPage();
+    // "Save as PDF...": the page shown as a PDF file the user names.
+    void SaveAsPdf();
+    TPagePrint *PagePrint() const { return m_print; }
 
     // A message in the status bar, until the next status text.
     void ShowStatusMessage(const QString &text);
@@ -129,6 +135,7 @@ private:
     TPageFind *m_find;
     TPageDownloads *m_downloads;
     TPageMenu *m_menu;
+    TPagePrint *m_print;
     QString m_lastAddress;
     QString m_documentTitle;
     QString m_engineTitle; // the title as the engine reported it

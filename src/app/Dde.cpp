@@ -26,6 +26,7 @@
 // Wire format: every message is a 4-byte big-endian length and that many
 // bytes (1 to DdeMaxMessage), whose first byte says what it is:
 //   client  'C' service '\0' topic     connect request (empty service: any)
+//           'A' token                  the launcher's activation token, before 'E'
 //           'E' command                execute request, UTF-8 text
 //   server  'C' 1 | 0                  accepted | refused
 //           'E' u32 result             DdeAck or DdeNotProcessed
@@ -34,6 +35,7 @@ namespace {
 
 constexpr char ConnectType = 'C';
 constexpr char ExecuteType = 'E';
+constexpr char ActivationType = 'A';
 
 QByteArray frame(const QByteArray &payload)
 {
@@ -367,6 +369,11 @@ bool TDdeServer::handleMessage(QLocalSocket *socket, const QByteArray &message)
         socket->setProperty("conversation", true);
         return true;
     }
+    if (type == ActivationType && inConversation) {
+        // A token that is no token is left out; the request still counts.
+        socket->setProperty("activation", IsActivationToken(body) ? body : QByteArray());
+        return true;
+    }
     if (type == ExecuteType && inConversation) {
         // The text ends at its first zero byte, as a zero-terminated block would.
         const qsizetype zero = body.indexOf('\0');
@@ -380,8 +387,11 @@ bool TDdeServer::handleMessage(QLocalSocket *socket, const QByteArray &message)
             return false;
         }
         QPointer<QLocalSocket> guard(socket);
+        m_activationToken = socket->property("activation").toByteArray();
+        socket->setProperty("activation", QByteArray()); // one request, one use
         if (m_handler)
             m_handler(DdeCommandLines(text));
+        m_activationToken.clear();
         if (!guard)
             return false;
         qToBigEndian<quint32>(quint32(DdeAck), result.data() + 1);
@@ -389,6 +399,13 @@ bool TDdeServer::handleMessage(QLocalSocket *socket, const QByteArray &message)
         return guard && socket->state() == QLocalSocket::ConnectedState;
     }
     return drop();
+}
+
+bool TDdeServer::IsActivationToken(const QByteArray &token)
+{
+    if (token.isEmpty() || token.size() > 1024)
+        return false;
+    return std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 127; });
 }
 
 void TDdeServer::answer(QLocalSocket *socket, const QByteArray &reply)
@@ -432,7 +449,7 @@ QList<TInstance> instancesOf(const QString &folder, const QString &service)
 }
 
 bool tryInstance(const TInstance &instance, const QString &service, const QString &topic, const QString &command,
-                 int timeoutMs)
+                 int timeoutMs, const QByteArray &activationToken)
 {
     const QDeadlineTimer deadline(timeoutMs);
     QLocalSocket socket;
@@ -449,6 +466,9 @@ bool tryInstance(const TInstance &instance, const QString &service, const QStrin
     const QByteArray accepted = readMessage(socket, deadline);
     if (accepted != QByteArray(1, ConnectType) + char(1))
         return false;
+    if (TDdeServer::IsActivationToken(activationToken)
+        && !writeAll(socket, frame(ActivationType + activationToken), deadline))
+        return false;
     const QByteArray text = command.toUtf8();
     if (text.size() + 1 > DdeMaxMessage || !writeAll(socket, frame(ExecuteType + text), deadline))
         return false;
@@ -461,7 +481,8 @@ bool tryInstance(const TInstance &instance, const QString &service, const QStrin
 
 } // namespace
 
-bool TDdeClient::sendExecute(const QString &service, const QString &topic, const QString &command, int timeoutMs)
+bool TDdeClient::sendExecute(const QString &service, const QString &topic, const QString &command, int timeoutMs,
+                             const QByteArray &activationToken)
 {
     if (service.isEmpty())
         return false;
@@ -469,7 +490,7 @@ bool TDdeClient::sendExecute(const QString &service, const QString &topic, const
     if (folder.isEmpty())
         return false;
     for (const TInstance &instance : instancesOf(folder, service))
-        if (tryInstance(instance, service, topic, command, timeoutMs))
+        if (tryInstance(instance, service, topic, command, timeoutMs, activationToken))
             return true;
     return false;
 }

@@ -63,6 +63,11 @@ public:
     QString socketPath() const { return m_path; }
 
     void setHandler(THandler handler) { m_handler = std::move(handler); }
+    // While the handler runs: the activation token the client forwarded (the
+    // launcher's XDG_ACTIVATION_TOKEN or DESKTOP_STARTUP_ID), else empty.
+    QByteArray activationToken() const { return m_activationToken; }
+    // Whether a token is one the channel carries: printable ASCII, 1 to 1024 bytes.
+    static bool IsActivationToken(const QByteArray &token);
     // A connection that sends no complete message for this long is closed.
     void setIdleTimeout(int ms) { m_idleTimeoutMs = ms; }
     int idleTimeout() const { return m_idleTimeoutMs; }
@@ -83,6 +88,7 @@ private:
     QString m_service;
     QString m_path;
     THandler m_handler;
+    QByteArray m_activationToken;
     int m_idleTimeoutMs = 3000;
     int m_maxConnections = 64;
     QList<QPointer<QLocalSocket>> m_connections; // oldest first
@@ -94,7 +100,10 @@ public:
     // Sends the command to the running instances whose service name equals
     // `service` ignoring case, newest first, until one acknowledges it; each
     // instance gets at most timeoutMs. True when one acknowledged.
-    static bool sendExecute(const QString &service, const QString &topic, const QString &command, int timeoutMs = 3000);
+    // activationToken: the launcher's token, handed on so that the instance
+    // may raise its window (sent only when IsActivationToken holds).
+    static bool sendExecute(const QString &service, const QString &topic, const QString &command, int timeoutMs = 3000,
+                            const QByteArray &activationToken = QByteArray());
 };
 
 // The per-user start-up lock (flock on a file in the socket folder): held from

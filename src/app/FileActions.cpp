@@ -5,10 +5,12 @@
 #include "controls/MessDlgs.h"
 
 #include "filebrowser/ItemProp.h"
+#include "filebrowser/PathsMime.h"
 #include "framework/NativeNames.h"
 #include "framework/Paths.h"
 
 #include <QActionGroup>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -96,6 +98,8 @@ TFileActions::TFileActions(TFileActionsHost *host, QObject *parent)
     RenameItem->setObjectName(QStringLiteral("RenameItem"));
     DeleteItem = m_menu->addAction(QStringLiteral("&Delete..."), this, &TFileActions::DeleteItemClick);
     DeleteItem->setObjectName(QStringLiteral("DeleteItem"));
+    CopyPathItem = m_menu->addAction(QStringLiteral("Copy &path"), this, &TFileActions::CopyPathItemClick);
+    CopyPathItem->setObjectName(QStringLiteral("CopyPathItem"));
     m_menu->addSeparator();
     m_runWithMenu = m_menu->addMenu(QStringLiteral("&Run With"));
     m_runWithMenu->setObjectName(QStringLiteral("RunWithMenu"));
@@ -168,11 +172,19 @@ void TFileActions::FileListMenuPopup()
     const bool hasFile = !file.isEmpty();
     for (QAction *item : {CopyToItem, MoveToItem, RenameItem, DeleteItem, RunWithItem, PropItem})
         item->setEnabled(hasFile);
+    CopyPathItem->setEnabled(!m_host->selectedPaths().isEmpty());
     // A program is given the file as text, which cannot hold bytes that are no UTF-8.
     if (HasForeignBytes(file)) {
         RunWithItem->setEnabled(false);
         PropItem->setEnabled(false);
     }
+}
+
+void TFileActions::CopyPathItemClick()
+{
+    const QStringList paths = m_host->selectedPaths();
+    if (!paths.isEmpty())
+        QGuiApplication::clipboard()->setMimeData(PathsMimeData(paths));
 }
 
 void TFileActions::BuildTargetMenus()

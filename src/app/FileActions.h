@@ -34,6 +34,12 @@ public:
     virtual void ConfigureBookmarks() = 0;
     virtual void rebuildRunWithMenu(QMenu *runWithMenu) = 0; // the "&Run With" entries
     virtual QWidget *dialogOwner() const = 0;                // owner of the dialogs
+    // The chosen entries' paths, folders too ("Copy path", Ctrl+C).
+    virtual QStringList selectedPaths() const
+    {
+        const QString file = SelectedFile();
+        return file.isEmpty() ? QStringList() : QStringList{file};
+    }
 };
 
 // The program's own prompts; tests replace them.
@@ -71,6 +77,7 @@ public:
     QAction *MoveToItem = nullptr;
     QAction *RenameItem = nullptr;
     QAction *DeleteItem = nullptr;
+    QAction *CopyPathItem = nullptr;
     QAction *RunWithItem = nullptr;
     QAction *RefreshDirItem = nullptr;
     QAction *DetailsItem = nullptr; // checkable; the window sets its check
@@ -92,6 +99,9 @@ public Q_SLOTS:
     void MoveBrowseClick();
     void RenameItemClick();
     void DeleteItemClick();
+    // "Copy &path" and Ctrl+C in the list: the chosen entries on the clipboard
+    // as a file manager puts files there.
+    void CopyPathItemClick();
     // The Delete key in the file list: permanently when Shift is held.
     void DeleteKey(bool shiftHeld);
     void PropItemClick();

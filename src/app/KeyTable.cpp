@@ -36,8 +36,8 @@ const TKeyRow keyRows[] = {
     {Qt::CTRL | Qt::Key_M, none, TWhen::Always, "Ctrl - M", "Bookmark panel on/off", &TMainForm::BmBtnClick},
     {Qt::CTRL | Qt::Key_BracketRight, none, TWhen::Always, "Ctrl - ]", "Increase font", &TBrowserPane::zoomIn},
     {Qt::CTRL | Qt::Key_BracketLeft, none, TWhen::Always, "Ctrl - [", "Decrease font", &TBrowserPane::zoomOut},
-    {Qt::CTRL | Qt::Key_C, none, TWhen::NotInText, "Ctrl - C/Ctrl - Ins", "Copy", &TBrowserPane::CopySelection},
-    {Qt::CTRL | Qt::Key_Insert, none, TWhen::NotInText, nullptr, nullptr, &TBrowserPane::CopySelection},
+    {Qt::CTRL | Qt::Key_C, none, TWhen::NotInText, "Ctrl - C/Ctrl - Ins", "Copy", &TMainForm::copyCommand},
+    {Qt::CTRL | Qt::Key_Insert, none, TWhen::NotInText, nullptr, nullptr, &TMainForm::copyCommand},
     {Qt::CTRL | Qt::Key_F1, none, TWhen::BrowserNotFocused, "Ctrl - F1", "Show About box", &TMainForm::ShowAbout},
     {Qt::ALT | Qt::Key_F5, none, TWhen::Always, "Alt  - F5", "Maximize", &TMainForm::toggleMaximized},
     {Qt::CTRL | Qt::SHIFT | Qt::Key_S, none, TWhen::Always, "Ctrl - Shift - S", "Synchronize panels on/off",
@@ -52,6 +52,9 @@ const TKeyRow keyRows[] = {
     {Qt::SHIFT | Qt::Key_F3, Qt::ControlModifier | Qt::AltModifier, TWhen::Always, "Shift - F3", "Find previous",
      &TBrowserPane::findPrevious},
     {Qt::CTRL | Qt::Key_L, none, TWhen::Always, "Ctrl - L", "Location of the document", &TMainForm::showLocation},
+    {Qt::CTRL | Qt::Key_P, Qt::ShiftModifier, TWhen::Always, "Ctrl - P", "Print", &TBrowserPane::PrintPage},
+    {Qt::CTRL | Qt::SHIFT | Qt::Key_P, none, TWhen::Always, "Ctrl - Shift - P", "Save as PDF",
+     &TBrowserPane::SaveAsPdf},
 };
 
 } // namespace

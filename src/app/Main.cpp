@@ -9,12 +9,14 @@
 #include "app/KeyTable.h"
 #include "app/LocationBar.h"
 #include "app/PanelSync.h"
+#include "app/StartupNotice.h"
 #include "bookmarks/BmpListBox.h"
 #include "bookmarks/BookmarkCommands.h"
 #include "controls/nfPanel.h"
 #include "controls/zSplit.h"
 #include "filebrowser/FileListSettings.h"
 #include "filebrowser/ItemProp.h"
+#include "filebrowser/PathsMime.h"
 #include "filebrowser/qFL.h"
 #include "filebrowser/zFileCtrls.h"
 #include "framework/DockToolbar.h"
@@ -37,6 +39,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDir>
+#include <QDropEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -176,6 +179,7 @@ TMainForm::TMainForm(const QString &settingsPath, QWidget *parent)
     connect(m_searchForm, &TSearchForm::goToFolder, this, [this](const QString &folder) { moveTreeTo(folder); });
 
     FormCreate();
+    setAcceptDrops(true); // files dropped from a file manager open here
     qApp->installEventFilter(this);
     // Whether the program's last focused window is this one; a focus lost to
     // no window at all keeps it.
@@ -328,7 +332,20 @@ void TMainForm::createToolbar()
     Toolbar = new QToolBar(QStringLiteral("Toolbar"), this);
     Toolbar->setObjectName(QStringLiteral("Toolbar"));
     Toolbar->setMovable(true);
-    Toolbar->setFloatable(true);
+    // Wayland lets no window grab the mouse or place itself, and dragging a
+    // toolbar makes it a window for the drag: there it is not dragged, and a
+    // menu on it docks it to any edge (DockToolbar::FloatingWorks).
+    Toolbar->setFloatable(DockToolbar::FloatingWorks());
+    if (!DockToolbar::FloatingWorks()) {
+        Toolbar->setMovable(false);
+        Toolbar->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(Toolbar, &QWidget::customContextMenuRequested, this,
+                [this](const QPoint &pos) { DockToolbar::PlaceMenu(this, Toolbar)->popup(Toolbar->mapToGlobal(pos)); });
+    }
+    connect(Toolbar, &QToolBar::topLevelChanged, this, [this](bool floating) {
+        if (floating) // once Qt has made the window of the toolbar the user dragged out
+            QTimer::singleShot(0, Toolbar, [this] { DockToolbar::KeepFocusOff(Toolbar); });
+    });
     Toolbar->setAllowedAreas(Qt::AllToolBarAreas);
     addToolBar(Qt::TopToolBarArea, Toolbar);
     // The toolbar has no close button; its menu entry would be one.
@@ -338,7 +355,8 @@ void TMainForm::createToolbar()
     FilePanelBtn = addButton(QStringLiteral("FilePanelBtn"), QStringLiteral("File browser on/off"), QStringLiteral(""),
                              QStringLiteral("filepanel"), true);
     FilePanelBtn->setChecked(true);
-    connect(FilePanelBtn, &QAction::triggered, this, &TMainForm::FilePanelBtnClick);
+    // toggled, not triggered: a screen reader's "Toggle" changes the check only.
+    connect(FilePanelBtn, &QAction::toggled, this, &TMainForm::SetFilePanel);
     SyncBtn = addButton(QStringLiteral("SyncBtn"), QStringLiteral("Synchronize panels on/off"),
                         QStringLiteral("emblem-synchronizing"), QStringLiteral("sync"), true);
     connect(SyncBtn, &QAction::triggered, this, &TMainForm::SyncBtnClick);
@@ -602,7 +620,7 @@ void TMainForm::locationEditEnter(const QString &text)
     focusBrowser();
 }
 
-void TMainForm::HandleDdeCommand(const QStringList &lines)
+void TMainForm::HandleDdeCommand(const QStringList &lines, const QByteArray &activationToken)
 {
     if (lines.isEmpty() || !lines.first().startsWith(QLatin1String("Open")))
         return;
@@ -611,11 +629,9 @@ void TMainForm::HandleDdeCommand(const QStringList &lines)
         return;
     if (OpenDocument(path))
         moveTreeTo(FolderOfPath(path));
-    // The user opened a file from elsewhere: bring the window to the front.
-    if (isMinimized())
-        showNormal();
-    raise();
-    activateWindow();
+    // The user opened a file from elsewhere: bring the window to the front,
+    // with the launcher's permission where the platform asks for one.
+    ActivateWithToken(this, activationToken);
 }
 
 // --- Viewer ----------------------------------------------------------------
@@ -649,7 +665,8 @@ void TMainForm::WebBrowserNavigateComplete(const QString &address)
 
 bool TMainForm::IsPartOfMainWindow(const QWidget *window) const
 {
-    return window == this || m_browser->OwnsWindow(window);
+    // The floating toolbar is a window of its own, yet part of this one.
+    return window == this || (window && window == Toolbar && Toolbar->isWindow()) || m_browser->OwnsWindow(window);
 }
 
 void TMainForm::focusBrowser()
@@ -672,6 +689,57 @@ bool TMainForm::editingText() const
 {
     const QWidget *focus = QApplication::focusWidget();
     return focus && qobject_cast<const QLineEdit *>(focus) && focus->window() == this;
+}
+
+bool TMainForm::acceptsFileDrag(QObject *watched, QEvent *event) const
+{
+    if (!watched->isWidgetType() || static_cast<QWidget *>(watched)->window() != this)
+        return false;
+    // Only a drop on this window, never on a dialog above it.
+    if (QApplication::activeModalWidget())
+        return false;
+    return !LocalPathsOf(static_cast<QDropEvent *>(event)->mimeData()).isEmpty();
+}
+
+bool TMainForm::openDroppedFiles(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        if (IsExistingFile(path)) {
+            moveTreeTo(FolderOfPath(path));
+            if (!OpenDocument(path))
+                return false;
+            activateWindow();
+            return true;
+        }
+        if (IsExistingFolder(path)) {
+            SetFilePanel(true);
+            moveTreeTo(path);
+            activateWindow();
+            return true;
+        }
+    }
+    m_browser->ShowStatusMessage(QStringLiteral("Cannot find the file \"%1\"").arg(ShownName(paths.value(0))));
+    return false;
+}
+
+void TMainForm::copyCommand()
+{
+    // An empty list copies the page's selection, as the key always has.
+    if (fileListFocused() && !selectedPaths().isEmpty())
+        m_fileActions->CopyPathItemClick();
+    else
+        m_browser->CopySelection();
+}
+
+bool TMainForm::fileListFocused() const
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return m_filePanel && focus && (focus == FileList || FileList->isAncestorOf(focus));
+}
+
+QStringList TMainForm::selectedPaths() const
+{
+    return FileList->SelectedPaths();
 }
 
 // --- File browser ----------------------------------------------------------
@@ -830,6 +898,31 @@ void TMainForm::DirPanelResize()
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // Files dragged over any part of the window, the page too (the engine
+    // would load a dropped file by itself, outside the local scheme).
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        if (acceptsFileDrag(watched, event)) {
+            auto *drag = static_cast<QDragMoveEvent *>(event);
+            drag->setDropAction(Qt::CopyAction);
+            drag->accept();
+            return true;
+        }
+        break;
+    case QEvent::Drop:
+        if (acceptsFileDrag(watched, event)) {
+            auto *drop = static_cast<QDropEvent *>(event);
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+            const QStringList paths = LocalPathsOf(drop->mimeData());
+            // After the drop has ended: the drag source is still waiting.
+            QTimer::singleShot(0, this, [this, paths] { openDroppedFiles(paths); });
+            return true;
+        }
+        break;
+    default: break;
+    }
     if (m_reactivate && event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
         m_reactivate = false;
         if (m_wasActive && !QGuiApplication::focusWindow())

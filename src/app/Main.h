@@ -49,7 +49,8 @@ public:
     void OpenStartArgument(const QString &argument);
     // A command handed over by the request channel (the caller checks that
     // this window is the program's active form).
-    void HandleDdeCommand(const QStringList &lines);
+    // activationToken: the launcher's, forwarded by the client, to raise the window.
+    void HandleDdeCommand(const QStringList &lines, const QByteArray &activationToken = QByteArray());
 
     bool OpenDocument(const QString &address);
     QString CurrentAddress() const;
@@ -90,6 +91,9 @@ public:
     void ShowShortcuts();
     void ShowAbout();
     void showLocation();
+    // Ctrl+C: the chosen files' paths while the file list has the focus, else
+    // the page's selection.
+    void copyCommand();
     // What the key table's conditions read.
     bool browserFocused() const;
     // The focus is in a text field of the window (the location field): its
@@ -110,6 +114,8 @@ public:
     void RenameSelected(const QString &name) override;
     void rebuildRunWithMenu(QMenu *runWithMenu) override;
     QWidget *dialogOwner() const override { return const_cast<TMainForm *>(this); }
+    QStringList selectedPaths() const override;
+    bool fileListFocused() const;
 
 public Q_SLOTS:
     void FilePanelBtnClick();
@@ -152,6 +158,10 @@ private:
     TLinkSettings linkSettings() const;
     void showError(const QString &text);
     bool isBrowser(const QWidget *widget) const; // the view or inside it
+    // A drag of files over the window, and their drop: the first file opens
+    // as if chosen in the file list, a folder is entered.
+    bool acceptsFileDrag(QObject *watched, QEvent *event) const;
+    bool openDroppedFiles(const QStringList &paths);
 
     // Layout, with the names the settings and tests know them by.
     QToolBar *Toolbar = nullptr;

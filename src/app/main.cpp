@@ -2,6 +2,8 @@
 #include "app/Main.h"
 #include "app/Common.h"
 #include "app/Dde.h"
+#include "app/StartupNotice.h"
+#include "framework/Translations.h"
 #include "web/Wb2.h"
 
 #include <QApplication>
@@ -59,14 +61,19 @@ int main(int argc, char *argv[])
         // Printed before any window system is touched: they work without a
         // display (ssh, help2man, packaging).
         QCoreApplication core(argc, argv);
+        Translations::Install(&core, QLocale::system());
         QCommandLineParser parser;
         describe(parser, options);
         parser.process(core); // prints and exits
         return 0;
     }
 
+    // The launcher's startup notification, before Qt takes it for its first window.
+    const TStartupNotice startupNotice = TStartupNotice::FromEnvironment();
     TWb2::PrepareEngine(); // the scheme and the engine's switches, before the application
     QApplication app(argc, argv);
+    // Before any window and the web engine's profile: both take the language then.
+    Translations::Install(&app, QLocale::system());
     QCommandLineParser parser;
     describe(parser, options);
     parser.process(app);
@@ -81,8 +88,12 @@ int main(int argc, char *argv[])
         lock = std::make_unique<TDdeStartupLock>();
         const QString file = LocalAddress(parser.positionalArguments().first(), startFolder);
         if (DdeCanCarry(file)
-            && TDdeClient::sendExecute(QStringLiteral("Pagelens"), QStringLiteral("Pagelens"), DdeOpenCommand(file)))
+            && TDdeClient::sendExecute(QStringLiteral("Pagelens"), QStringLiteral("Pagelens"), DdeOpenCommand(file),
+                                       3000, startupNotice.HandOverToken())) {
+            // This process shows no window: the launcher's busy cursor ends here.
+            startupNotice.Complete();
             return 0;
+        }
         startArgument = file;
     }
 
@@ -110,9 +121,9 @@ int main(int argc, char *argv[])
     });
 
     TDdeServer server;
-    server.setHandler([&mainForm, &activeForm](const QStringList &lines) {
+    server.setHandler([&mainForm, &activeForm, &server](const QStringList &lines) {
         if (activeForm == &mainForm)
-            mainForm.HandleDdeCommand(lines);
+            mainForm.HandleDdeCommand(lines, server.activationToken());
     });
     QString error;
     if (!server.start(QCoreApplication::applicationFilePath(), &error))

@@ -627,3 +627,37 @@ QIcon TFileListModel::IconFor(const TqFileData &data) const
     }
     return icon;
 }
+
+Qt::ItemFlags TFileListModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags result = QAbstractTableModel::flags(index);
+    const TqFileData *record = index.isValid() ? Record(index.row()) : nullptr;
+    if (m_dragData && record && !record->IsParentDir())
+        result |= Qt::ItemIsDragEnabled;
+    return result;
+}
+
+QStringList TFileListModel::mimeTypes() const
+{
+    return {QStringLiteral("text/uri-list"), QStringLiteral("text/plain")};
+}
+
+QMimeData *TFileListModel::mimeData(const QModelIndexList &indexes) const
+{
+    if (!m_dragData)
+        return nullptr;
+    QList<int> rows;
+    for (const QModelIndex &index : indexes) {
+        const TqFileData *record = Record(index.row());
+        if (record && !record->IsParentDir() && !rows.contains(index.row()))
+            rows.append(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows.isEmpty() ? nullptr : m_dragData(rows);
+}
+
+Qt::DropActions TFileListModel::supportedDragActions() const
+{
+    // The files stay where they are: a drop elsewhere copies or links them.
+    return Qt::CopyAction | Qt::LinkAction;
+}

@@ -14,9 +14,12 @@
 #include <QIcon>
 #include <QStringList>
 
+#include <functional>
+
 #include <array>
 #include <vector>
 
+class QMimeData;
 class QTimer;
 
 // A record's name as the list shows it: kept bytes as U+FFFD, and control
@@ -46,6 +49,12 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    Qt::DropActions supportedDragActions() const override;
+    // What a drag of rows carries (the list knows their folder); none: no drag.
+    void SetDragData(std::function<QMimeData *(const QList<int> &rows)> make) { m_dragData = std::move(make); }
 
     int Count() const { return int(m_rows.size()); }
     const TqFileData *Record(int row) const;
@@ -112,6 +121,7 @@ private:
     void updateCaptions();
 
     TqRows m_rows;
+    std::function<QMimeData *(const QList<int> &rows)> m_dragData;
     std::array<QString, TqColumnCount> m_captions;
     TqColumn m_sortColumn = clName;
     bool m_invertSort = false;

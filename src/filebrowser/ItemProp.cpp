@@ -63,9 +63,10 @@ QString ownerText(uid_t uid, gid_t gid)
 {
     const struct passwd *user = ::getpwuid(uid);
     const struct group *group = ::getgrgid(gid);
-    return QStringLiteral("%1, group %2")
-        .arg(user ? QString::fromLocal8Bit(user->pw_name) : QString::number(uid),
-             group ? QString::fromLocal8Bit(group->gr_name) : QString::number(gid));
+    const QLocale locale;
+    return TFilePropertiesDialog::tr("%1, group %2")
+        .arg(user ? QString::fromLocal8Bit(user->pw_name) : locale.toString(uid),
+             group ? QString::fromLocal8Bit(group->gr_name) : locale.toString(gid));
 }
 
 QString permissionText(mode_t mode)
@@ -150,7 +151,7 @@ void ShowShellMenu(const QString &path, QWidget *owner, const QPoint &screenPoin
 TFilePropertiesDialog::TFilePropertiesDialog(const QString &path, QWidget *parent) : QDialog(parent)
 {
     const QFileInfo info(path);
-    setWindowTitle(QStringLiteral("%1 Properties").arg(info.fileName()));
+    setWindowTitle(tr("%1 Properties").arg(info.fileName()));
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
     layout->addLayout(form);
@@ -166,47 +167,56 @@ TFilePropertiesDialog::TFilePropertiesDialog(const QString &path, QWidget *paren
     {};
     const bool targetKnown = link && ::stat(native.constData(), &target) == 0;
     const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
+    // Every value in the language of the labels (the default locale is the
+    // user interface's): type names, dates, sizes and numbers alike.
     const QLocale locale;
     auto sizeText = [&](qint64 bytes) {
-        return QStringLiteral("%1 (%2 bytes)").arg(locale.formattedDataSize(bytes), locale.toString(bytes));
+        return tr("%1 (%2 bytes)").arg(locale.formattedDataSize(bytes), locale.toString(bytes));
     };
     auto timeText = [&](const struct stat &st) {
         return locale.toString(QDateTime::fromSecsSinceEpoch(qint64(st.st_mtim.tv_sec)), QLocale::LongFormat);
     };
     const QString typeText = type.comment().isEmpty() ? type.name() : type.comment();
-    QList<QPair<QString, QString>> rows{
-        {QStringLiteral("Name"), info.fileName()},
-        {QStringLiteral("Folder"), info.absolutePath()},
-        {QStringLiteral("Type"), link ? QStringLiteral("Symbolic link") : typeText},
-        {QStringLiteral("Size"), known ? sizeText(qint64(own.st_size)) : QString()},
-        {QStringLiteral("Modified"), known ? timeText(own) : QString()},
-        {QStringLiteral("Permissions"), known ? permissionText(own.st_mode) : QString()},
-        {QStringLiteral("Owner"), known ? ownerText(own.st_uid, own.st_gid) : QString()},
+    struct TRow
+    {
+        QString field; // the name Field() and the label's object name know
+        QString label;
+        QString value;
+    };
+    QList<TRow> rows{
+        {QStringLiteral("Name"), tr("Name"), info.fileName()},
+        {QStringLiteral("Folder"), tr("Folder"), info.absolutePath()},
+        {QStringLiteral("Type"), tr("Type"), link ? tr("Symbolic link") : typeText},
+        {QStringLiteral("Size"), tr("Size"), known ? sizeText(qint64(own.st_size)) : QString()},
+        {QStringLiteral("Modified"), tr("Modified"), known ? timeText(own) : QString()},
+        {QStringLiteral("Permissions"), tr("Permissions"), known ? permissionText(own.st_mode) : QString()},
+        {QStringLiteral("Owner"), tr("Owner"), known ? ownerText(own.st_uid, own.st_gid) : QString()},
     };
     if (link) {
         const QString to = info.symLinkTarget();
         char stored[4096];
         const ssize_t n = ::readlink(native.constData(), stored, sizeof stored);
         const QString written = n > 0 ? QString::fromLocal8Bit(stored, qsizetype(n)) : to;
-        rows.insert(3,
-                    {QStringLiteral("Link to"), targetKnown ? written : QStringLiteral("%1 (missing)").arg(written)});
+        rows.insert(
+            3, {QStringLiteral("Link to"), tr("Link to"), targetKnown ? written : tr("%1 (missing)").arg(written)});
         if (targetKnown) {
-            rows.append({QStringLiteral("Target type"), typeText});
+            rows.append({QStringLiteral("Target type"), tr("Target type"), typeText});
             if (S_ISREG(target.st_mode))
-                rows.append({QStringLiteral("Target size"), sizeText(qint64(target.st_size))});
-            rows.append({QStringLiteral("Target modified"), timeText(target)});
-            rows.append({QStringLiteral("Target permissions"), permissionText(target.st_mode)});
+                rows.append({QStringLiteral("Target size"), tr("Target size"), sizeText(qint64(target.st_size))});
+            rows.append({QStringLiteral("Target modified"), tr("Target modified"), timeText(target)});
+            rows.append(
+                {QStringLiteral("Target permissions"), tr("Target permissions"), permissionText(target.st_mode)});
         }
     }
-    for (const auto &[name, value] : rows) {
-        auto *label = new QLabel(value, this);
-        label->setObjectName(name + QStringLiteral("Value"));
+    for (const TRow &row : rows) {
+        auto *label = new QLabel(row.value, this);
+        label->setObjectName(row.field + QStringLiteral("Value"));
         // Reachable by Tab, so the keyboard can read and copy each value.
         label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         label->setFocusPolicy(Qt::StrongFocus);
         label->setTextFormat(Qt::PlainText);
-        form->addRow(name + QLatin1Char(':'), label);
-        m_fields.append({name, label});
+        form->addRow(tr("%1:").arg(row.label), label);
+        m_fields.append({row.field, label});
     }
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     QPushButton *close = buttons->button(QDialogButtonBox::Close);

@@ -3,18 +3,23 @@
 
 #include "filebrowser/FileListSettings.h"
 #include "filebrowser/FolderReader.h"
+#include "filebrowser/PathsMime.h"
 #include "filebrowser/wThread.h"
 #include "framework/MaskSearch.h"
 #include "framework/NativeNames.h"
 #include "framework/Paths.h"
 #include "framework/Volumes.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
+#include <QTreeView>
 
 #include <algorithm>
 #include <map>
@@ -25,6 +30,9 @@ TQuickFileList::TQuickFileList(QWidget *parent) : TCustomQuickListView(parent)
     m_model->SetFallbackIcons(style()->standardIcon(QStyle::SP_DirIcon), style()->standardIcon(QStyle::SP_FileIcon));
     m_reader = new TFolderReader(this);
     SetItemModel(m_model);
+    // Files leave the list by dragging as a file manager's do: as paths.
+    m_model->SetDragData([this](const QList<int> &rows) { return PathsMimeData(PathsOfRows(rows)); });
+    SetDragOut(true);
     SetViewStyle(vsReport);
     SetReadOnly(true);
     SetHideSelection(false);
@@ -548,6 +556,27 @@ QString TQuickFileList::SelectedPath() const
     if (!d)
         return QString();
     return withTrailingSlash(m_directory) + d->FileName();
+}
+
+QStringList TQuickFileList::PathsOfRows(const QList<int> &rows) const
+{
+    QStringList paths;
+    for (int row : rows)
+        if (const TqFileData *d = Record(row); d && !d->IsParentDir())
+            paths << withTrailingSlash(m_directory) + d->FileName();
+    return paths;
+}
+
+QStringList TQuickFileList::SelectedPaths() const
+{
+    QList<int> rows;
+    if (QItemSelectionModel *selection = CurrentView()->selectionModel())
+        for (const QModelIndex &index : selection->selectedRows())
+            rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    if (rows.isEmpty() && ItemIndex() >= 0)
+        rows << ItemIndex();
+    return PathsOfRows(rows);
 }
 
 QString TQuickFileList::SelectedFile() const

@@ -77,6 +77,11 @@ public:
     QString SelectedFile() const;
     // The list's own folder and the selected name, or empty.
     QString SelectedPath() const;
+    // Every selected entry's path in the list's order ("..", never), else the
+    // current entry's: what Ctrl+C, "Copy path" and a drag take.
+    QStringList SelectedPaths() const;
+    // The paths of the given rows.
+    QStringList PathsOfRows(const QList<int> &rows) const;
     void RenameSelected(const QString &name);
     // Exact match first; ignoring case only on volumes that ignore it.
     int IndexOfName(const QString &name) const;

@@ -259,7 +259,8 @@ void TCustomQuickListView::applyIconOptions()
         break;
     case vsReport: return;
     }
-    m_icons->setMovement(QListView::Static);
+    m_icons->setMovement(QListView::Static); // which also ends dragging out of it
+    SetDragOut(m_dragOut);
     m_icons->setResizeMode(m_iconOptions->AutoArrange() || m_viewStyle == vsList ? QListView::Adjust
                                                                                  : QListView::Fixed);
 }
@@ -394,6 +395,17 @@ void TCustomQuickListView::SetListTextWidth(int width)
     m_listTextWidth = width;
     if (m_viewStyle == vsList || m_viewStyle == vsSmallIcon)
         m_icons->doItemsLayout();
+}
+
+void TCustomQuickListView::SetDragOut(bool on)
+{
+    m_dragOut = on;
+    for (QAbstractItemView *view :
+         {static_cast<QAbstractItemView *>(m_report), static_cast<QAbstractItemView *>(m_icons)}) {
+        view->setDragEnabled(on);
+        view->setDragDropMode(on ? QAbstractItemView::DragOnly : QAbstractItemView::NoDragDrop);
+        view->setDefaultDropAction(Qt::CopyAction);
+    }
 }
 
 QAbstractItemView *TCustomQuickListView::CurrentView() const

@@ -100,6 +100,10 @@ public:
     bool PopupEnabled() const { return m_popupEnabled; }
     void SetPopupEnabled(bool on) { m_popupEnabled = on; }
 
+    // Items can be dragged out of every view (never moved within it).
+    void SetDragOut(bool on);
+    bool DragOut() const { return m_dragOut; }
+
     bool RightButtonDown() const { return m_rightButtonDown; }
     int DragItemIndex() const { return m_dragItemIndex; }
     // The first selected item in display order, or -1.
@@ -183,6 +187,7 @@ private:
     bool m_leftPressed = false;
     bool m_popupEnabled = true;
     int m_dragItemIndex = -1;
+    bool m_dragOut = false;
     bool m_quietIndexChanges = false;
     int m_listTextWidth = 0;
 };

@@ -4,10 +4,16 @@
 #include "framework/IniFile.h"
 #include "framework/PlacementValues.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMainWindow>
+#include <QMenu>
 #include <QToolBar>
+#include <QVariant>
+#include <QWindow>
 
 #include <algorithm>
 #include <map>
@@ -93,8 +99,13 @@ void placeInDock(QMainWindow *window, QToolBar *toolbar, Qt::ToolBarArea area, i
     toolbar->show();
 }
 
-// Shows a floating toolbar when its main window appears: a tool window shown
-// before its main window would stand alone on the screen.
+// The floating place read from the file where floating does not work: it
+// goes back into the file unchanged.
+const char *const keptFloatPlace = "pagelensKeptFloatPlace";
+
+// Shows a floating toolbar once its main window is on the screen: a tool
+// window mapped before its main window comes up under it, and may take the
+// activation that belongs to the main window.
 class TShowWithWindow : public QObject
 {
 public:
@@ -106,12 +117,22 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_window && event->type() == QEvent::Show) {
-            auto *toolbar = static_cast<QToolBar *>(parent());
-            if (toolbar->isFloating())
-                toolbar->show();
+        if (watched == m_window && event->type() == QEvent::Show && m_window->windowHandle()) {
+            m_window->windowHandle()->installEventFilter(this);
+        } else if (m_window->windowHandle() && watched == m_window->windowHandle() && event->type() == QEvent::Expose
+                   && m_window->windowHandle()->isExposed()) {
+            m_window->windowHandle()->removeEventFilter(this);
             m_window->removeEventFilter(this);
-            deleteLater();
+            // After the expose has been handled: the main window is mapped.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    auto *toolbar = static_cast<QToolBar *>(parent());
+                    if (toolbar->isFloating() && m_window->isVisible())
+                        toolbar->show();
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }
@@ -122,7 +143,8 @@ private:
 
 void setToolbarVisible(QMainWindow *window, QToolBar *toolbar, bool visible)
 {
-    if (visible && toolbar->isFloating() && !window->isVisible()) {
+    const bool mainOnScreen = window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed();
+    if (visible && toolbar->isFloating() && !mainOnScreen) {
         for (QObject *child : toolbar->children())
             if (dynamic_cast<TShowWithWindow *>(child))
                 return;
@@ -177,15 +199,61 @@ int DockPos(const QMainWindow *window, const QToolBar *toolbar)
     return horizontalArea(window->toolBarArea(toolbar)) ? toolbar->x() : toolbar->y();
 }
 
+void Dock(QMainWindow *window, QToolBar *toolbar, Qt::ToolBarArea area)
+{
+    placeInDock(window, toolbar, area, 0, 0);
+}
+
+QMenu *PlaceMenu(QMainWindow *window, QToolBar *toolbar)
+{
+    if (auto *made = toolbar->findChild<QMenu *>(QStringLiteral("ToolbarPlaceMenu"), Qt::FindDirectChildrenOnly))
+        return made;
+    auto *menu = new QMenu(toolbar);
+    menu->setObjectName(QStringLiteral("ToolbarPlaceMenu"));
+    const std::pair<const char *, Qt::ToolBarArea> places[] = {
+        {QT_TRANSLATE_NOOP("DockToolbar", "Dock at the &top"), Qt::TopToolBarArea},
+        {QT_TRANSLATE_NOOP("DockToolbar", "Dock at the &bottom"), Qt::BottomToolBarArea},
+        {QT_TRANSLATE_NOOP("DockToolbar", "Dock at the &left"), Qt::LeftToolBarArea},
+        {QT_TRANSLATE_NOOP("DockToolbar", "Dock at the &right"), Qt::RightToolBarArea},
+    };
+    for (const auto &[text, area] : places) {
+        QAction *item = menu->addAction(QCoreApplication::translate("DockToolbar", text));
+        item->setObjectName(DockName(area) + QStringLiteral("Item"));
+        item->setCheckable(true);
+        QObject::connect(item, &QAction::triggered, toolbar,
+                         [window, toolbar, area = area] { Dock(window, toolbar, area); });
+    }
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, window, toolbar] {
+        for (QAction *item : menu->actions())
+            item->setChecked(item->objectName() == DockName(window->toolBarArea(toolbar)) + QStringLiteral("Item"));
+    });
+    return menu;
+}
+
+bool FloatingWorks()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+void KeepFocusOff(QToolBar *toolbar)
+{
+    if (toolbar->isWindow() && toolbar->windowHandle())
+        toolbar->windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+}
+
 void Float(QMainWindow *window, QToolBar *toolbar, const QPoint &pos)
 {
     if (window->toolBarArea(toolbar) == Qt::NoToolBarArea)
         window->addToolBar(toolbar);
+    if (!FloatingWorks())
+        return;
     // A floating toolbar is a frameless tool window that the main window's
     // layout keeps in its dock list but skips, as when the user drags it out;
     // the user can drag it back onto any edge.
     const bool visible = !toolbar->isHidden();
-    toolbar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    // Its parent is the main window, so it is that window's tool window
+    // (transient for it, above it); the keyboard stays with the main window.
+    toolbar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     toolbar->adjustSize();
     toolbar->move(pos);
     setToolbarVisible(window, toolbar, visible);
@@ -200,6 +268,8 @@ bool Save(const QMainWindow *window, const QToolBar *toolbar, TIniFile &ini, QSt
             *error = nameError();
         return false;
     }
+    TToolbarPlace before;
+    before.load(ini, section);
     TToolbarPlace place;
     place.visible = !toolbar->isHidden();
     place.dockedTo = toolbar->isFloating() ? TToolbarPlace::FloatingDock : DockName(window->toolBarArea(toolbar));
@@ -208,6 +278,15 @@ bool Save(const QMainWindow *window, const QToolBar *toolbar, TIniFile &ini, QSt
     if (toolbar->isFloating()) {
         place.floatLeft = toolbar->pos().x();
         place.floatTop = toolbar->pos().y();
+    } else if (before.valid) {
+        place.floatLeft = before.floatLeft;
+        place.floatTop = before.floatTop;
+    }
+    const QVariant kept = toolbar->property(keptFloatPlace);
+    if (kept.isValid() && !toolbar->isFloating() && window->toolBarArea(toolbar) == Qt::TopToolBarArea) {
+        place.dockedTo = TToolbarPlace::FloatingDock;
+        place.floatLeft = kept.toPoint().x();
+        place.floatTop = kept.toPoint().y();
     }
     place.save(ini, section);
     return true;
@@ -226,7 +305,12 @@ bool Restore(QMainWindow *window, QToolBar *toolbar, const TIniFile &ini, QStrin
     if (!place.valid)
         return true; // another layout of the keys: keep the toolbar as built
     const bool visible = place.visible.value_or(!toolbar->isHidden());
-    if (place.floating()) {
+    toolbar->setProperty(keptFloatPlace, QVariant());
+    if (place.floating() && !FloatingWorks()) {
+        // Docked at the top for this session; the place stays for the next one.
+        toolbar->setProperty(keptFloatPlace, QPoint(place.floatLeft, place.floatTop));
+        placeInDock(window, toolbar, Qt::TopToolBarArea, 0, 0);
+    } else if (place.floating()) {
         Float(window, toolbar, QPoint(place.floatLeft, place.floatTop));
     } else if (const int area = DockArea(place.dockedTo); area != 0) {
         const int row = place.dockRow.value_or(DockRow(window, toolbar));

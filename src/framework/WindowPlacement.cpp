@@ -4,9 +4,11 @@
 #include "framework/IniFile.h"
 #include "framework/PlacementValues.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -23,7 +25,43 @@ int screenDpi(const QWidget *window)
     return screen ? qRound(screen->logicalDotsPerInch()) : 96;
 }
 
+// Once the window manager has framed the window, its frame is known: the
+// title bar must be on the screen, not only the window's inside.
+class TFrameClamp : public QObject
+{
+public:
+    explicit TFrameClamp(QWidget *window) : QObject(window), m_window(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Show && m_window->windowHandle()) {
+            m_window->windowHandle()->installEventFilter(this);
+        } else if (m_window->windowHandle() && watched == m_window->windowHandle() && event->type() == QEvent::Expose
+                   && m_window->windowHandle()->isExposed()) {
+            const QMargins frame = m_window->windowHandle()->frameMargins();
+            if (!frame.isNull() && !(m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+                const QRect inside = ClampToScreens(m_window->geometry(), frame);
+                if (inside != m_window->geometry())
+                    m_window->setGeometry(inside);
+            }
+            m_window->windowHandle()->removeEventFilter(this);
+            m_window->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+};
+
 } // namespace
+
+bool PositionsKnown()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 
 void Save(const QWidget *window, TIniFile &ini, const QString &section)
 {
@@ -39,6 +77,18 @@ void Save(const QWidget *window, TIniFile &ini, const QString &section)
     if (!normal.isValid())
         normal = window->geometry();
 
+    if (!PositionsKnown()) {
+        // The compositor said nowhere where the window is (Qt reports 0,0):
+        // the next session on X11 finds it where it last knew it.
+        TWindowPlacement before;
+        before.load(ini, section);
+        if (before.hasNormPos) {
+            normal.moveTopLeft(QPoint(before.left, before.top));
+        } else if (const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
+            normal.moveCenter(screen->availableGeometry().center());
+        }
+    }
+
     TWindowPlacement place;
     place.flags = minimized && state.testFlag(Qt::WindowMaximized) ? RestoreToMaximized : 0;
     place.showCmd = showCmd;
@@ -53,7 +103,7 @@ void Save(const QWidget *window, TIniFile &ini, const QString &section)
     place.save(ini, section);
 }
 
-QRect ClampToScreens(const QRect &rect)
+QRect ClampToScreens(const QRect &rect, const QMargins &frame)
 {
     const QScreen *best = nullptr;
     long long bestArea = 0;
@@ -69,8 +119,10 @@ QRect ClampToScreens(const QRect &rect)
         best = QGuiApplication::primaryScreen();
     if (!best)
         return rect;
-    const QRect area = best->availableGeometry();
-    QRect r(rect.topLeft(), QSize(std::min(rect.width(), area.width()), std::min(rect.height(), area.height())));
+    // The inside may use the area less the frame.
+    const QRect area = best->availableGeometry().marginsRemoved(frame);
+    QRect r(rect.topLeft(), QSize(std::max(1, std::min(rect.width(), area.width())),
+                                  std::max(1, std::min(rect.height(), area.height()))));
     if (r.right() > area.right())
         r.moveRight(area.right());
     if (r.bottom() > area.bottom())
@@ -97,7 +149,10 @@ bool Restore(QWidget *window, const TIniFile &ini, const QString &section)
                        QPoint(near(place.right) - 1, near(place.bottom) - 1));
 
     window->setWindowState(window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-    window->setGeometry(ClampToScreens(normal));
+    const QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    window->setGeometry(ClampToScreens(normal, frame));
+    if (PositionsKnown() && !window->findChild<TFrameClamp *>(QString(), Qt::FindDirectChildrenOnly))
+        new TFrameClamp(window);
     switch (place.state()) {
     case TWindowPlacement::wsMaximized: window->setWindowState(window->windowState() | Qt::WindowMaximized); break;
     case TWindowPlacement::wsMinimized: window->setWindowState(window->windowState() | Qt::WindowMinimized); break;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QMargins>
 #include <QRect>
 #include <QString>
 
@@ -16,9 +17,14 @@ namespace WindowPlacement {
 // Show commands as the settings file stores them.
 enum ShowCmd { swNormal = 1, swMinimized = 2, swMaximized = 3 };
 
+// Whether the platform tells where windows are and lets them choose it
+// (X11 does; a Wayland compositor does neither).
+bool PositionsKnown();
+
 // Writes all six keys: the normal geometry as "left,top,right,bottom", the
 // state (2 when the window or the application is minimised), the screen's
-// logical dots per inch.
+// logical dots per inch. Where the platform reports no positions, the last
+// position known (the one in the file) stays, with the window's size.
 void Save(const QWidget *window, TIniFile &ini, const QString &section);
 
 // Applies a stored placement when "MinMaxPos" or "NormPos" is there, the
@@ -29,7 +35,8 @@ void Save(const QWidget *window, TIniFile &ini, const QString &section);
 bool Restore(QWidget *window, const TIniFile &ini, const QString &section);
 
 // The rectangle moved (and if need be shrunk) into the available area of the
-// screen it overlaps most, or of the primary screen.
-QRect ClampToScreens(const QRect &rect);
+// screen it overlaps most, or of the primary screen; with frame, the window's
+// frame around it (title bar, borders) is kept inside that area too.
+QRect ClampToScreens(const QRect &rect, const QMargins &frame = QMargins());
 
 } // namespace WindowPlacement

@@ -2,17 +2,20 @@
 #include "web/PageMenu.h"
 
 #include "framework/Addresses.h"
+#include "framework/DesktopOpen.h"
 #include "web/PageDownloads.h"
+#include "web/PagePrint.h"
 #include "web/PageSource.h"
 #include "web/Wb2.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMenu>
 #include <QWebEngineContextMenuRequest>
 
-TPageMenu::TPageMenu(TWb2 *view, TPageDownloads *downloads, QObject *parent)
-    : QObject(parent), m_view(view), m_downloads(downloads)
+TPageMenu::TPageMenu(TWb2 *view, TPageDownloads *downloads, TPagePrint *print, QObject *parent)
+    : QObject(parent), m_view(view), m_downloads(downloads), m_print(print)
 {
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this, &TPageMenu::popup);
@@ -39,13 +42,15 @@ QMenu *TPageMenu::CreateMenu()
     const bool localDocument = m_view->LocationURL().startsWith(QLatin1Char('/'));
 
     // Our own item in place of the engine's, under the same text.
-    auto replace = [menu](QAction *item, const std::function<void()> &act) {
+    auto replace = [menu](QAction *item, const std::function<void()> &act) -> QAction * {
         auto *own = new QAction(item->icon(), item->text(), menu);
         QObject::connect(own, &QAction::triggered, menu, act);
         menu->insertAction(item, own);
         menu->removeAction(item);
+        return own;
     };
     const QList<QAction *> items = menu->actions();
+    QAction *lastOpenItem = nullptr;
     for (QAction *item : items) {
         QWebEnginePage::WebAction which = QWebEnginePage::NoWebAction;
         for (int i = 0; i < QWebEnginePage::WebActionCount && which == QWebEnginePage::NoWebAction; ++i)
@@ -57,7 +62,7 @@ QMenu *TPageMenu::CreateMenu()
         case QWebEnginePage::OpenLinkInNewTab:
         case QWebEnginePage::OpenLinkInNewBackgroundTab:
             // A viewer of one pane: every way of opening a link opens it here.
-            replace(item, [this, link] { m_view->OpenLink(link); });
+            lastOpenItem = replace(item, [this, link] { m_view->OpenLink(link); });
             break;
         case QWebEnginePage::CopyLinkToClipboard:
             // A path or file: address the user can paste, never the internal one.
@@ -78,6 +83,37 @@ QMenu *TPageMenu::CreateMenu()
             break;
         default: break;
         }
+    }
+    // A web link the reader wants in a real browser (to log in, to keep it
+    // beside the documentation): the user's own choice, from this menu only.
+    const QString scheme = link.scheme().toLower();
+    if (link.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) {
+        auto *external = new QAction(tr("Open link in the desktop's browser"), menu);
+        external->setObjectName(QStringLiteral("OpenLinkExternallyItem"));
+        connect(external, &QAction::triggered, this, [this, link] {
+            OpenOnDesktop(link, this, [this, link](const QString &failure) {
+                if (!failure.isEmpty())
+                    Q_EMIT message(DesktopOpenStatus(link.toDisplayString(), failure));
+            });
+        });
+        QAction *before = nullptr;
+        if (lastOpenItem) {
+            const QList<QAction *> now = menu->actions();
+            const qsizetype at = now.indexOf(lastOpenItem);
+            before = now.value(at + 1);
+        }
+        menu->insertAction(before, external);
+    }
+    if (m_print && m_view->HasDocument()) {
+        menu->addSeparator();
+        QAction *print = menu->addAction(QIcon::fromTheme(QStringLiteral("document-print")), tr("Print..."));
+        print->setObjectName(QStringLiteral("PrintItem"));
+        connect(print, &QAction::triggered, m_print, &TPagePrint::Print);
+        QAction *pdf = menu->addAction(tr("Save as PDF..."));
+        pdf->setObjectName(QStringLiteral("SavePdfItem"));
+        connect(pdf, &QAction::triggered, m_print, &TPagePrint::SaveAsPdf);
+        print->setEnabled(!m_print->Busy());
+        pdf->setEnabled(!m_print->Busy());
     }
     // No separator at either end or twice in a row after the removals.
     QAction *previous = nullptr;

@@ -3,6 +3,8 @@
 // items that cannot work in a viewer of one pane made to work here: a link's
 // new tab or window opens in the view, "Save" items ask for a file, "View page
 // source" shows the document's file. Items that can do nothing are left out.
+// A web link can also go to the desktop's browser; the page prints and saves
+// as PDF from here too.
 #pragma once
 
 #include <QObject>
@@ -10,13 +12,14 @@
 class QMenu;
 class QUrl;
 class TPageDownloads;
+class TPagePrint;
 class TWb2;
 
 class TPageMenu : public QObject
 {
     Q_OBJECT
 public:
-    TPageMenu(TWb2 *view, TPageDownloads *downloads, QObject *parent = nullptr);
+    TPageMenu(TWb2 *view, TPageDownloads *downloads, TPagePrint *print, QObject *parent = nullptr);
 
     // The menu for the view's last context menu request; the caller owns it.
     QMenu *CreateMenu();
@@ -34,4 +37,5 @@ private:
 
     TWb2 *m_view;
     TPageDownloads *m_downloads;
+    TPagePrint *m_print;
 };

@@ -128,6 +128,8 @@ private Q_SLOTS:
     void socketFolderIsPrivate();
     void socketFolderRefusesOthers();
     void executeIsHandedOverBeforeAck();
+    void activationTokenTravels_data();
+    void activationTokenTravels();
     void refusedConnections_data();
     void refusedConnections();
     void renamedCopyIsNeverReached();
@@ -336,6 +338,45 @@ void TDdeTest::executeIsHandedOverBeforeAck()
     m_server->setHandler(nullptr);
     QVERIFY(sendFromThread("Pagelens", "Pagelens", "Open(\"/web/b.htm\")"));
     QCOMPARE(m_handed.size(), 1);
+}
+
+void TDdeTest::activationTokenTravels_data()
+{
+    QTest::addColumn<QByteArray>("token");
+    QTest::addColumn<QByteArray>("received");
+    QTest::newRow("Wayland token") << QByteArray("kwin-1234-abcd") << QByteArray("kwin-1234-abcd");
+    QTest::newRow("X11 startup id") << QByteArray("host;1700000000;12;pagelens_TIME123456")
+                                    << QByteArray("host;1700000000;12;pagelens_TIME123456");
+    QTest::newRow("none") << QByteArray() << QByteArray();
+    // Not a token: left out, the request still goes.
+    QTest::newRow("blank inside") << QByteArray("two words") << QByteArray();
+    QTest::newRow("control character") << QByteArray("a\nb") << QByteArray();
+    QTest::newRow("too long") << QByteArray(1025, 'x') << QByteArray();
+}
+
+// The launcher's token reaches the handler of that one request, and no other.
+void TDdeTest::activationTokenTravels()
+{
+    QFETCH(QByteArray, token);
+    QFETCH(QByteArray, received);
+    QList<QByteArray> seen;
+    m_server->setHandler([this, &seen](const QStringList &lines) {
+        m_handed.append(lines);
+        seen.append(m_server->activationToken());
+    });
+    std::atomic<bool> result{false};
+    QThread *thread = QThread::create(
+        [&] { result = TDdeClient::sendExecute("Pagelens", "Pagelens", "Open(\"/web/a.htm\")", 3000, token); });
+    thread->start();
+    while (!thread->wait(QDeadlineTimer(5)))
+        QCoreApplication::processEvents();
+    delete thread;
+    QVERIFY(result);
+    QCOMPARE(seen, QList<QByteArray>{received});
+    QVERIFY(m_server->activationToken().isEmpty()); // only while the handler runs
+    QVERIFY(sendFromThread("Pagelens", "Pagelens", "Open(\"/web/b.htm\")"));
+    QCOMPARE(seen.size(), 2);
+    QVERIFY(seen.last().isEmpty());
 }
 
 void TDdeTest::refusedConnections_data()

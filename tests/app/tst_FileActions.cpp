@@ -182,20 +182,22 @@ void TFileActionsTest::menuItemsAndStates()
 {
     QMenu *menu = m_actions->FileListMenu();
     QCOMPARE(menu->objectName(), QString("FileListMenu"));
-    QCOMPARE(captions(menu), (QStringList{"&Copy to", "Mo&ve to", "Re&name...", "&Delete...", "-", "&Run With", "-",
-                                          "R&efresh directory", "-", "De&tails", "&Arrange Icons", "-", "Properties"}));
+    QCOMPARE(captions(menu),
+             (QStringList{"&Copy to", "Mo&ve to", "Re&name...", "&Delete...", "Copy &path", "-", "&Run With", "-",
+                          "R&efresh directory", "-", "De&tails", "&Arrange Icons", "-", "Properties"}));
     QCOMPARE(captions(m_actions->ArrangeItem->menu()), (QStringList{"by &Name", "by &Size", "by &Type", "by &Date"}));
 
     m_actions->FileListMenuPopup();
     QCOMPARE(m_win->log, QStringList{"runwith"});
     for (QAction *a : {m_actions->CopyToItem, m_actions->MoveToItem, m_actions->RenameItem, m_actions->DeleteItem,
-                       m_actions->RunWithItem, m_actions->PropItem})
+                       m_actions->RunWithItem, m_actions->PropItem, m_actions->CopyPathItem})
         QVERIFY(!a->isEnabled());
     QVERIFY(m_actions->RefreshDirItem->isEnabled() && m_actions->DetailsItem->isEnabled());
 
     m_win->select("a.htm");
     m_actions->FileListMenuPopup();
     QVERIFY(m_actions->CopyToItem->isEnabled() && m_actions->PropItem->isEnabled());
+    QVERIFY(m_actions->CopyPathItem->isEnabled());
 }
 
 void TFileActionsTest::targetMenus_data()

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QToolButton>
 
 using namespace fixture;
@@ -229,8 +230,18 @@ void TKeyTableTest::copy()
     f->form->fileListControl()->setFocus();
     // Without Ctrl the key passes on: the table copies only with the keys it swallows.
     QVERIFY(MainFormFixture::pressReaches(key));
-    // The file list has the focus, yet the page's selection is copied.
+    // The file list has the focus: its chosen file is copied, as a file
+    // manager copies it, not the page's selection.
     QVERIFY(f->fileListFocus());
+    TQuickFileList *list = f->form->fileListControl();
+    list->SelectItem(list->IndexOfName(QStringLiteral("b.htm")));
+    QVERIFY(f->fileListFocus());
+    QVERIFY(!MainFormFixture::pressReaches(key, Qt::ControlModifier));
+    QTRY_COMPARE(QApplication::clipboard()->text(), f->doc(QStringLiteral("b.htm")));
+    QCOMPARE(QApplication::clipboard()->mimeData()->urls(), QList<QUrl>{QUrl::fromLocalFile(f->doc("b.htm"))});
+    // In the page, the page's selection.
+    f->form->focusBrowser();
+    QTRY_VERIFY(f->browserFocus());
     QVERIFY(!MainFormFixture::pressReaches(key, Qt::ControlModifier));
     QTRY_VERIFY(QApplication::clipboard()->text().contains(QStringLiteral("Page A")));
 }

@@ -38,7 +38,7 @@ void THelpAboutTest::shortcutsWindow()
                          < form.ScrollBox->visualItemRect(form.ScrollBox->item(row, column)).width(),
                      qPrintable(text));
         }
-    QCOMPARE(form.ScrollBox->rowCount(), 26);
+    QCOMPARE(form.ScrollBox->rowCount(), 28);
     QCOMPARE(form.ScrollBox->item(0, 0)->text(), QStringLiteral("F1"));
     QCOMPARE(form.ScrollBox->item(0, 1)->text(), QStringLiteral("This screen"));
     QCOMPARE(form.ScrollBox->item(5, 0)->text(), QStringLiteral("Alt  - Right  Arrow"));
@@ -46,7 +46,8 @@ void THelpAboutTest::shortcutsWindow()
     QCOMPARE(form.ScrollBox->item(19, 0)->text(), QStringLiteral("Ctrl - Shift - S"));
     QCOMPARE(form.ScrollBox->item(19, 1)->text(), QStringLiteral("Synchronize panels on/off"));
     // The browser habits follow the original rows.
-    const QStringList habits{"Ctrl - +", "Ctrl - -", "Ctrl - 0", "F3", "Shift - F3", "Ctrl - L"};
+    const QStringList habits{"Ctrl - +",   "Ctrl - -", "Ctrl - 0", "F3",
+                             "Shift - F3", "Ctrl - L", "Ctrl - P", "Ctrl - Shift - P"};
     for (int i = 0; i < habits.size(); ++i)
         QCOMPARE(form.ScrollBox->item(20 + i, 0)->text(), habits.at(i));
     QVERIFY(form.CloseBtn->isDefault());

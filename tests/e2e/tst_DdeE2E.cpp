@@ -7,11 +7,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
 #include <memory>
+#include <poll.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 class TDdeE2ETest : public QObject
 {
@@ -23,6 +27,7 @@ private Q_SLOTS:
     void startsItselfWhenNoneRuns();
     void filesOpenedTogetherReachOneWindow();
     void handOverWhileAnotherProgramIsInFront();
+    void clientCompletesStartupNotification();
 
 private:
     std::unique_ptr<QProcess> start(const QStringList &args);
@@ -207,5 +212,74 @@ void TDdeE2ETest::handOverWhileAnotherProgramIsInFront()
 
 // The test holds a connection to the display: when the last client leaves,
 // the X server resets and refuses the next program's connection for a moment.
+
+namespace {
+
+xcb_atom_t atomOf(xcb_connection_t *connection, const char *name)
+{
+    xcb_intern_atom_reply_t *reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return atom;
+}
+
+} // namespace
+
+// A launcher that started `pagelens --dde FILE` waits for the startup
+// notification's "remove" message on the root window; the client that handed
+// the file over sends it before it exits.
+void TDdeE2ETest::clientCompletesStartupNotification()
+{
+    xcb_connection_t *x = xcb_connect(nullptr, nullptr);
+    QVERIFY(x && !xcb_connection_has_error(x));
+    auto closeX = qScopeGuard([x] { xcb_disconnect(x); });
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_generic_error_t *error =
+        xcb_request_check(x, xcb_change_window_attributes_checked(x, root, XCB_CW_EVENT_MASK, &mask));
+    QVERIFY(!error);
+    const xcb_atom_t begin = atomOf(x, "_NET_STARTUP_INFO_BEGIN"), more = atomOf(x, "_NET_STARTUP_INFO");
+
+    const QString a = page("a.htm", "Alpha"), b = page("b.htm", "Beta");
+    m_processes.push_back(start({a}));
+    const qint64 pid = m_processes.back()->processId();
+    QVERIFY(waitForCaption(pid, "Alpha - Pagelens"));
+
+    const QByteArray id = "pagelens-test-" + QByteArray::number(getpid()) + "_TIME0";
+    const QProcessEnvironment plain = m_env;
+    m_env.insert("DESKTOP_STARTUP_ID", QString::fromLatin1(id));
+    auto client = start({"--dde", b});
+    m_env = plain;
+    QVERIFY(client->waitForFinished(60000));
+    QCOMPARE(client->exitCode(), 0);
+    QVERIFY(waitForCaption(pid, "Beta - Pagelens"));
+
+    // The messages arrive in pieces of 20 bytes, the first one marked; wait
+    // for events on the connection (a limit only a hang reaches).
+    QByteArray message;
+    bool whole = false;
+    for (int rounds = 0; rounds < 600 && !whole; ++rounds) {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(x)) {
+            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                auto *m = reinterpret_cast<xcb_client_message_event_t *>(event);
+                if (m->format == 8 && (m->type == begin || m->type == more)) {
+                    if (m->type == begin)
+                        message.clear();
+                    message += QByteArray(reinterpret_cast<const char *>(m->data.data8), 20);
+                    whole = message.contains('\0') && message.startsWith("remove: ID=" + id);
+                }
+            }
+            free(event);
+        }
+        if (!whole) {
+            pollfd fd{xcb_get_file_descriptor(x), POLLIN, 0};
+            ::poll(&fd, 1, 100);
+        }
+    }
+    QVERIFY2(whole, message.constData());
+    QCOMPARE(message.left(message.indexOf('\0')), "remove: ID=" + id);
+}
+
 QTEST_MAIN(TDdeE2ETest)
 #include "tst_DdeE2E.moc"

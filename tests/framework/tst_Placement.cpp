@@ -25,6 +25,8 @@ private Q_SLOTS:
     void notApplied_data();
     void notApplied();
     void clampedToScreen();
+    void frameStaysOnScreen_data();
+    void frameStaysOnScreen();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("Pagelens.ini")); }
@@ -149,4 +151,33 @@ void TPlacementTest::clampedToScreen()
 }
 
 QTEST_MAIN(TPlacementTest)
+// The title bar and borders count: at a large scale factor a window placed
+// at the area's corner would otherwise have its title bar off the screen.
+void TPlacementTest::frameStaysOnScreen_data()
+{
+    QTest::addColumn<QRect>("rect"); // relative to the area's top left
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("title bar above the top")
+        << QRect(0, 0, 300, 200) << QMargins(4, 60, 4, 4) << QRect(4, 60, 300, 200);
+    QTest::newRow("no frame known") << QRect(0, 0, 300, 200) << QMargins() << QRect(0, 0, 300, 200);
+    QTest::newRow("inside already") << QRect(100, 100, 300, 200) << QMargins(4, 60, 4, 4) << QRect(100, 100, 300, 200);
+    QTest::newRow("off the left") << QRect(-50, 100, 300, 200) << QMargins(8, 30, 8, 8) << QRect(8, 100, 300, 200);
+}
+
+void TPlacementTest::frameStaysOnScreen()
+{
+    QFETCH(QRect, rect);
+    QFETCH(QMargins, frame);
+    QFETCH(QRect, expected);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(area.width() > 400 && area.height() > 300);
+    const QRect placed = WindowPlacement::ClampToScreens(rect.translated(area.topLeft()), frame);
+    QCOMPARE(placed, expected.translated(area.topLeft()));
+    QVERIFY(area.contains(placed.marginsAdded(frame)));
+    // As large as the area: the inside shrinks so that the frame fits.
+    const QRect whole = WindowPlacement::ClampToScreens(area, frame);
+    QVERIFY(area.contains(whole.marginsAdded(frame)));
+}
+
 #include "tst_Placement.moc"

@@ -2,12 +2,22 @@
 #include "framework/DockToolbar.h"
 #include "framework/IniFile.h"
 
+#include <QFile>
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
 
 #include <memory>
+
+namespace {
+bool writeFile(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+} // namespace
 
 // The main window's shape: a named toolbar that starts in the top dock.
 struct TWindow
@@ -47,6 +57,8 @@ private Q_SLOTS:
     void docksRoundTrip();
     void floatingRoundTrip();
     void hiddenRoundTrip();
+    void restoredFloatingComesAfterItsWindow();
+    void dockedKeepsLastFloatingPlace();
     void rowRoundTrip();
     void ignoredSections_data();
     void ignoredSections();
@@ -124,6 +136,60 @@ void TToolbarTest::floatingRoundTrip()
     fresh.window->addToolBar(Qt::BottomToolBarArea, fresh.toolbar);
     QVERIFY(!fresh.toolbar->isFloating());
     QCOMPARE(fresh.window->toolBarArea(fresh.toolbar), Qt::BottomToolBarArea);
+}
+
+// A restored floating toolbar is the main window's tool window: shown only
+// once the main window is on the screen, transient for it, never taking the
+// keyboard from it.
+void TToolbarTest::restoredFloatingComesAfterItsWindow()
+{
+    QVERIFY(writeFile(path(), "[Toolbar]\nRev=2\nVisible=1\nDockedTo=+\nFloatLeft=120\nFloatTop=90\n"));
+    TWindow w;
+    TIniFile ini(path());
+    QVERIFY(DockToolbar::Restore(w.window.get(), w.toolbar, ini));
+    QVERIFY(w.toolbar->isFloating());
+    bool shownBeforeWindow = false;
+    // The toolbar's own show, seen at the moment it happens.
+    struct TShowSpy : QObject
+    {
+        QWidget *window;
+        bool *early;
+        TShowSpy(QWidget *w, bool *e) : window(w), early(e) {}
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show)
+                *early = !window->windowHandle() || !window->windowHandle()->isExposed();
+            return false;
+        }
+    } spy(w.window.get(), &shownBeforeWindow);
+    w.toolbar->installEventFilter(&spy);
+    w.window->show();
+    QTRY_VERIFY_WITH_TIMEOUT(w.toolbar->isVisible(), 60000);
+    QVERIFY(!shownBeforeWindow);
+    QVERIFY(w.toolbar->isWindow());
+    QVERIFY(w.toolbar->windowFlags() & Qt::Tool);
+    QVERIFY(w.toolbar->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+    QCOMPARE(w.toolbar->windowHandle()->transientParent(), w.window->windowHandle());
+    QCOMPARE(w.toolbar->pos(), QPoint(120, 90));
+}
+
+// Docked, the toolbar keeps the floating place it last had in the file.
+void TToolbarTest::dockedKeepsLastFloatingPlace()
+{
+    QVERIFY(writeFile(path(), "[Toolbar]\nRev=2\nVisible=1\nDockedTo=BottomDock\nFloatLeft=321\nFloatTop=123\n"));
+    TWindow w;
+    {
+        TIniFile ini(path());
+        QVERIFY(DockToolbar::Restore(w.window.get(), w.toolbar, ini));
+    }
+    w.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    TIniFile ini(path());
+    QVERIFY(DockToolbar::Save(w.window.get(), w.toolbar, ini));
+    QCOMPARE(ini.ReadString(QStringLiteral("Toolbar"), QStringLiteral("DockedTo"), QString()),
+             QStringLiteral("BottomDock"));
+    QCOMPARE(ini.ReadInteger(QStringLiteral("Toolbar"), QStringLiteral("FloatLeft"), 0), 321);
+    QCOMPARE(ini.ReadInteger(QStringLiteral("Toolbar"), QStringLiteral("FloatTop"), 0), 123);
 }
 
 void TToolbarTest::hiddenRoundTrip()

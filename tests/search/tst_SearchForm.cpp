@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCompleter>
 #include <QDir>
 #include <QFile>
@@ -34,6 +35,8 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void captionsAndNames();
+    void escapeInDropDownClosesOnlyIt_data();
+    void escapeInDropDownClosesOnlyIt();
     void tabOrder();
     void textControlsFollowTheCheckBox();
     void searchFillsListAndHistories();
@@ -96,6 +99,35 @@ void TSearchFormTest::runSearch(const QString &mask, const QString &folder, cons
     QSignalSpy done(m_form.get(), &TSearchForm::searchFinished);
     QTest::mouseClick(m_form->StartStopBtn, Qt::LeftButton);
     QVERIFY(done.wait(60000));
+}
+
+void TSearchFormTest::escapeInDropDownClosesOnlyIt_data()
+{
+    QTest::addColumn<QString>("combo");
+    QTest::newRow("mask") << "MaskCB";
+    QTest::newRow("folder") << "PathCB";
+    QTest::newRow("text") << "TextCB";
+}
+
+void TSearchFormTest::escapeInDropDownClosesOnlyIt()
+{
+    QFETCH(QString, combo);
+    m_form->FindTextCheck->setChecked(true);
+    m_form->FindTextCheckClick();
+    auto *box = m_form->findChild<QComboBox *>(combo);
+    QVERIFY(box);
+    box->addItems({"first", "second"});
+    box->setFocus();
+    box->showPopup();
+    QWidget *popup = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((popup = QApplication::activePopupWidget()) && popup->isVisible(), 60000);
+    QTest::keyClick(popup, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), 60000);
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(m_form->result(), 0);
+    // A second Escape, with no drop-down open, closes the window as before.
+    QTest::keyClick(box, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->isVisible(), 60000);
 }
 
 void TSearchFormTest::captionsAndNames()

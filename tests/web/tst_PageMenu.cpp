@@ -5,6 +5,7 @@
 // document the engine cannot show goes to the desktop when the user opened it.
 #include "app/BrowserPane.h"
 #include "web/PageMenu.h"
+#include "web/PagePrint.h"
 #include "web/PageSource.h"
 #include "web/Wb2.h"
 
@@ -88,6 +89,11 @@ private Q_SLOTS:
     void viewSourceShowsFile();
     void documentEngineCannotShowGoesToDesktop();
     void pageScriptStartsNothing();
+    void webArchiveGoesToDesktopTruthfully_data();
+    void webArchiveGoesToDesktopTruthfully();
+    void webLinkOpensInDesktopBrowser_data();
+    void webLinkOpensInDesktopBrowser();
+    void menuPrintsAndSavesPdf();
     void claimedAddressIsNotTheDocument_data();
     void claimedAddressIsNotTheDocument();
     void copyLinkAddressGivesPath();
@@ -111,9 +117,10 @@ void TPageMenuTest::initTestCase()
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QVERIFY(m_desktop.isValid());
     const QString script = m_desktop.filePath("xdg-open");
-    QVERIFY(writeFile(
-        script,
-        QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '%1'\n").arg(m_desktop.filePath("opened.txt")).toUtf8()));
+    QVERIFY(writeFile(script,
+                      QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '%1'\nexit ${PAGELENS_TEST_OPEN_EXIT:-0}\n")
+                          .arg(m_desktop.filePath("opened.txt"))
+                          .toUtf8()));
     QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     qputenv("PATH", QFile::encodeName(m_desktop.path()) + ':' + qgetenv("PATH"));
 }
@@ -121,6 +128,7 @@ void TPageMenuTest::initTestCase()
 void TPageMenuTest::init()
 {
     QFile::remove(m_desktop.filePath("opened.txt"));
+    qunsetenv("PAGELENS_TEST_OPEN_EXIT");
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     // The whole view is one link in its top half, plain text below.
@@ -332,6 +340,87 @@ void TPageMenuTest::pageScriptStartsNothing()
     QTRY_COMPARE_WITH_TIMEOUT(m_pane->StatusText(), QStringLiteral("The page's download of \"doc.pdf\" was refused"),
                               60000);
     QCOMPARE(desktopOpened(), QStringList());
+}
+
+void TPageMenuTest::webArchiveGoesToDesktopTruthfully_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("desktopExit");
+    QTest::addColumn<QString>("status");
+    const QString handed = QStringLiteral("\"%1\" opened with the desktop's program for its type");
+    const QString none = QStringLiteral("Could not open \"%1\": no program of the desktop opens it");
+    QTest::newRow("mht") << "saved.mht" << QByteArray("0") << handed;
+    QTest::newRow("mhtml") << "saved.mhtml" << QByteArray("0") << handed;
+    QTest::newRow("no program") << "saved.mht" << QByteArray("3") << none;
+}
+
+// The engine shows no web archive from the local scheme, whatever type it is
+// served with: it goes to the desktop, and the status says how that went.
+void TPageMenuTest::webArchiveGoesToDesktopTruthfully()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, desktopExit);
+    QFETCH(QString, status);
+    qputenv("PAGELENS_TEST_OPEN_EXIT", desktopExit);
+    QVERIFY(writeFile(path(name), "From: <Saved by Blink>\r\nSubject: Saved\r\nMIME-Version: 1.0\r\n"
+                                  "Content-Type: multipart/related; type=\"text/html\"; boundary=\"b\"\r\n\r\n"
+                                  "--b\r\nContent-Type: text/html\r\nContent-Location: http://example.invalid/\r\n\r\n"
+                                  "<html><body>archived</body></html>\r\n--b--\r\n"));
+    QVERIFY(m_pane->OpenDocument(path(name)));
+    QTRY_COMPARE_WITH_TIMEOUT(desktopOpened(), QStringList{QUrl::fromLocalFile(path(name)).toString()}, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_pane->StatusText(), status.arg(name), 60000);
+}
+
+void TPageMenuTest::webLinkOpensInDesktopBrowser_data()
+{
+    QTest::addColumn<QString>("href");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("https") << "https://example.invalid/guide?x=1" << true;
+    QTest::newRow("http") << "http://example.invalid/" << true;
+    QTest::newRow("local") << "other.htm" << false;
+    QTest::newRow("mail") << "mailto:someone@example.invalid" << false;
+}
+
+void TPageMenuTest::webLinkOpensInDesktopBrowser()
+{
+    QFETCH(QString, href);
+    QFETCH(bool, offered);
+    QVERIFY(writeFile(path("web.htm"), QStringLiteral("<html><body style=\"margin:0\"><a href=\"%1\" "
+                                                      "style=\"display:block;height:200px\">web</a></body></html>")
+                                           .arg(href)
+                                           .toUtf8()));
+    QVERIFY(open(path("web.htm")));
+    QMenu *menu = menuAt(QPoint(50, 50));
+    QVERIFY(menu);
+    QAction *external = item(menu, QStringLiteral("Open link in the desktop's browser"));
+    QCOMPARE(bool(external), offered);
+    menu->close();
+    if (!offered) {
+        QCOMPARE(desktopOpened(), QStringList());
+        return;
+    }
+    external->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(desktopOpened(), QStringList{href}, 60000);
+    QCOMPARE(m_pane->CurrentAddress(), path("web.htm")); // the viewer stays
+}
+
+void TPageMenuTest::menuPrintsAndSavesPdf()
+{
+    QVERIFY(open(path("page.htm")));
+    QMenu *menu = menuAt(QPoint(300, 300));
+    QVERIFY(menu);
+    QAction *print = item(menu, QStringLiteral("Print..."));
+    QAction *pdf = item(menu, QStringLiteral("Save as PDF..."));
+    QVERIFY(print && print->isEnabled());
+    QVERIFY(pdf && pdf->isEnabled());
+    menu->close();
+    const QString target = path("page as.pdf");
+    answerFileDialog(target);
+    QSignalSpy finished(m_pane->PagePrint(), &TPagePrint::finished);
+    pdf->trigger();
+    QVERIFY(finished.wait(60000));
+    QVERIFY(readFile(target).startsWith("%PDF-"));
+    QCOMPARE(m_pane->StatusText(), QStringLiteral("Saved \"%1\"").arg(target));
 }
 
 QTEST_MAIN(TPageMenuTest)
