@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Dde.h"
+#include "framework/Addresses.h"
+#include "framework/NativeNames.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -162,14 +164,27 @@ QStringList DdeCommandLines(const QString &text)
 
 QString DdeOpenCommand(const QString &file)
 {
-    return QStringLiteral("Open(\"%1\")").arg(file);
+    // Quotes cut the path and only the first line counts; a name that is no
+    // UTF-8 cannot be sent as text. Its URL escapes all of these.
+    const bool plain = !file.contains(QLatin1Char('"')) && !file.contains(QLatin1Char('\r'))
+                       && !file.contains(QLatin1Char('\n')) && !HasForeignBytes(file)
+                       && !file.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
+    return QStringLiteral("Open(\"%1\")").arg(plain ? file : PathToFileUrl(file));
 }
 
 bool DdeCanCarry(const QString &file)
 {
     // The server reads the text up to a zero byte: a path with one would arrive cut.
-    return !file.isEmpty() && !file.contains(QLatin1Char('"')) && !file.contains(QLatin1Char('\r'))
-           && !file.contains(QLatin1Char('\n')) && !file.contains(QChar(0));
+    return !file.isEmpty() && !file.contains(QChar(0));
+}
+
+QString DdeCommandFile(const QString &line)
+{
+    const QString path = OpenCommandPath(line);
+    QString address;
+    if (FileUrlToAddress(path, &address))
+        return address;
+    return path;
 }
 
 QString DdeSocketFolder(QString *error)

@@ -204,7 +204,7 @@ void TMainForm::createLayout()
     VSplitter = new TzSplitter(MainPanel);
     VSplitter->setObjectName(QStringLiteral("VSplitter"));
     VSplitter->setFixedWidth(4);
-    VSplitter->setTopLeftLimit(100);
+    VSplitter->setTopLeftLimit(TMainSettings::MinFileBrowserWidth);
     VSplitter->setBottomRightLimit(100);
     MainPanel->alignLayout()->addWidget(VSplitter, alLeft, 4);
 
@@ -225,7 +225,7 @@ void TMainForm::createLayout()
     HSplitter->setAlign(alBottom);
     HSplitter->setFixedHeight(4);
     HSplitter->setTopLeftLimit(90);
-    HSplitter->setBottomRightLimit(90);
+    HSplitter->setBottomRightLimit(TMainSettings::MinFolderPanelHeight);
     FileLayoutPanel->alignLayout()->addWidget(HSplitter, alBottom, 4);
 
     FilePanelW = new TnfPanel(FileLayoutPanel);
@@ -338,7 +338,8 @@ void TMainForm::createToolbar()
     auto placeBrowserAction = [this](QAction *action, const QString &name, const QString &icon,
                                      const QString &fallback) {
         action->setObjectName(name);
-        action->setIcon(PagelensIcon(icon, fallback));
+        // These four are often disabled: Back must show whether it is available.
+        action->setIcon(WithClearDisabledMode(PagelensIcon(icon, fallback)));
         Toolbar->addAction(action);
         if (QWidget *button = Toolbar->widgetForAction(action)) {
             button->setObjectName(name);
@@ -554,6 +555,10 @@ void TMainForm::OpenStartArgument(const QString &argument)
     QString path, anchor;
     if (argument.isEmpty() || !SplitDocumentAddress(argument, &path, &anchor))
         return;
+    if (!m_sync->viewable(path)) { // the file list beside it, with the reason
+        moveTreeTo(FolderOfPath(path));
+        return;
+    }
     SetFilePanel(false);
     openLocalAddress(argument);
 }
@@ -584,7 +589,7 @@ void TMainForm::locationEditEnter(const QString &text)
     const QString typed = text.trimmed();
     if (typed.isEmpty())
         return;
-    if (!openLocalAddress(LocalAddress(typed, DirListBox->Directory()))) {
+    if (!openLocalAddress(TypedLocalAddress(typed, DirListBox->Directory()))) {
         m_browser->ShowStatusMessage(QStringLiteral("Cannot find the file \"%1\"").arg(typed));
         m_location->Edit()->selectAll();
         return;
@@ -597,10 +602,12 @@ void TMainForm::HandleDdeCommand(const QStringList &lines)
 {
     if (lines.isEmpty() || !lines.first().startsWith(QLatin1String("Open")))
         return;
-    const QString path = OpenCommandPath(lines.first());
+    const QString path = DdeCommandFile(lines.first());
     if (!IsExistingFile(path))
         return;
-    if (OpenDocument(path))
+    if (!m_sync->viewable(path)) // says why in the status bar; the file list shows it
+        moveTreeTo(FolderOfPath(path));
+    else if (OpenDocument(path))
         moveTreeTo(FolderOfPath(path));
     // The user opened a file from elsewhere: bring the window to the front.
     if (isMinimized())

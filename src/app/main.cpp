@@ -2,6 +2,7 @@
 #include "app/Main.h"
 #include "app/Common.h"
 #include "app/Dde.h"
+#include "framework/NativeNames.h"
 #include "web/Wb2.h"
 
 #include <QApplication>
@@ -46,6 +47,35 @@ bool asksForHelpOrVersion(int argc, char **argv)
     return false;
 }
 
+// Whether the command line is one this program takes, judged without an
+// application object: a wrong one gets its usage error even with no display.
+bool commandLineIsValid(int argc, char **argv, const TCommandLineOptions &options)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    QCommandLineParser parser;
+    describe(parser, options);
+    return parser.parse(arguments);
+}
+
+// The positional arguments as the system gave them: a name that is no UTF-8
+// keeps its bytes (QCoreApplication::arguments() would turn them into U+FFFD
+// and name another file). argv has lost Qt's own options by now.
+QStringList positionalArguments(int argc, char **argv)
+{
+    QStringList result;
+    bool onlyFiles = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (!onlyFiles && argument == "--")
+            onlyFiles = true;
+        else if (onlyFiles || !argument.startsWith('-') || argument == "-")
+            result.append(NameFromNative(argument));
+    }
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -55,13 +85,13 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("pagelens"));
 
     const TCommandLineOptions options;
-    if (asksForHelpOrVersion(argc, argv)) {
+    if (asksForHelpOrVersion(argc, argv) || !commandLineIsValid(argc, argv, options)) {
         // Printed before any window system is touched: they work without a
-        // display (ssh, help2man, packaging).
+        // display (ssh, help2man, packaging, a mistyped option).
         QCoreApplication core(argc, argv);
         QCommandLineParser parser;
         describe(parser, options);
-        parser.process(core); // prints and exits
+        parser.process(core); // prints and exits, 1 on a usage error
         return 0;
     }
 
@@ -71,15 +101,16 @@ int main(int argc, char *argv[])
     describe(parser, options);
     parser.process(app);
     const QString startFolder = QDir::currentPath();
-    QString startArgument = LocalAddress(parser.positionalArguments().value(0), startFolder);
+    const QStringList files = positionalArguments(argc, argv);
+    QString startArgument = LocalAddress(files.value(0), startFolder);
 
     // The file manager's role: hand the file to a running instance, newest
     // first. The lock is held until this instance listens, so files opened
     // together reach one window.
     std::unique_ptr<TDdeStartupLock> lock;
-    if (parser.isSet(options.dde) && !parser.positionalArguments().isEmpty()) {
+    if (parser.isSet(options.dde) && !files.isEmpty()) {
         lock = std::make_unique<TDdeStartupLock>();
-        const QString file = LocalAddress(parser.positionalArguments().first(), startFolder);
+        const QString file = LocalAddress(files.first(), startFolder);
         if (DdeCanCarry(file)
             && TDdeClient::sendExecute(QStringLiteral("Pagelens"), QStringLiteral("Pagelens"), DdeOpenCommand(file)))
             return 0;

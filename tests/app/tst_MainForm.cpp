@@ -31,6 +31,7 @@ private Q_SLOTS:
     void imagePanelUntilFirstDocument();
     void captionAndCommandsAfterLoad();
     void firstDocumentKeepsKeyboardFocus();
+    void disabledButtonsLookDisabled();
     void filePanelRestoresWidth();
     void controlsHaveAccessibleNames();
     void focusChain_data();
@@ -271,6 +272,36 @@ void TMainFormTest::captionAndCommandsAfterLoad()
     QVERIFY(f->child<QToolButton>("BackBtn")->isEnabled());
     QVERIFY(!f->child<QToolButton>("ForwardBtn")->isEnabled());
     QVERIFY(f->child<QToolButton>("RefreshBtn")->isEnabled());
+}
+
+// A disabled Back must be told from an enabled one at a glance: its icon
+// grey and faint, not the style's barely lighter copy.
+void TMainFormTest::disabledButtonsLookDisabled()
+{
+    f->writeSettings(QString());
+    QVERIFY(f->create());
+    for (const char *name : {"BackBtn", "ForwardBtn", "RefreshBtn", "FontSizeBtn"}) {
+        auto *button = f->child<QToolButton>(name);
+        QVERIFY2(!button->isEnabled(), name);
+        const QIcon icon = button->icon();
+        const QSize size = button->iconSize();
+        const QImage normal = icon.pixmap(size, QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage disabled = icon.pixmap(size, QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(disabled.size(), normal.size());
+        qint64 normalAlpha = 0, disabledAlpha = 0;
+        bool grey = true;
+        for (int y = 0; y < normal.height(); ++y)
+            for (int x = 0; x < normal.width(); ++x) {
+                normalAlpha += qAlpha(normal.pixel(x, y));
+                const QRgb p = disabled.pixel(x, y);
+                disabledAlpha += qAlpha(p);
+                if (qAlpha(p) > 0 && (qAbs(qRed(p) - qGreen(p)) > 8 || qAbs(qGreen(p) - qBlue(p)) > 8))
+                    grey = false;
+            }
+        QVERIFY2(normalAlpha > 0, name);
+        QVERIFY2(disabledAlpha * 2 <= normalAlpha, name);
+        QVERIFY2(grey, name);
+    }
 }
 
 void TMainFormTest::firstDocumentKeepsKeyboardFocus()
