@@ -3,14 +3,20 @@
 // (needs-display).
 #include "tst_MainFormFixture.h"
 
+#include "app/Dde.h"
 #include "controls/zSplit.h"
 #include "framework/DockToolbar.h"
+#include "framework/NativeNames.h"
 
 #include <QAccessible>
 #include <QAction>
 #include <QFrame>
+#include <QLabel>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace fixture;
 
@@ -32,6 +38,8 @@ private Q_SLOTS:
     void captionAndCommandsAfterLoad();
     void firstDocumentKeepsKeyboardFocus();
     void disabledButtonsLookDisabled();
+    void nameThatIsNoUtf8SaysWhy_data();
+    void nameThatIsNoUtf8SaysWhy();
     void filePanelRestoresWidth();
     void controlsHaveAccessibleNames();
     void focusChain_data();
@@ -302,6 +310,36 @@ void TMainFormTest::disabledButtonsLookDisabled()
         QVERIFY2(disabledAlpha * 2 <= normalAlpha, name);
         QVERIFY2(grey, name);
     }
+}
+
+// A file whose name is no UTF-8 cannot be given to the viewer (an address is
+// text); started on or handed over, it is shown in the file list with the reason.
+void TMainFormTest::nameThatIsNoUtf8SaysWhy_data()
+{
+    QTest::addColumn<bool>("handOver");
+    QTest::newRow("start argument") << false;
+    QTest::newRow("hand-over") << true;
+}
+
+void TMainFormTest::nameThatIsNoUtf8SaysWhy()
+{
+    QFETCH(bool, handOver);
+    const QByteArray raw = QFile::encodeName(f->other) + "/caf\xe9.htm";
+    const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    const QString file = NameFromNative(raw);
+    f->writeSettings(QString());
+    QVERIFY(f->create());
+    QVERIFY(f->form->DirList()->Directory() != f->other);
+    if (handOver)
+        f->form->HandleDdeCommand({DdeOpenCommand(file)});
+    else
+        f->form->OpenStartArgument(file);
+    QTRY_COMPARE(f->form->DirList()->Directory(), f->other);
+    QVERIFY(f->form->FilePanel());
+    const QString status = f->child<QLabel>("StatusBar")->text();
+    QVERIFY2(status.contains(QStringLiteral("not valid UTF-8")), qPrintable(status));
 }
 
 void TMainFormTest::firstDocumentKeepsKeyboardFocus()
