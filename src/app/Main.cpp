@@ -639,6 +639,7 @@ void TMainForm::WebBrowserNavigateComplete(const QString &address)
         setTabOrder(BmListBox, proxy);
     }
     m_sync->WebBrowserNavigateComplete(address);
+    m_location->Follow(CurrentAddress()); // Enter must not reopen the page left
     if (!m_pendingFind.isEmpty()) {
         m_browser->FindText(m_pendingFind); // F3 goes on with it
         m_pendingFind.clear();

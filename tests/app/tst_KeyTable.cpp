@@ -31,6 +31,8 @@ private Q_SLOTS:
     void escapeEndsWhatIsOpenFirst_data();
     void escapeEndsWhatIsOpenFirst();
     void altArrowsFollowHistory();
+    void locationFieldFollows_data();
+    void locationFieldFollows();
     void altArrowsPassWithoutHistory();
     void copy_data();
     void copy();
@@ -185,6 +187,45 @@ void TKeyTableTest::altArrowsFollowHistory()
     QVERIFY(!MainFormFixture::pressReaches(Qt::Key_Right, Qt::AltModifier));
     QVERIFY(done.wait(10000));
     QCOMPARE(f->form->CurrentAddress(), f->doc(QStringLiteral("b.htm")));
+}
+
+// The open location field shows the document that is shown: after Back or a
+// hand-over, Enter opens that one, not the page left. Typed text stays.
+void TKeyTableTest::locationFieldFollows_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("Back") << "back" << false;
+    QTest::newRow("hand-over") << "hand-over" << false;
+    QTest::newRow("Back after typing") << "back" << true;
+}
+
+void TKeyTableTest::locationFieldFollows()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, typed);
+    start();
+    QVERIFY(openA());
+    QVERIFY(f->open(f->doc(QStringLiteral("b.htm"))));
+    f->form->showLocation();
+    QTRY_VERIFY(f->form->editingText());
+    auto *edit = f->child<QLineEdit>("LocationEdit");
+    QCOMPARE(edit->text(), f->doc(QStringLiteral("b.htm")));
+    if (typed)
+        QTest::keyClicks(edit, QStringLiteral("/typed.htm"));
+    const QString before = edit->text();
+    const QString next = how == "back" ? f->doc(QStringLiteral("a.htm")) : f->other + QStringLiteral("/c.htm");
+    QSignalSpy done(f->form->browser(), &TBrowserPane::navigateCompleted);
+    if (how == "back")
+        f->form->browser()->BackAction()->trigger();
+    else
+        f->form->HandleDdeCommand({QStringLiteral("Open(\"%1\")").arg(next)});
+    QVERIFY(done.wait(10000));
+    QCOMPARE(f->form->CurrentAddress(), next);
+    QVERIFY(f->form->locationBar()->isVisible());
+    QCOMPARE(edit->text(), typed ? before : next);
+    if (!typed)
+        QCOMPARE(edit->selectedText(), next); // ready to be copied or typed over
 }
 
 void TKeyTableTest::altArrowsPassWithoutHistory()
