@@ -2,6 +2,7 @@
 #include "app/Main.h"
 #include "app/Common.h"
 #include "app/Dde.h"
+#include "app/HandOver.h"
 #include "framework/NativeNames.h"
 #include "web/Wb2.h"
 
@@ -9,8 +10,6 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QMessageBox>
-#include <QPointer>
-#include <QWindow>
 
 #include <memory>
 
@@ -128,23 +127,9 @@ int main(int argc, char *argv[])
     mainForm.OpenStartArgument(startArgument);
     mainForm.show();
 
-    // The active form is the program's window that was active last; it stays
-    // so while other programs are in front. The browser's own windows (its
-    // Find dialog) belong to the main window, which stays the active form.
-    QPointer<QWidget> activeForm = &mainForm;
-    QObject::connect(&app, &QGuiApplication::focusWindowChanged, &app, [&activeForm, &mainForm](QWindow *window) {
-        if (!window)
-            return;
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (widget->windowHandle() == window)
-                activeForm = mainForm.IsPartOfMainWindow(widget) ? &mainForm : widget;
-    });
-
+    THandOver handOver(&mainForm);
     TDdeServer server;
-    server.setHandler([&mainForm, &activeForm](const QStringList &lines) {
-        if (activeForm == &mainForm)
-            mainForm.HandleDdeCommand(lines);
-    });
+    server.setHandler([&handOver](const QStringList &lines) { handOver.Deliver(lines); });
     QString error;
     if (!server.start(QCoreApplication::applicationFilePath(), &error))
         qWarning("Pagelens: no request channel: %s", qPrintable(error));
