@@ -59,6 +59,7 @@ private:
     QPointer<TzDirListBox> m_dirList;
     QPointer<TBrowserPane> m_browser;
     TRxFolderMonitor *m_monitor;
+    TRxFolderMonitor *m_targetMonitor; // the folder a linked document's file is in
     bool m_sync = false;
     bool m_enableMonitor = false;
     bool m_suppressOpen = false;
