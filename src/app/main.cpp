@@ -19,6 +19,8 @@ struct TCommandLineOptions
 {
     QCommandLineOption dde{QStringLiteral("dde"),
                            QStringLiteral("Hand the file to a running Pagelens, else open it here.")};
+    QCommandLineOption fileBrowser{QStringLiteral("file-browser"),
+                                   QStringLiteral("Show the file browser beside the start file.")};
 };
 
 void describe(QCommandLineParser &parser, const TCommandLineOptions &options)
@@ -28,6 +30,7 @@ void describe(QCommandLineParser &parser, const TCommandLineOptions &options)
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(options.dde);
+    parser.addOption(options.fileBrowser);
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The file to show, optionally with #anchor."),
                                  QStringLiteral("[file[#anchor]]"));
 }
@@ -125,6 +128,8 @@ int main(int argc, char *argv[])
     if (startArgument.isEmpty())
         startArgument = LocalAddress(mainForm.Settings().autoLoad, startFolder);
     mainForm.OpenStartArgument(startArgument);
+    if (parser.isSet(options.fileBrowser)) // a first look at the program (make run)
+        mainForm.SetFilePanel(true);
     mainForm.show();
 
     THandOver handOver(&mainForm);
