@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "options/Options.h"
 
+#include "options/PageTabsAccessible.h"
 #include "options/ProgData.h"
 
 #include <QCheckBox>
@@ -66,6 +67,7 @@ TOptionsForm::TOptionsForm(const TOptionsData &data, int page, QWidget *parent, 
 {
     setObjectName(QStringLiteral("OptionsForm"));
     setWindowTitle(QStringLiteral("Options"));
+    InstallPageTabsAccessible(); // the tabs say which page is shown
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     PageControl->setAccessibleName(QStringLiteral("Options pages"));
