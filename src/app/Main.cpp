@@ -670,7 +670,13 @@ bool TMainForm::isBrowser(const QWidget *widget) const
 bool TMainForm::editingText() const
 {
     const QWidget *focus = QApplication::focusWidget();
-    return focus && qobject_cast<const QLineEdit *>(focus) && focus->window() == this;
+    if (!focus || focus->window() != this)
+        return false;
+    if (qobject_cast<const QLineEdit *>(focus))
+        return true;
+    // A text field of the page (input, textarea, contenteditable): the engine
+    // enables input methods on its view exactly while one has the focus.
+    return isBrowser(focus) && focus->inputMethodQuery(Qt::ImEnabled).toBool();
 }
 
 // --- File browser ----------------------------------------------------------
