@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -391,10 +392,16 @@ void TOptionsForm::accept()
     TRegAssoc assoc;
     const auto &groups = TRegAssoc::FileTypeGroups();
     m_data.AssociationsChanged = false;
+    bool refused = false;
     for (int i = 0; i < groups.size(); ++i) {
         const bool on = FileTypesLB->item(i)->checkState() == Qt::Checked;
         if (on == m_initialAssoc.value(i))
             continue;
+        if (on && !TRegAssoc::CanBeStarted(m_executable)) {
+            // Written, it would look associated and open nothing.
+            refused = true;
+            continue;
+        }
         if (on)
             assoc.RegisterGroup(groups[i], m_executable);
         else
@@ -403,6 +410,8 @@ void TOptionsForm::accept()
     }
     if (m_data.AssociationsChanged)
         assoc.NotifyAssocChanged();
+    if (refused)
+        QMessageBox::warning(this, windowTitle(), TRegAssoc::NotStartableMessage(m_executable));
 
     m_data.Programs.clear();
     for (int i = 0; i < ProgramsListView->topLevelItemCount(); ++i) {
