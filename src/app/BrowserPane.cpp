@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/BrowserPane.h"
 
+#include "framework/NativeNames.h"
+
 #include "app/Common.h"
 #include "web/PageDownloads.h"
 #include "web/PageFind.h"
@@ -140,7 +142,8 @@ QString TBrowserPane::Caption() const
 {
     if (m_documentTitle.isEmpty())
         return ApplicationTitle();
-    return QStringLiteral("%1 - %2").arg(m_documentTitle, ApplicationTitle());
+    // A title made of a file name may hold a newline or a kept byte.
+    return QStringLiteral("%1 - %2").arg(VisibleName(m_documentTitle), ApplicationTitle());
 }
 
 int TBrowserPane::GetZoom() const

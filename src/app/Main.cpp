@@ -421,12 +421,15 @@ void TMainForm::FormCreate()
     m_applyingSettings = true;
     m_browser->SetApplyingSettings(true);
     loadMainSettings(ini);
-    if (ini.FileExists()) {
-        TFileListSettings list;
+    // Without a settings file the defaults go through the same setters, so the
+    // menu's check marks match the list from the first start.
+    TFileListSettings list;
+    if (ini.FileExists())
         list.Load(ini);
-        SetSortBy(list.SortBy);
-        FileList->SetInvertSort(list.InvertSort);
-        SetDetails(list.Details);
+    SetSortBy(list.SortBy);
+    FileList->SetInvertSort(list.InvertSort);
+    SetDetails(list.Details);
+    if (ini.FileExists()) {
         FileList->LoadColumnWidths(ini, QStringLiteral("ColWidths"));
         m_bookmarks->LoadBookmarks(ini);
     }
@@ -464,28 +467,22 @@ void TMainForm::loadMainSettings(const TIniFile &ini)
     SetFilePanel(true);
 }
 
-void TMainForm::saveStep(const std::function<void(TIniFile &)> &write)
-{
-    TIniFile ini(m_settingsPath);
-    if (!ini.ReadError().isEmpty()) {
-        // Never replace what could not be read: its keys would be lost.
-        showError(QStringLiteral("Unable to write to %1").arg(ini.FileName()));
-        return;
-    }
-    write(ini);
-    QString error;
-    if (!ini.UpdateFile(&error))
-        showError(error);
-}
-
 void TMainForm::FormDestroy()
 {
     if (m_saved)
         return;
     m_saved = true;
     const TSettingsLock lock(m_settingsPath);
-    saveStep([this](TIniFile &ini) { m_bookmarks->SaveBookmarks(ini); });
-    saveStep([this](TIniFile &ini) {
+    // The save steps write into one read of the file, which is replaced once:
+    // a kill between separate replacements left sections of two runs side by side.
+    TIniFile ini(m_settingsPath);
+    if (!ini.ReadError().isEmpty()) {
+        // Never replace what could not be read: its keys would be lost.
+        showError(QStringLiteral("Unable to write to %1").arg(ini.FileName()));
+        return;
+    }
+    m_bookmarks->SaveBookmarks(ini);
+    {
         TFileListSettings list;
         list.Mask = m_settings.mask;
         list.SortBy = TqColumn(m_sortBy);
@@ -494,8 +491,8 @@ void TMainForm::FormDestroy()
         list.ShowHS = m_settings.showHS;
         list.Save(ini);
         FileList->SaveColumnWidths(ini, QStringLiteral("ColWidths"));
-    });
-    saveStep([this](TIniFile &ini) {
+    }
+    {
         TMainSettings s = m_settings;
         // The layout's extents are the panels' sizes, also while the panel is hidden.
         s.wDiv = MainPanel->alignLayout()->extent(FileLayoutPanel);
@@ -512,8 +509,11 @@ void TMainForm::FormDestroy()
             showError(error);
         s.save(ini);
         m_searchForm->save(ini);
-    });
-    saveStep([this](TIniFile &ini) { WindowPlacement::Save(this, ini, QStringLiteral("TMainForm")); });
+    }
+    WindowPlacement::Save(this, ini, QStringLiteral("TMainForm"));
+    QString error;
+    if (!ini.UpdateFile(&error))
+        showError(error);
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)

@@ -192,6 +192,8 @@ public:
                 data->SizeLow = uint32_t(size);
             }
             data->LastWriteTime = UnixToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+            data->Device = uint64_t(st.st_dev);
+            data->Inode = uint64_t(st.st_ino);
         }
         return data;
     }
@@ -233,6 +235,11 @@ void countEntry(const TFolderScanOptions &options)
 void SetFolderReadProbe(TFolderReadProbe p)
 {
     readProbe.store(p);
+}
+
+void CallFolderReadProbe(const QByteArray &folder, const char *name)
+{
+    probe(folder, name);
 }
 
 TFolderScanResult ReadFolder(const QString &folder, const TFolderScanOptions &options, const TRecordSink &sink)

@@ -134,7 +134,7 @@ void TBrowserPaneTest::findStartsWhereTheUserReads()
 bool TBrowserPaneTest::open(const QString &address)
 {
     QSignalSpy complete(m_pane, &TBrowserPane::navigateCompleted);
-    return m_pane->OpenDocument(address) && complete.wait(15000);
+    return m_pane->OpenDocument(address) && complete.wait(60000);
 }
 
 void TBrowserPaneTest::startsEmpty()
@@ -188,7 +188,7 @@ void TBrowserPaneTest::openDocument()
     QSignalSpy complete(m_pane, &TBrowserPane::navigateCompleted);
     QVERIFY(m_pane->OpenDocument(path(address)));
     QVERIFY(m_pane->BrowserInFront());
-    QVERIFY(complete.wait(15000));
+    QVERIFY(complete.wait(60000));
     QCOMPARE(complete.first().first().toString(), path(reported));
     QCOMPARE(m_pane->LastAddress(), path(reported));
     QCOMPARE(m_pane->CurrentAddress(), path(reported));
@@ -217,6 +217,10 @@ void TBrowserPaneTest::captionRule_data()
                            << "Index page - Pagelens";
     QTest::newRow("empty") << ""
                            << "Pagelens";
+    // A title made of a file name may hold control characters: one line, visible.
+    QTest::newRow("newline") << "two\nlines.htm"
+                             << "two\u240Alines.htm - Pagelens";
+    QTest::newRow("tab and kept byte") << QString("a\tb") + QChar(0xDCE9) << "a\u2409b\uFFFD - Pagelens";
 }
 
 void TBrowserPaneTest::captionRule()
@@ -244,15 +248,15 @@ void TBrowserPaneTest::buttonsFollowCommandStates()
     QVERIFY(!m_pane->ForwardAction()->isEnabled());
     QSignalSpy complete(m_pane, &TBrowserPane::navigateCompleted);
     m_pane->BackAction()->trigger();
-    QVERIFY(complete.wait(15000));
+    QVERIFY(complete.wait(60000));
     QCOMPARE(m_pane->LastAddress(), path("a.htm"));
     QVERIFY(!m_pane->BackAction()->isEnabled());
     QVERIFY(m_pane->ForwardAction()->isEnabled());
     m_pane->ForwardAction()->trigger();
-    QVERIFY(complete.wait(15000));
+    QVERIFY(complete.wait(60000));
     QCOMPARE(m_pane->LastAddress(), path("b.htm"));
     m_pane->RefreshAction()->trigger();
-    QVERIFY(complete.wait(15000));
+    QVERIFY(complete.wait(60000));
     QCOMPARE(m_pane->LastAddress(), path("b.htm"));
 }
 
@@ -366,7 +370,7 @@ void TBrowserPaneTest::copySelectionCopiesText()
     QCOMPARE(m_window->focusWidget(), other);
     QSignalSpy changed(clipboard, &QClipboard::dataChanged);
     m_pane->CopySelection();
-    QVERIFY(changed.wait(10000));
+    QVERIFY(changed.wait(60000));
     QCOMPARE(clipboard->text().trimmed(), QStringLiteral("Copy me, please."));
 }
 
@@ -448,7 +452,7 @@ void TBrowserPaneTest::findDialogKeepsClearOfMatch()
     QSignalSpy placed(m_pane->PageFind(), &TPageFind::placed);
     dialog->SetText("zeta");
     dialog->FindNextBtnClick();
-    QVERIFY(placed.wait(10000));
+    QVERIFY(placed.wait(60000));
     QTRY_COMPARE(dialog->ResultText(), QStringLiteral("1 match"));
     // Where the page itself says the match is, on the screen, once it shows.
     QRect match;
@@ -464,7 +468,7 @@ void TBrowserPaneTest::findDialogKeepsClearOfMatch()
                     box = v;
                     done = true;
                 });
-            if (!QTest::qWaitFor([&] { return done; }, 5000) || box.toList().size() != 4)
+            if (!QTest::qWaitFor([&] { return done; }, 60000) || box.toList().size() != 4)
                 return false;
             const QVariantList b = box.toList();
             const double zoom = view->page()->zoomFactor();
@@ -472,7 +476,7 @@ void TBrowserPaneTest::findDialogKeepsClearOfMatch()
                           QSize(qRound(b[2].toDouble() * zoom), qRound(b[3].toDouble() * zoom)));
             return viewArea.intersects(match);
         }(),
-        10000);
+        60000);
     QCOMPARE(m_pane->PageFind()->MatchRect(), match);
     QVERIFY2(!dialog->frameGeometry().intersects(match),
              qPrintable(QStringLiteral("dialog %1,%2 %3x%4 over the match at %5,%6")

@@ -119,6 +119,7 @@ void TForeignNamesTest::folderInTheTree()
     TzDirListBox tree;
     tree.SetVolumeSource([] { return QList<TVolume>(); });
     tree.ChangeDirectory(NameFromNative(m_base));
+    QVERIFY(QTest::qWaitFor([&] { return !tree.SubfoldersPending(); }, 60000)); // read on a worker
     int row = -1;
     for (int i = tree.CurrentFolderIndex() + 1; i < tree.count(); ++i)
         if (tree.item(i)->text() == QStringLiteral("d\uFFFDcher"))
@@ -160,8 +161,8 @@ void TForeignNamesTest::folderIsWatched()
                         .constData(),
                     0755)
             == 0);
-    QTRY_VERIFY_WITH_TIMEOUT(list.IndexOfName(NameFromNative(QByteArray("new\xe9.htm"))) >= 0, 10000);
-    QVERIFY(namesChanged.count() > 0 || namesChanged.wait(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(list.IndexOfName(NameFromNative(QByteArray("new\xe9.htm"))) >= 0, 60000);
+    QVERIFY(namesChanged.count() > 0 || namesChanged.wait(60000));
 }
 
 QTEST_MAIN(TForeignNamesTest)

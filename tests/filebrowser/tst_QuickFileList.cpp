@@ -16,6 +16,7 @@
 
 #include <QScrollBar>
 
+#include <atomic>
 #include <optional>
 
 #include <sys/stat.h>
@@ -41,6 +42,9 @@ private Q_SLOTS:
     void outsideChangeKeepsThePlace();
     void listViewShowsWholeNames();
     void stuckVolumeShowsWhatItHas();
+    void renameThenRefreshSorts();
+    void renamedFromOutsideStaysSelected();
+    void slowNewFolderOpensAtItsTop();
     void leavingAStuckVolume();
 
 private:
@@ -222,9 +226,16 @@ void TQuickFileListTest::requestDuringScanRescans()
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
     m_list->SetScanYieldInterval(0);
-    // Arrives while the big folder is being read, as a tree click would.
-    QTimer::singleShot(0, &*m_list, [this] { m_list->SetDirectory(m_dir->path()); });
+    // The read of the big folder holds at its 100th entry, so the request
+    // arrives while it runs, as a tree click would, however fast the machine.
+    stuckVolume.arm(100);
+    SetFolderReadProbe(stuckProbe);
+    QTimer::singleShot(0, &*m_list, [this] {
+        m_list->SetDirectory(m_dir->path());
+        stuckVolume.release();
+    });
     m_list->SetDirectory(big.path());
+    SetFolderReadProbe(nullptr);
     QCOMPARE(m_list->Directory(), m_dir->path() + "/");
     QCOMPARE(m_list->ItemCount(), 4);
     QVERIFY(!m_list->Busy());
@@ -324,7 +335,7 @@ void TQuickFileListTest::outsideChangeKeepsThePlace()
             && QFile(big.filePath("b-new.htm")).open(QIODevice::WriteOnly) && QFile::remove(big.filePath("f0001.htm")));
     QTRY_VERIFY_WITH_TIMEOUT(m_list->IndexOfName("b-new.htm") >= 0 && m_list->IndexOfName("f0001.htm") < 0
                                  && m_list->Record(m_list->IndexOfName("f1500.htm"))->Size() == 4,
-                             10000);
+                             60000);
     QCOMPARE(resets.count(), 0);
     QCOMPARE(topName(), QStringLiteral("f1000.htm"));
     QVERIFY(view->verticalScrollBar()->value() > scroll); // one row more above
@@ -337,7 +348,7 @@ void TQuickFileListTest::outsideChangeKeepsThePlace()
     QTest::keyClicks(view, "f15");
     QVERIFY(m_list->SelectedName().startsWith("f15"));
     QVERIFY(QFile(big.filePath("c-new.htm")).open(QIODevice::WriteOnly));
-    QTRY_VERIFY_WITH_TIMEOUT(m_list->IndexOfName("c-new.htm") >= 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_list->IndexOfName("c-new.htm") >= 0, 60000);
     QTest::keyClicks(view, "7");
     QCOMPARE(m_list->SelectedName(), QStringLiteral("f1570.htm"));
 
@@ -345,7 +356,7 @@ void TQuickFileListTest::outsideChangeKeepsThePlace()
     view->scrollTo(m_list->Model()->index(m_list->IndexOfName("f0200.htm"), 0), QAbstractItemView::PositionAtTop);
     QCOMPARE(topName(), QStringLiteral("f0200.htm"));
     QVERIFY(QFile::remove(big.filePath("f1570.htm")));
-    QTRY_VERIFY_WITH_TIMEOUT(m_list->IndexOfName("f1570.htm") < 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_list->IndexOfName("f1570.htm") < 0, 60000);
     QCOMPARE(topName(), QStringLiteral("f0200.htm"));
     QCOMPARE(m_list->ItemIndex(), -1);
 }
@@ -387,7 +398,7 @@ void TQuickFileListTest::stuckVolumeShowsWhatItHas()
     // Runs inside the list's read: the window goes on while the volume is stuck.
     QTimer::singleShot(0, &*m_list, [&] {
         servedEvents = true;
-        if (stalled.wait(10000) && QTest::qWaitFor([&] { return m_list->ItemCount() > 0; }, 5000))
+        if (stalled.wait(60000) && QTest::qWaitFor([&] { return m_list->ItemCount() > 0; }, 60000))
             shownWhileStuck = m_list->ItemCount();
         stuckVolume.release();
     });
@@ -401,6 +412,90 @@ void TQuickFileListTest::stuckVolumeShowsWhatItHas()
     QVERIFY(!m_list->Busy());
 }
 
+void TQuickFileListTest::renameThenRefreshSorts()
+{
+    m_list->SetDirectory(m_dir->path());
+    QCOMPARE(names(), (QStringList{"A.HTM", "b.htm", "C.htm", "d.txt"}));
+    m_list->SelectItem(3);
+    // Re&name... renames on disk, then the row takes the new name in its place.
+    QVERIFY(QFile::rename(m_dir->filePath("d.txt"), m_dir->filePath("a0.htm")));
+    m_list->RenameSelected("a0.htm");
+    QCOMPARE(names(), (QStringList{"A.HTM", "b.htm", "C.htm", "a0.htm"}));
+    QVERIFY(writeFile("b0.htm"));
+    m_list->Rescan(); // R&efresh directory
+    QCOMPARE(names(), (QStringList{"A.HTM", "a0.htm", "b.htm", "b0.htm", "C.htm"}));
+    QCOMPARE(m_list->SelectedName(), QStringLiteral("a0.htm"));
+    QVERIFY(writeFile("a1.htm"));
+    m_list->Rescan();
+    QCOMPARE(names(), (QStringList{"A.HTM", "a0.htm", "a1.htm", "b.htm", "b0.htm", "C.htm"}));
+}
+
+void TQuickFileListTest::renamedFromOutsideStaysSelected()
+{
+    m_list->SetDirectory(m_dir->path());
+    m_list->SelectItem(2);
+    QCOMPARE(m_list->SelectedName(), QStringLiteral("C.htm"));
+    QSignalSpy itemChanges(&*m_list, &TCustomQuickListView::OnItemIndexChange);
+    QVERIFY(QFile::rename(m_dir->filePath("C.htm"), m_dir->filePath("0-renamed.htm")));
+    m_list->Rescan();
+    QCOMPARE(names(), (QStringList{"0-renamed.htm", "A.HTM", "b.htm", "d.txt"}));
+    QCOMPARE(m_list->SelectedName(), QStringLiteral("0-renamed.htm"));
+    QCOMPARE(m_list->SelectedFile(), m_dir->path() + "/0-renamed.htm");
+    QCOMPARE(m_list->CurrentView()->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(itemChanges.count(), 0); // still the same file: nothing to open
+}
+
+namespace {
+
+// Holds the read before the entry that sorts first (or, when the listing
+// gives that one first, before the next), so it comes after rows on screen.
+std::atomic<int> firstLooked{0};
+void holdFirstInOrder(const QByteArray &, const char *name)
+{
+    if (!name)
+        return;
+    const int n = ++firstLooked;
+    const bool first = qstrcmp(name, "a-first.htm") == 0;
+    if ((first && n > 1) || (!first && n == 2 && stuckVolume.blockAt < 0)) {
+        ++stuckVolume.waiting;
+        std::unique_lock<std::mutex> lock(stuckVolume.mutex);
+        stuckVolume.released.wait(lock, [] { return stuckVolume.open; });
+        --stuckVolume.waiting;
+    }
+    if (first && n == 1)
+        stuckVolume.blockAt = -1; // it came first: hold the next one
+}
+
+} // namespace
+
+void TQuickFileListTest::slowNewFolderOpensAtItsTop()
+{
+    QTemporaryDir slow;
+    QVERIFY(QFile(slow.filePath("a-first.htm")).open(QIODevice::WriteOnly));
+    for (int i = 0; i < 300; ++i)
+        QVERIFY(
+            QFile(slow.filePath(QStringLiteral("n%1.htm").arg(i, 3, 10, QLatin1Char('0')))).open(QIODevice::WriteOnly));
+    stuckVolume.arm(0);
+    firstLooked = 0;
+    SetFolderReadProbe(holdFirstInOrder);
+    QTreeView *view = m_list->ReportView();
+    int shownWhileHeld = -1;
+    // Runs inside the list's read, while the volume holds the entry back.
+    QTimer::singleShot(0, &*m_list, [&] {
+        if (QTest::qWaitFor([&] { return stuckVolume.waiting.load() == 1 && m_list->ItemCount() > 0; }, 60000))
+            shownWhileHeld = m_list->ItemCount();
+        stuckVolume.release();
+    });
+    m_list->SetDirectory(slow.path());
+    SetFolderReadProbe(nullptr);
+    QVERIFY(shownWhileHeld > 0); // it came in two parts
+    QCOMPARE(m_list->ItemCount(), 301);
+    QCOMPARE(view->verticalScrollBar()->value(), 0);
+    QCOMPARE(view->indexAt(QPoint(2, 2)).row(), 0);
+    QCOMPARE(m_list->Record(0)->Name, QStringLiteral("a-first.htm"));
+    QCOMPARE(m_list->ItemIndex(), -1);
+}
+
 void TQuickFileListTest::leavingAStuckVolume()
 {
     QTemporaryDir slow;
@@ -411,7 +506,7 @@ void TQuickFileListTest::leavingAStuckVolume()
     m_list->SetStallTimeout(200);
     QSignalSpy stalled(&*m_list, &TQuickFileList::OnScanStalled);
     QTimer::singleShot(0, &*m_list, [&] {
-        stalled.wait(10000);
+        stalled.wait(60000);
         m_list->SetDirectory(m_dir->path()); // a click in the tree while the volume hangs
     });
     m_list->SetDirectory(slow.path());

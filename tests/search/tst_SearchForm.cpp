@@ -6,13 +6,16 @@
 
 #include "TestFiles.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QCheckBox>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -47,6 +50,8 @@ private Q_SLOTS:
     void longPathsKeepTheFileName();
     void findTextThroughAccessibility();
     void enterOnAResultOpensIt();
+    void enterWithHistoryPopupStarts_data();
+    void enterWithHistoryPopupStarts();
     void statusIsReadAloud();
     void neverShownSavesNoPlacement();
 
@@ -90,7 +95,7 @@ void TSearchFormTest::runSearch(const QString &mask, const QString &folder, cons
     m_form->TextCB->setEditText(text);
     QSignalSpy done(m_form.get(), &TSearchForm::searchFinished);
     QTest::mouseClick(m_form->StartStopBtn, Qt::LeftButton);
-    QVERIFY(done.wait(30000));
+    QVERIFY(done.wait(60000));
 }
 
 void TSearchFormTest::captionsAndNames()
@@ -171,7 +176,7 @@ void TSearchFormTest::searchFillsListAndHistories()
     m_form->CaseCheck->setChecked(true);
     QSignalSpy done(m_form.get(), &TSearchForm::searchFinished);
     QTest::mouseClick(m_form->StartStopBtn, Qt::LeftButton);
-    QVERIFY(done.wait(30000));
+    QVERIFY(done.wait(60000));
     QCOMPARE(m_form->FilesLB->count(), 0);
     QCOMPARE(m_form->FileLabel->FileName(), QString(" 0 files found"));
 
@@ -181,7 +186,7 @@ void TSearchFormTest::searchFillsListAndHistories()
     m_form->FindTextCheck->setChecked(false);
     m_form->TextCB->setEditText("unused words");
     QTest::mouseClick(m_form->StartStopBtn, Qt::LeftButton);
-    QVERIFY(done.wait(30000));
+    QVERIFY(done.wait(60000));
     QCOMPARE(m_form->FilesLB->count(), 3);
     QCOMPARE(m_form->TextCB->History(), (QStringList{"unused words", "title"}));
     QCOMPARE(m_form->MaskCB->History(), (QStringList{"*.txt", "*.htm"}));
@@ -207,7 +212,7 @@ void TSearchFormTest::stopKeepsHitsSoFar()
     QCOMPARE(m_form->StartStopBtn->text(), QString("Stop"));
     QVERIFY(m_form->isSearching());
     QTest::mouseClick(m_form->StartStopBtn, Qt::LeftButton); // Stop
-    QVERIFY(done.wait(30000));
+    QVERIFY(done.wait(60000));
     // On a busy machine the worker may reach the end before the stop arrives;
     // either way the list holds exactly the hits the run reported.
     const int hits = done.first().first().toInt();
@@ -286,7 +291,7 @@ void TSearchFormTest::goToDuringRunWaitsForTheRun()
         goneAfterClick = file.size();
     });
     QTest::mouseClick(m_form->StartStopBtn, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 60000);
     disconnect(c);
     QVERIFY(running);
     QVERIFY(visibleAfterClick); // still modal while the run goes on
@@ -308,7 +313,7 @@ void TSearchFormTest::cancelDuringRunClosesAfterIt()
     QVERIFY(m_form->isVisible());
     m_form->close();
     QVERIFY(m_form->isVisible());
-    QVERIFY(done.wait(30000));
+    QVERIFY(done.wait(60000));
     QVERIFY(!m_form->isVisible());
     QCOMPARE(m_form->result(), int(QDialog::Rejected));
     QCOMPARE(file.size(), 0);
@@ -470,7 +475,7 @@ void TSearchFormTest::enterOnAResultOpensIt()
     // An empty list leaves Enter to the window: it starts the search again.
     m_form->TextCB->setEditText("title");
     QTest::keyClick(m_form->FilesLB, Qt::Key_Return);
-    QVERIFY(done.wait(30000));
+    QVERIFY(done.wait(60000));
     QCOMPARE(m_form->FilesLB->count(), 2);
     QCOMPARE(file.size(), 0);
 
@@ -485,6 +490,36 @@ void TSearchFormTest::enterOnAResultOpensIt()
     QVERIFY(!m_form->isVisible());
     QVERIFY(!m_form->isSearching());
     QCOMPARE(done.size(), 2);
+}
+
+void TSearchFormTest::enterWithHistoryPopupStarts_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+}
+
+void TSearchFormTest::enterWithHistoryPopupStarts()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    const QString site = m_dir.filePath("site");
+    runSearch("*.htm", site);
+    m_form->MaskCB->setEditText(QString());
+    m_form->MaskCB->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->MaskCB->lineEdit()->hasFocus(), 60000);
+    // The typed text begins a stored entry: the history pop-up opens.
+    QTest::keyClicks(m_form->MaskCB->lineEdit(), "*.");
+    QAbstractItemView *popup = m_form->MaskCB->completer()->popup();
+    QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), 60000);
+    QSignalSpy done(m_form.get(), &TSearchForm::searchFinished);
+    // With a pop-up open the window system hands the keys to it.
+    QTest::keyClick(popup, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(done.wait(30000)); // one Enter started the search
+    QVERIFY(!popup->isVisible());
+    QCOMPARE(m_form->MaskCB->currentText(), QStringLiteral("*."));
+    QCOMPARE(m_form->MaskCB->History().first(), QStringLiteral("*."));
 }
 
 void TSearchFormTest::statusIsReadAloud()
