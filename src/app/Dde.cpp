@@ -162,20 +162,29 @@ QStringList DdeCommandLines(const QString &text)
     return lines;
 }
 
+namespace {
+
+// Quotes cut the path and only the first line counts; a name that is no
+// UTF-8 cannot be sent as text. Its URL escapes all of these.
+bool carriedAsItStands(const QString &file)
+{
+    return !file.contains(QLatin1Char('"')) && !file.contains(QLatin1Char('\r')) && !file.contains(QLatin1Char('\n'))
+           && !HasForeignBytes(file) && !file.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
 QString DdeOpenCommand(const QString &file)
 {
-    // Quotes cut the path and only the first line counts; a name that is no
-    // UTF-8 cannot be sent as text. Its URL escapes all of these.
-    const bool plain = !file.contains(QLatin1Char('"')) && !file.contains(QLatin1Char('\r'))
-                       && !file.contains(QLatin1Char('\n')) && !HasForeignBytes(file)
-                       && !file.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
-    return QStringLiteral("Open(\"%1\")").arg(plain ? file : PathToFileUrl(file));
+    return QStringLiteral("Open(\"%1\")").arg(carriedAsItStands(file) ? file : PathToFileUrl(file));
 }
 
 bool DdeCanCarry(const QString &file)
 {
-    // The server reads the text up to a zero byte: a path with one would arrive cut.
-    return !file.isEmpty() && !file.contains(QChar(0));
+    // The server reads the text up to a zero byte: a path with one would arrive
+    // cut. A URL names a full path only (the client sends nothing else).
+    return !file.isEmpty() && !file.contains(QChar(0))
+           && (carriedAsItStands(file) || file.startsWith(QLatin1Char('/')));
 }
 
 QString DdeCommandFile(const QString &line)

@@ -38,7 +38,8 @@ QStringList DdeCommandLines(const QString &text);
 // CR or LF, bytes that are no UTF-8, or one that reads as a URL) goes as its
 // file URL instead, 'Open("file:///a%22b.htm")', which DdeCommandFile reads back.
 QString DdeOpenCommand(const QString &file);
-// False only for an empty file or one with a zero (no system name holds one).
+// False for an empty file, one with a zero (no system name holds one), and a
+// relative name the plain form cannot carry.
 bool DdeCanCarry(const QString &file);
 // The file an 'Open' line names: OpenCommandPath, with a "file:" URL (any
 // client may send one) turned into its local path.

@@ -49,13 +49,68 @@ bool asksForHelpOrVersion(int argc, char **argv)
     return false;
 }
 
+// The arguments without Qt's own options, which the application object takes.
+QStringList withoutQtOptions(int argc, char **argv)
+{
+    // Qt's own options (-platform offscreen, -style fusion) are the
+    // application object's to take; they are no error here.
+    static const QStringList qtWithValue{"platform",
+                                         "platformpluginpath",
+                                         "platformtheme",
+                                         "plugin",
+                                         "qwindowgeometry",
+                                         "qwindowtitle",
+                                         "qwindowicon",
+                                         "session",
+                                         "display",
+                                         "name",
+                                         "style",
+                                         "stylesheet",
+                                         "geometry",
+                                         "title",
+                                         "icon",
+                                         "visual",
+                                         "fn",
+                                         "font",
+                                         "bg",
+                                         "background",
+                                         "fg",
+                                         "foreground",
+                                         "btn",
+                                         "button",
+                                         "im",
+                                         "inputstyle"};
+    static const QStringList qtFlags{"reverse", "widgetcount", "nograb",      "dograb",
+                                     "sync",    "cmap",        "testability", "qwindowalwaysontop"};
+    QStringList arguments{QString::fromLocal8Bit(argv[0])};
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument == QLatin1String("--")) {
+            for (; i < argc; ++i)
+                arguments.append(QString::fromLocal8Bit(argv[i]));
+            break;
+        }
+        if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
+            QString name = argument;
+            while (name.startsWith(QLatin1Char('-')))
+                name.remove(0, 1);
+            if (name.startsWith(QLatin1String("qmljsdebugger")) || qtFlags.contains(name)
+                || qtWithValue.contains(name.section(QLatin1Char('='), 0, 0))) {
+                if (!name.contains(QLatin1Char('=')) && qtWithValue.contains(name))
+                    ++i; // its value
+                continue;
+            }
+        }
+        arguments.append(argument);
+    }
+    return arguments;
+}
+
 // Whether the command line is one this program takes, judged without an
 // application object: a wrong one gets its usage error even with no display.
 bool commandLineIsValid(int argc, char **argv, const TCommandLineOptions &options)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const QStringList arguments = withoutQtOptions(argc, argv);
     QCommandLineParser parser;
     describe(parser, options);
     return parser.parse(arguments);
@@ -93,7 +148,7 @@ int main(int argc, char *argv[])
         QCoreApplication core(argc, argv);
         QCommandLineParser parser;
         describe(parser, options);
-        parser.process(core); // prints and exits, 1 on a usage error
+        parser.process(withoutQtOptions(argc, argv)); // prints and exits, 1 on a usage error
         return 0;
     }
 

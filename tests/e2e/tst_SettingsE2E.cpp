@@ -117,6 +117,8 @@ void TSettingsE2ETest::usageErrorWithoutDisplay_data()
     QTest::newRow("unknown long option") << QStringList{"--bogus"} << "Unknown option 'bogus'";
     QTest::newRow("unknown short option") << QStringList{"-x", "a.htm"} << "Unknown option 'x'";
     QTest::newRow("a value for a switch") << QStringList{"--dde=a.htm"} << "Unexpected value after '--dde'";
+    QTest::newRow("after Qt's own options")
+        << QStringList{"-platform", "offscreen", "-style=fusion", "--bogus"} << "Unknown option 'bogus'";
 }
 
 void TSettingsE2ETest::usageErrorWithoutDisplay()
