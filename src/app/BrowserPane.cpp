@@ -4,6 +4,7 @@
 #include "framework/NativeNames.h"
 
 #include "app/Common.h"
+#include "framework/LinkText.h"
 #include "web/PageDownloads.h"
 #include "web/PageFind.h"
 #include "web/PageMenu.h"
@@ -218,6 +219,11 @@ void TBrowserPane::ShowStatusMessage(const QString &text)
     WebBrowserStatusTextChange(text);
 }
 
+void TBrowserPane::SetRunPolicy(std::function<bool(const QString &path)> policy)
+{
+    m_downloads->SetRunPolicy(std::move(policy));
+}
+
 void TBrowserPane::WebBrowserBeforeNavigate(const QString &address, bool *cancel, bool isMainFrame,
                                             QWebEnginePage::NavigationType navigationType, bool userInitiated)
 {
@@ -273,8 +279,10 @@ QString TBrowserPane::shownTitle(const QString &title) const
 
 void TBrowserPane::WebBrowserStatusTextChange(const QString &text)
 {
-    m_statusText = text;
-    Q_EMIT statusTextChanged(text);
+    // Names come from pages: a direction override must not make them read
+    // as something else.
+    m_statusText = VisibleText(text);
+    Q_EMIT statusTextChanged(m_statusText);
 }
 
 void TBrowserPane::WebBrowserCommandStateChange(int command, bool enable)

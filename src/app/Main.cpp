@@ -20,6 +20,8 @@
 #include "framework/DockToolbar.h"
 #include "framework/Icons.h"
 #include "framework/IniFile.h"
+#include "framework/LinkText.h"
+#include "framework/MaskSearch.h"
 #include "framework/NativeNames.h"
 #include "framework/Paths.h"
 #include "framework/SettingsLock.h"
@@ -104,6 +106,11 @@ TMainForm::TMainForm(const QString &settingsPath, QWidget *parent)
         if (!focusWidget() || focusWidget()->isHidden() || m_location->isAncestorOf(focusWidget()))
             focusBrowser();
     });
+    connect(m_links, &TLinkHandler::message, m_browser, &TBrowserPane::ShowStatusMessage);
+    m_browser->SetRunPolicy([this](const QString &path) {
+        const TLinkSettings s = linkSettings();
+        return s.execLocalFiles && MatchesMaskText(FileNameOfPath(path), s.execExts);
+    });
     connect(m_browser, &TBrowserPane::beforeNavigate, this,
             [this](const QString &address, bool *cancel, bool isMainFrame, QWebEnginePage::NavigationType type,
                    bool userInitiated) {
@@ -128,8 +135,8 @@ TMainForm::TMainForm(const QString &settingsPath, QWidget *parent)
     connect(FileList, &TQuickFileList::OnMouseUp, this, &TMainForm::FileListMouseUp);
     // A volume that stops answering holds only the list's read, never the window.
     connect(FileList, &TQuickFileList::OnScanStalled, this, [this](const QString &folder) {
-        m_stallMessage =
-            QStringLiteral("'%1' does not answer: the list shows what has been read so far.").arg(ShownName(folder));
+        m_stallMessage = VisibleText(
+            QStringLiteral("'%1' does not answer: the list shows what has been read so far.").arg(ShownName(folder)));
         StatusPanel->setText(m_stallMessage);
     });
     connect(FileList, &TQuickFileList::OnRescanned, this, [this] {
@@ -137,7 +144,8 @@ TMainForm::TMainForm(const QString &settingsPath, QWidget *parent)
             StatusPanel->clear();
         m_stallMessage.clear();
     });
-    connect(m_sync, &TPanelSync::statusMessage, StatusPanel, &QLabel::setText);
+    connect(m_sync, &TPanelSync::statusMessage, this,
+            [this](const QString &text) { StatusPanel->setText(VisibleText(text)); });
     connect(DirListBox, &TzDirListBox::Change, this, &TMainForm::DirListBoxChange);
     connect(DirListBox, &TzDirListBox::DirError, this, &TMainForm::DirListBoxDirError);
     connect(DirListBox, &TzDirListBox::DriveError, this, &TMainForm::DirListBoxDriveError);
@@ -188,6 +196,7 @@ void TMainForm::createLayout()
 {
     StatusPanel = new QLabel(this);
     StatusPanel->setObjectName(QStringLiteral("StatusBar"));
+    StatusPanel->setTextFormat(Qt::PlainText); // texts from pages are never markup
     statusBar()->addWidget(StatusPanel, 1);
     statusBar()->setSizeGripEnabled(true);
 
@@ -1031,6 +1040,7 @@ void TMainForm::showOptions(int page)
     data.ExtendedInterface = m_browser->ExtendedInterface();
 
     TOptionsForm form(data, page, this, QCoreApplication::applicationFilePath());
+    connect(&form, &TOptionsForm::ForgetSitesRequested, this, [] { TWb2::ForgetSiteData(); });
     if (form.exec() != QDialog::Accepted)
         return;
     const TOptionsData &out = form.Data();

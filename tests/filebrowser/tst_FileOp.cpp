@@ -737,7 +737,9 @@ void TFileOpTest::copyKeepsWhatCpKeeps()
     } else if (kind == "links") {
         QVERIFY(QFile::link("plain.txt", tree + "/link"));
         QVERIFY(QFile::link("/nowhere/at/all", tree + "/dangling"));
-        const struct timespec t[2] = {{900000000, 5}, {900000000, 7}};
+        // Reading a link updates its access time unless that time lies ahead
+        // of its change time (relatime): an hour ahead, both copies see the same.
+        const struct timespec t[2] = {{time(nullptr) + 3600, 5}, {900000000, 7}};
         QVERIFY(::utimensat(AT_FDCWD, at("link").constData(), t, AT_SYMLINK_NOFOLLOW) == 0);
         QVERIFY(::utimensat(AT_FDCWD, at("dangling").constData(), t, AT_SYMLINK_NOFOLLOW) == 0);
     } else if (kind == "readonly") {
