@@ -30,7 +30,7 @@ build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	$(ROOTENV) $(BUILD)/pagelens $(SITE)
+	$(ROOTENV) $(BUILD)/pagelens --file-browser $(SITE)
 
 test: build
 	cd $(BUILD) && $(ROOTENV) $(XRUN) ctest --output-on-failure -j $(JOBS)

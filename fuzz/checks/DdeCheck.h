@@ -102,7 +102,7 @@ inline QString checkOpenCommand(const QByteArray &data)
         const QByteArray wire = DdeOpenCommand(text).toUtf8();
         bool valid = false;
         const QStringList arrived = linesOnArrival(wire, &valid);
-        const QString got = OpenCommandPath(arrived.value(0));
+        const QString got = DdeCommandFile(arrived.value(0));
         if (!valid || got != text)
             return QStringLiteral("path %1 arrives as %2").arg(shown(text), shown(got));
     }

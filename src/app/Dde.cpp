@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Dde.h"
+#include "framework/Addresses.h"
+#include "framework/NativeNames.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -162,16 +164,38 @@ QStringList DdeCommandLines(const QString &text)
     return lines;
 }
 
+namespace {
+
+// Quotes cut the path and only the first line counts; a name that is no
+// UTF-8 cannot be sent as text. Its URL escapes all of these.
+bool carriedAsItStands(const QString &file)
+{
+    return !file.contains(QLatin1Char('"')) && !file.contains(QLatin1Char('\r')) && !file.contains(QLatin1Char('\n'))
+           && !HasForeignBytes(file) && !file.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
 QString DdeOpenCommand(const QString &file)
 {
-    return QStringLiteral("Open(\"%1\")").arg(file);
+    return QStringLiteral("Open(\"%1\")").arg(carriedAsItStands(file) ? file : PathToFileUrl(file));
 }
 
 bool DdeCanCarry(const QString &file)
 {
-    // The server reads the text up to a zero byte: a path with one would arrive cut.
-    return !file.isEmpty() && !file.contains(QLatin1Char('"')) && !file.contains(QLatin1Char('\r'))
-           && !file.contains(QLatin1Char('\n')) && !file.contains(QChar(0));
+    // The server reads the text up to a zero byte: a path with one would arrive
+    // cut. A URL names a full path only (the client sends nothing else).
+    return !file.isEmpty() && !file.contains(QChar(0))
+           && (carriedAsItStands(file) || file.startsWith(QLatin1Char('/')));
+}
+
+QString DdeCommandFile(const QString &line)
+{
+    const QString path = OpenCommandPath(line);
+    QString address;
+    if (FileUrlToAddress(path, &address))
+        return address;
+    return path;
 }
 
 QString DdeSocketFolder(QString *error)

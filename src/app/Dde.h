@@ -34,10 +34,16 @@ bool DdeConnectAccepted(const QString &service, const QString &topic);
 QString OpenCommandPath(const QString &line);
 // An execute text split into lines at CR LF, LF or CR.
 QStringList DdeCommandLines(const QString &text);
-// 'Open("FILE")'; only for files DdeCanCarry accepts.
+// 'Open("FILE")'. A name the quotes cannot carry as it stands (one with '"',
+// CR or LF, bytes that are no UTF-8, or one that reads as a URL) goes as its
+// file URL instead, 'Open("file:///a%22b.htm")', which DdeCommandFile reads back.
 QString DdeOpenCommand(const QString &file);
-// False for a file whose name holds '"', CR, LF or a zero: the command cannot carry it.
+// False for an empty file, one with a zero (no system name holds one), and a
+// relative name the plain form cannot carry.
 bool DdeCanCarry(const QString &file);
+// The file an 'Open' line names: OpenCommandPath, with a "file:" URL (any
+// client may send one) turned into its local path.
+QString DdeCommandFile(const QString &line);
 // The private socket folder ($XDG_RUNTIME_DIR/pagelens), created with mode
 // 0700 and checked with lstat (a real folder, ours, 0700). Empty, with *error
 // set, when there is no runtime folder or the folder is not private.

@@ -36,6 +36,16 @@ void TLocationBar::Open(const QString &address)
     LocationEdit->selectAll();
 }
 
+void TLocationBar::Follow(const QString &address)
+{
+    if (isHidden() || LocationEdit->isModified() || LocationEdit->text() == address)
+        return;
+    const bool allSelected = LocationEdit->selectedText() == LocationEdit->text();
+    LocationEdit->setText(address);
+    if (allSelected)
+        LocationEdit->selectAll();
+}
+
 void TLocationBar::Close()
 {
     if (isHidden())

@@ -18,6 +18,9 @@ public:
     // Shows the field with the address, all of it selected, and gives it the focus.
     void Open(const QString &address);
     void Close();
+    // While the field is open, it shows the document now shown, unless the
+    // user has typed into it.
+    void Follow(const QString &address);
     QString Text() const;
     QLineEdit *Edit() const { return LocationEdit; }
 

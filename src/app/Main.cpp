@@ -217,7 +217,7 @@ void TMainForm::createLayout()
     VSplitter = new TzSplitter(MainPanel);
     VSplitter->setObjectName(QStringLiteral("VSplitter"));
     VSplitter->setFixedWidth(4);
-    VSplitter->setTopLeftLimit(100);
+    VSplitter->setTopLeftLimit(TMainSettings::MinFileBrowserWidth);
     VSplitter->setBottomRightLimit(100);
     MainPanel->alignLayout()->addWidget(VSplitter, alLeft, 4);
 
@@ -238,7 +238,7 @@ void TMainForm::createLayout()
     HSplitter->setAlign(alBottom);
     HSplitter->setFixedHeight(4);
     HSplitter->setTopLeftLimit(90);
-    HSplitter->setBottomRightLimit(90);
+    HSplitter->setBottomRightLimit(TMainSettings::MinFolderPanelHeight);
     FileLayoutPanel->alignLayout()->addWidget(HSplitter, alBottom, 4);
 
     FilePanelW = new TnfPanel(FileLayoutPanel);
@@ -365,7 +365,8 @@ void TMainForm::createToolbar()
     auto placeBrowserAction = [this](QAction *action, const QString &name, const QString &icon,
                                      const QString &fallback) {
         action->setObjectName(name);
-        action->setIcon(PagelensIcon(icon, fallback));
+        // These four are often disabled: Back must show whether it is available.
+        action->setIcon(WithClearDisabledMode(PagelensIcon(icon, fallback)));
         Toolbar->addAction(action);
         if (QWidget *button = Toolbar->widgetForAction(action)) {
             button->setObjectName(name);
@@ -581,6 +582,10 @@ void TMainForm::OpenStartArgument(const QString &argument)
     QString path, anchor;
     if (argument.isEmpty() || !SplitDocumentAddress(argument, &path, &anchor))
         return;
+    if (!m_sync->viewable(path)) { // the file list beside it, with the reason
+        moveTreeTo(FolderOfPath(path));
+        return;
+    }
     SetFilePanel(false);
     openLocalAddress(argument);
 }
@@ -611,7 +616,7 @@ void TMainForm::locationEditEnter(const QString &text)
     const QString typed = text.trimmed();
     if (typed.isEmpty())
         return;
-    if (!openLocalAddress(LocalAddress(typed, DirListBox->Directory()))) {
+    if (!openLocalAddress(TypedLocalAddress(typed, DirListBox->Directory()))) {
         m_browser->ShowStatusMessage(QStringLiteral("Cannot find the file \"%1\"").arg(typed));
         m_location->Edit()->selectAll();
         return;
@@ -624,10 +629,12 @@ void TMainForm::HandleDdeCommand(const QStringList &lines, const QByteArray &act
 {
     if (lines.isEmpty() || !lines.first().startsWith(QLatin1String("Open")))
         return;
-    const QString path = OpenCommandPath(lines.first());
+    const QString path = DdeCommandFile(lines.first());
     if (!IsExistingFile(path))
         return;
-    if (OpenDocument(path))
+    if (!m_sync->viewable(path)) // says why in the status bar; the file list shows it
+        moveTreeTo(FolderOfPath(path));
+    else if (OpenDocument(path))
         moveTreeTo(FolderOfPath(path));
     // The user opened a file from elsewhere: bring the window to the front,
     // with the launcher's permission where the platform asks for one.
@@ -657,6 +664,7 @@ void TMainForm::WebBrowserNavigateComplete(const QString &address)
         setTabOrder(BmListBox, proxy);
     }
     m_sync->WebBrowserNavigateComplete(address);
+    m_location->Follow(CurrentAddress()); // Enter must not reopen the page left
     if (!m_pendingFind.isEmpty()) {
         m_browser->FindText(m_pendingFind); // F3 goes on with it
         m_pendingFind.clear();
@@ -688,7 +696,13 @@ bool TMainForm::isBrowser(const QWidget *widget) const
 bool TMainForm::editingText() const
 {
     const QWidget *focus = QApplication::focusWidget();
-    return focus && qobject_cast<const QLineEdit *>(focus) && focus->window() == this;
+    if (!focus || focus->window() != this)
+        return false;
+    if (qobject_cast<const QLineEdit *>(focus))
+        return true;
+    // A text field of the page (input, textarea, contenteditable): the engine
+    // enables input methods on its view exactly while one has the focus.
+    return isBrowser(focus) && focus->inputMethodQuery(Qt::ImEnabled).toBool();
 }
 
 bool TMainForm::acceptsFileDrag(QObject *watched, QEvent *event) const

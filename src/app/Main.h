@@ -96,8 +96,8 @@ public:
     void copyCommand();
     // What the key table's conditions read.
     bool browserFocused() const;
-    // The focus is in a text field of the window (the location field): its
-    // own editing keys (Escape, Ctrl+C, Ctrl+Insert, Ctrl+A) stay its own.
+    // The focus is in a text field of the window (the location field) or of
+    // the page: its own editing keys (Escape, Ctrl+C, Ctrl+Insert, Ctrl+A) stay its own.
     bool editingText() const;
 
     void showOptions(int page); // a TOptionsForm::TPage

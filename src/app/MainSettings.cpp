@@ -20,9 +20,10 @@ void TMainSettings::load(const TIniFile &ini)
     closeOnEscape = ini.ReadBool(Common, QStringLiteral("CloseOnEscape"), d.closeOnEscape);
     flatButtons = ini.ReadBool(Common, QStringLiteral("FlatButtons"), d.flatButtons);
     // Pixel sizes: a hand-edited or damaged value (-2147483648) would overflow
-    // the layout's sums and be saved back.
-    wDiv = qBound(0, ini.ReadInteger(Common, QStringLiteral("WDiv"), d.wDiv), MaxPanelExtent);
-    hDiv = qBound(0, ini.ReadInteger(Common, QStringLiteral("HDiv"), d.hDiv), MaxPanelExtent);
+    // the layout's sums and be saved back; one below the splitter's limit
+    // (HDiv=-50) would hide the pane where no drag can reach it.
+    wDiv = qBound(MinFileBrowserWidth, ini.ReadInteger(Common, QStringLiteral("WDiv"), d.wDiv), MaxPanelExtent);
+    hDiv = qBound(MinFolderPanelHeight, ini.ReadInteger(Common, QStringLiteral("HDiv"), d.hDiv), MaxPanelExtent);
     offlineMode = ini.ReadBool(Common, QStringLiteral("OfflineMode"), d.offlineMode);
     silentMode = ini.ReadBool(Common, QStringLiteral("SilentMode"), d.silentMode);
     lastDir = ini.ReadString(File, QStringLiteral("LastDir"), d.lastDir);

@@ -10,8 +10,12 @@ class TIniFile;
 // its toolbar is DockToolbar's). A plain value: the main window copies it in and out.
 struct TMainSettings
 {
-    // "WDiv" and "HDiv" are read into 0 .. this (more than any screen holds).
+    // "WDiv" and "HDiv" are read into the smallest size their splitter lets a
+    // drag give (a smaller pane could never be dragged back) .. this (more
+    // than any screen holds).
     static constexpr int MaxPanelExtent = 16384;
+    static constexpr int MinFileBrowserWidth = 100; // VSplitter's TopLeftLimit
+    static constexpr int MinFolderPanelHeight = 90; // HSplitter's BottomRightLimit
     static inline const QString DefaultMask = QStringLiteral("*.htm;*.html;*.jpg;*.jpeg;*.jpe;*.gif;");
 
     // "Common"

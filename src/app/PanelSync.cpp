@@ -19,11 +19,14 @@ TPanelSync::TPanelSync(TQuickFileList *fileList, TzDirListBox *dirList, TBrowser
       m_fileList(fileList),
       m_dirList(dirList),
       m_browser(browser),
-      m_monitor(new TRxFolderMonitor(this))
+      m_monitor(new TRxFolderMonitor(this)),
+      m_targetMonitor(new TRxFolderMonitor(this))
 {
-    m_monitor->SetMonitorSubtree(false);
-    m_monitor->SetFilter({fnLastWrite});
-    connect(m_monitor, &TRxFolderMonitor::OnChange, this, &TPanelSync::FolderMonitorChange);
+    for (TRxFolderMonitor *monitor : {m_monitor, m_targetMonitor}) {
+        monitor->SetMonitorSubtree(false);
+        monitor->SetFilter({fnLastWrite});
+        connect(monitor, &TRxFolderMonitor::OnChange, this, &TPanelSync::FolderMonitorChange);
+    }
 }
 
 void TPanelSync::FileListClick()
@@ -127,14 +130,24 @@ QDateTime TPanelSync::modificationTime(const QString &path)
 void TPanelSync::WatchDocument()
 {
     m_monitor->SetActive(false);
+    m_targetMonitor->SetActive(false);
     const QString last = m_browser->LastAddress();
     if (last.isEmpty() || !last.startsWith(QLatin1Char('/')))
         return;
     m_monitor->SetFolderName(FolderOf(last));
     m_documentPath = AddBackslash(FolderOf(last)) + FileNameOf(last);
     m_documentTime = modificationTime(m_documentPath);
-    if (m_enableMonitor)
+    // Reached through a symbolic link, the file is written where the link
+    // leads: that folder's events are the ones that tell.
+    const QString target = QFileInfo(m_documentPath).canonicalFilePath();
+    const QString targetFolder = target.isEmpty() ? QString() : FolderOfPath(target);
+    const bool linked = !targetFolder.isEmpty() && targetFolder != QFileInfo(FolderOf(last)).canonicalFilePath();
+    m_targetMonitor->SetFolderName(linked ? targetFolder : QString());
+    if (m_enableMonitor) {
         m_monitor->SetActive(true);
+        if (linked)
+            m_targetMonitor->SetActive(true);
+    }
 }
 
 void TPanelSync::FolderMonitorChange()

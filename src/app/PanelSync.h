@@ -47,16 +47,19 @@ Q_SIGNALS:
     // A word for the status bar (why a file cannot be shown).
     void statusMessage(const QString &text);
 
+public:
+    // False, with the reason in the status bar, for a file the viewer cannot name.
+    bool viewable(const QString &path);
+
 private:
     static QDateTime modificationTime(const QString &path);
     QString fileAt(int index) const;
-    // False, with the reason in the status bar, for a file the viewer cannot name.
-    bool viewable(const QString &path);
 
     QPointer<TQuickFileList> m_fileList;
     QPointer<TzDirListBox> m_dirList;
     QPointer<TBrowserPane> m_browser;
     TRxFolderMonitor *m_monitor;
+    TRxFolderMonitor *m_targetMonitor; // the folder a linked document's file is in
     bool m_sync = false;
     bool m_enableMonitor = false;
     bool m_suppressOpen = false;

@@ -2,7 +2,9 @@
 #include "app/Main.h"
 #include "app/Common.h"
 #include "app/Dde.h"
+#include "app/HandOver.h"
 #include "app/StartupNotice.h"
+#include "framework/NativeNames.h"
 #include "framework/Translations.h"
 #include "web/Wb2.h"
 
@@ -10,8 +12,6 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QMessageBox>
-#include <QPointer>
-#include <QWindow>
 
 #include <memory>
 
@@ -21,6 +21,8 @@ struct TCommandLineOptions
 {
     QCommandLineOption dde{QStringLiteral("dde"),
                            QStringLiteral("Hand the file to a running Pagelens, else open it here.")};
+    QCommandLineOption fileBrowser{QStringLiteral("file-browser"),
+                                   QStringLiteral("Show the file browser beside the start file.")};
 };
 
 void describe(QCommandLineParser &parser, const TCommandLineOptions &options)
@@ -30,6 +32,7 @@ void describe(QCommandLineParser &parser, const TCommandLineOptions &options)
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(options.dde);
+    parser.addOption(options.fileBrowser);
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The file to show, optionally with #anchor."),
                                  QStringLiteral("[file[#anchor]]"));
 }
@@ -48,6 +51,90 @@ bool asksForHelpOrVersion(int argc, char **argv)
     return false;
 }
 
+// The arguments without Qt's own options, which the application object takes.
+QStringList withoutQtOptions(int argc, char **argv)
+{
+    // Qt's own options (-platform offscreen, -style fusion) are the
+    // application object's to take; they are no error here.
+    static const QStringList qtWithValue{"platform",
+                                         "platformpluginpath",
+                                         "platformtheme",
+                                         "plugin",
+                                         "qwindowgeometry",
+                                         "qwindowtitle",
+                                         "qwindowicon",
+                                         "session",
+                                         "display",
+                                         "name",
+                                         "style",
+                                         "stylesheet",
+                                         "geometry",
+                                         "title",
+                                         "icon",
+                                         "visual",
+                                         "fn",
+                                         "font",
+                                         "bg",
+                                         "background",
+                                         "fg",
+                                         "foreground",
+                                         "btn",
+                                         "button",
+                                         "im",
+                                         "inputstyle"};
+    static const QStringList qtFlags{"reverse", "widgetcount", "nograb",      "dograb",
+                                     "sync",    "cmap",        "testability", "qwindowalwaysontop"};
+    QStringList arguments{QString::fromLocal8Bit(argv[0])};
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument == QLatin1String("--")) {
+            for (; i < argc; ++i)
+                arguments.append(QString::fromLocal8Bit(argv[i]));
+            break;
+        }
+        if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
+            QString name = argument;
+            while (name.startsWith(QLatin1Char('-')))
+                name.remove(0, 1);
+            if (name.startsWith(QLatin1String("qmljsdebugger")) || qtFlags.contains(name)
+                || qtWithValue.contains(name.section(QLatin1Char('='), 0, 0))) {
+                if (!name.contains(QLatin1Char('=')) && qtWithValue.contains(name))
+                    ++i; // its value
+                continue;
+            }
+        }
+        arguments.append(argument);
+    }
+    return arguments;
+}
+
+// Whether the command line is one this program takes, judged without an
+// application object: a wrong one gets its usage error even with no display.
+bool commandLineIsValid(int argc, char **argv, const TCommandLineOptions &options)
+{
+    const QStringList arguments = withoutQtOptions(argc, argv);
+    QCommandLineParser parser;
+    describe(parser, options);
+    return parser.parse(arguments);
+}
+
+// The positional arguments as the system gave them: a name that is no UTF-8
+// keeps its bytes (QCoreApplication::arguments() would turn them into U+FFFD
+// and name another file). argv has lost Qt's own options by now.
+QStringList positionalArguments(int argc, char **argv)
+{
+    QStringList result;
+    bool onlyFiles = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (!onlyFiles && argument == "--")
+            onlyFiles = true;
+        else if (onlyFiles || !argument.startsWith('-') || argument == "-")
+            result.append(NameFromNative(argument));
+    }
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -57,14 +144,14 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("pagelens"));
 
     const TCommandLineOptions options;
-    if (asksForHelpOrVersion(argc, argv)) {
+    if (asksForHelpOrVersion(argc, argv) || !commandLineIsValid(argc, argv, options)) {
         // Printed before any window system is touched: they work without a
-        // display (ssh, help2man, packaging).
+        // display (ssh, help2man, packaging, a mistyped option).
         QCoreApplication core(argc, argv);
         Translations::Install(&core, QLocale::system());
         QCommandLineParser parser;
         describe(parser, options);
-        parser.process(core); // prints and exits
+        parser.process(withoutQtOptions(argc, argv)); // prints and exits, 1 on a usage error
         return 0;
     }
 
@@ -78,15 +165,16 @@ int main(int argc, char *argv[])
     describe(parser, options);
     parser.process(app);
     const QString startFolder = QDir::currentPath();
-    QString startArgument = LocalAddress(parser.positionalArguments().value(0), startFolder);
+    const QStringList files = positionalArguments(argc, argv);
+    QString startArgument = LocalAddress(files.value(0), startFolder);
 
     // The file manager's role: hand the file to a running instance, newest
     // first. The lock is held until this instance listens, so files opened
     // together reach one window.
     std::unique_ptr<TDdeStartupLock> lock;
-    if (parser.isSet(options.dde) && !parser.positionalArguments().isEmpty()) {
+    if (parser.isSet(options.dde) && !files.isEmpty()) {
         lock = std::make_unique<TDdeStartupLock>();
-        const QString file = LocalAddress(parser.positionalArguments().first(), startFolder);
+        const QString file = LocalAddress(files.first(), startFolder);
         if (DdeCanCarry(file)
             && TDdeClient::sendExecute(QStringLiteral("Pagelens"), QStringLiteral("Pagelens"), DdeOpenCommand(file),
                                        3000, startupNotice.HandOverToken())) {
@@ -106,25 +194,14 @@ int main(int argc, char *argv[])
     if (startArgument.isEmpty())
         startArgument = LocalAddress(mainForm.Settings().autoLoad, startFolder);
     mainForm.OpenStartArgument(startArgument);
+    if (parser.isSet(options.fileBrowser)) // a first look at the program (make run)
+        mainForm.SetFilePanel(true);
     mainForm.show();
 
-    // The active form is the program's window that was active last; it stays
-    // so while other programs are in front. The browser's own windows (its
-    // Find dialog) belong to the main window, which stays the active form.
-    QPointer<QWidget> activeForm = &mainForm;
-    QObject::connect(&app, &QGuiApplication::focusWindowChanged, &app, [&activeForm, &mainForm](QWindow *window) {
-        if (!window)
-            return;
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (widget->windowHandle() == window)
-                activeForm = mainForm.IsPartOfMainWindow(widget) ? &mainForm : widget;
-    });
-
+    THandOver handOver(&mainForm);
     TDdeServer server;
-    server.setHandler([&mainForm, &activeForm, &server](const QStringList &lines) {
-        if (activeForm == &mainForm)
-            mainForm.HandleDdeCommand(lines, server.activationToken());
-    });
+    server.setHandler(
+        [&handOver, &server](const QStringList &lines) { handOver.Deliver(lines, server.activationToken()); });
     QString error;
     if (!server.start(QCoreApplication::applicationFilePath(), &error))
         qWarning("Pagelens: no request channel: %s", qPrintable(error));

@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -76,6 +77,7 @@ TBmCfgForm::TBmCfgForm(const QStringList &bookmarks, const QList<int> &imageIndi
     connect(UpBtn, &QPushButton::clicked, this, &TBmCfgForm::UpBtnClick);
     connect(DownBtn, &QPushButton::clicked, this, &TBmCfgForm::DownBtnClick);
     connect(DeleteBtn, &QPushButton::clicked, this, &TBmCfgForm::DeleteBtnClick);
+    BmListBox->installEventFilter(this); // the Delete key deletes, as in every list
 
     BmListBox->setUpdatesEnabled(false);
     for (int i = 0; i < bookmarks.size(); ++i)
@@ -121,6 +123,18 @@ void TBmCfgForm::DeleteBtnClick()
         return;
     }
     BmListBox->setCurrentRow(std::min(i, BmListBox->count() - 1));
+}
+
+bool TBmCfgForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == BmListBox && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Delete && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            DeleteBtnClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool TBmCfgForm::EditBookmarks(TRecentStrings &list, const QList<QIcon> &images, QWidget *parent)

@@ -35,4 +35,7 @@ public:
     void UpBtnClick();
     void DownBtnClick();
     void DeleteBtnClick();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "framework/Addresses.h"
+#include "framework/NativeNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -166,17 +167,42 @@ QString LongPathName(const QString &path)
     return path;
 }
 
+bool FileUrlToAddress(const QString &text, QString *address)
+{
+    if (!text.startsWith(QLatin1String("file:/"), Qt::CaseInsensitive))
+        return false;
+    const QUrl url(text);
+    if (!url.isValid() || !url.isLocalFile())
+        return false;
+    // file://localhost/x is /x (RFC 8089); any other host is no local file.
+    if (!url.host().isEmpty() && url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
+        return false;
+    const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    QString result = NameFromNative(bytes);
+    if (result.isEmpty())
+        return false;
+    if (url.hasFragment())
+        result += QLatin1Char('#') + url.fragment(QUrl::FullyDecoded);
+    *address = result;
+    return true;
+}
+
+QString PathToFileUrl(const QString &path)
+{
+    return QStringLiteral("file://") + QString::fromLatin1(NativeName(path).toPercentEncoding("/"));
+}
+
+QString TypedLocalAddress(const QString &text, const QString &folder)
+{
+    if (text == QLatin1String("~") || text.startsWith(QLatin1String("~/")))
+        return LocalAddress(QDir::homePath() + text.mid(1), folder);
+    return LocalAddress(text, folder);
+}
+
 QString LocalAddress(const QString &text, const QString &folder)
 {
     QString address = text;
-    if (address.startsWith(QLatin1String("file:/"), Qt::CaseInsensitive)) {
-        const QUrl url(address);
-        if (url.isValid() && url.isLocalFile()) {
-            address = url.toLocalFile();
-            if (url.hasFragment())
-                address += QLatin1Char('#') + url.fragment(QUrl::FullyDecoded);
-        }
-    }
+    FileUrlToAddress(text, &address);
     if (address.isEmpty() || address.startsWith(QLatin1Char('/')))
         return address;
     const qsizetype hash = address.indexOf(QLatin1Char('#'));
@@ -193,7 +219,7 @@ bool statMode(const QString &path, mode_t *mode)
     if (path.isEmpty())
         return false;
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(NativeName(path).constData(), &st) != 0) // keeps bytes that are no UTF-8
         return false;
     *mode = st.st_mode;
     return true;

@@ -50,6 +50,16 @@ bool SplitDocumentAddress(const QString &address, QString *path, QString *anchor
 // becomes its decoded path (and anchor), and a relative path is made absolute
 // against folder without resolving links; the anchor stays as typed.
 QString LocalAddress(const QString &text, const QString &folder);
+// A location the user typed: as LocalAddress, after "~" or a leading "~/"
+// became the home folder, as in a shell or a file manager.
+QString TypedLocalAddress(const QString &text, const QString &folder);
+// A "file:" URL (any case; host empty or "localhost") as a local address: the
+// path's escaped bytes decoded as the name's own bytes (NativeNames.h), then
+// "#" and the fragment when it has one. False for any other text.
+bool FileUrlToAddress(const QString &text, QString *address);
+// The "file://" URL of a path, every byte outside [A-Za-z0-9-._~/] escaped:
+// plain ASCII that carries any name, quotes, line ends and bytes that are no UTF-8 included.
+QString PathToFileUrl(const QString &path);
 
 // --- Entries on disk ---
 

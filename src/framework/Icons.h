@@ -29,3 +29,9 @@ QIcon PagelensIcon(const QString &themeName, const QString &fallback);
 
 // The program's own icon alone (no theme lookup).
 QIcon PagelensResourceIcon(const QString &fallback);
+
+// `icon` with a disabled look a user tells apart at a glance: grey and faint
+// (the style's own disabled pixmap of a coloured icon is barely lighter).
+QIcon WithClearDisabledMode(const QIcon &icon);
+// The opacity of the disabled look, 0 .. 1.
+inline constexpr double DisabledIconOpacity = 0.35;

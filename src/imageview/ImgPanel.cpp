@@ -90,6 +90,7 @@ bool TPicture::LoadFromFile(const QString &path, QString *error)
     buffer.open(QIODevice::ReadOnly);
     allowCameraSizedPictures();
     QImageReader reader(&buffer);
+    reader.setAutoTransform(true); // a photo's EXIF orientation, as the camera held it
     if (QFileInfo(path).suffix().compare(QLatin1String("ico"), Qt::CaseInsensitive) == 0) {
         // Every size an icon file holds goes into the QIcon; the largest one
         // is the picture's nominal size.

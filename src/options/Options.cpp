@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "options/Options.h"
 
+#include "options/PageTabsAccessible.h"
 #include "options/ProgData.h"
 
 #include <QCheckBox>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -66,6 +68,7 @@ TOptionsForm::TOptionsForm(const TOptionsData &data, int page, QWidget *parent, 
 {
     setObjectName(QStringLiteral("OptionsForm"));
     setWindowTitle(QStringLiteral("Options"));
+    InstallPageTabsAccessible(); // the tabs say which page is shown
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     PageControl->setAccessibleName(QStringLiteral("Options pages"));
@@ -403,10 +406,16 @@ void TOptionsForm::accept()
     TRegAssoc assoc;
     const auto &groups = TRegAssoc::FileTypeGroups();
     m_data.AssociationsChanged = false;
+    bool refused = false;
     for (int i = 0; i < groups.size(); ++i) {
         const bool on = FileTypesLB->item(i)->checkState() == Qt::Checked;
         if (on == m_initialAssoc.value(i))
             continue;
+        if (on && !TRegAssoc::CanBeStarted(m_executable)) {
+            // Written, it would look associated and open nothing.
+            refused = true;
+            continue;
+        }
         if (on)
             assoc.RegisterGroup(groups[i], m_executable);
         else
@@ -415,6 +424,8 @@ void TOptionsForm::accept()
     }
     if (m_data.AssociationsChanged)
         assoc.NotifyAssocChanged();
+    if (refused)
+        QMessageBox::warning(this, windowTitle(), TRegAssoc::NotStartableMessage(m_executable));
 
     m_data.Programs.clear();
     for (int i = 0; i < ProgramsListView->topLevelItemCount(); ++i) {

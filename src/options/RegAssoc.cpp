@@ -321,6 +321,28 @@ QString TRegAssoc::ExecLine(const QString &exe)
     return execArgument(exe) + QStringLiteral(" --dde %f");
 }
 
+bool TRegAssoc::CanBeStarted(const QString &exe)
+{
+    // The quoting rules' reserved characters, "%" (written "%%") and what
+    // the shell of xdg-open would still read into the word (globs).
+    static const QString special = QStringLiteral(" \"'\\><~|&;$*?#()`[]%");
+    if (exe.isEmpty() || !exe.startsWith(QLatin1Char('/')))
+        return false;
+    for (const QChar c : exe)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c.isSpace() || special.contains(c))
+            return false;
+    return true;
+}
+
+QString TRegAssoc::NotStartableMessage(const QString &exe)
+{
+    return QStringLiteral("File types cannot be associated with Pagelens at \"%1\": file managers cannot start "
+                          "a program whose path holds a blank, a \"%\" or one of these characters: "
+                          "\" ' \\ < > ~ | & ; $ * ? # ( ) ` [ ]. Move Pagelens to a folder whose path has none "
+                          "of them, or install it.")
+        .arg(exe);
+}
+
 QString TRegAssoc::LegacyOpenCommand(const QString &exe)
 {
     return exe + QStringLiteral(" \"%1\"");
@@ -363,8 +385,7 @@ bool TRegAssoc::Register(const QString &extension, const QString &typeKey, const
                          const QString &ddeApplication, const QString &ddeTopic)
 {
     const QString program = programOfCommand(openCommand);
-    if (typeKey.isEmpty() || typeKey.contains(QLatin1Char('/')) || program.isEmpty()
-        || program.contains(QLatin1Char('\n')) || program.contains(QLatin1Char('\r')))
+    if (typeKey.isEmpty() || typeKey.contains(QLatin1Char('/')) || !CanBeStarted(program))
         return false;
     TKeyFile entry;
     const QString path = DesktopPath(typeKey);

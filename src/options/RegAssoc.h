@@ -38,6 +38,13 @@ public:
     // '<exe> --dde %f', the path quoted only where the Desktop Entry rules
     // require it.
     static QString ExecLine(const QString &exe);
+    // Whether every desktop starts a program at this path from an Exec line:
+    // xdg-open without a known desktop takes the line's first word as it
+    // stands (no quotes, no "%%"), so a path with a blank, a quote, a "%" or
+    // a shell character runs nothing there. Register refuses such a path.
+    static bool CanBeStarted(const QString &exe);
+    // What the Options dialog says when CanBeStarted is false.
+    static QString NotStartableMessage(const QString &exe);
     static QString DefaultIcon(const QString &exe, int iconIndex);
     static QString DdeCommand() { return QStringLiteral("Open(\"%1\")"); }
     static QString DdeApplication() { return QStringLiteral("Pagelens"); }

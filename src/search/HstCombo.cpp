@@ -5,14 +5,91 @@
 #include "framework/NumberedList.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+namespace {
+
+// On this platform Qt names a combo box by the text it holds, so a typed
+// mask renamed "Search for" to "*.txt". Here the name is the combo box's own
+// (its label) and the text is its value, as for a line edit.
+class THistoryComboAccessible : public QAccessibleWidget
+{
+public:
+    explicit THistoryComboAccessible(QComboBox *combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+
+    QComboBox *combo() const { return static_cast<QComboBox *>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return combo()->currentText();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.editable = combo()->isEditable();
+        s.expandable = true;
+        s.expanded = combo()->view() && combo()->view()->isVisible();
+        return s;
+    }
+    // The list of entries, then the text field.
+    int childCount() const override { return combo()->lineEdit() ? 2 : 1; }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index == 0)
+            return QAccessible::queryAccessibleInterface(combo()->view());
+        if (index == 1 && combo()->lineEdit())
+            return QAccessible::queryAccessibleInterface(combo()->lineEdit());
+        return nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (!child)
+            return -1;
+        if (child->object() == combo()->view())
+            return 0;
+        if (combo()->lineEdit() && child->object() == combo()->lineEdit())
+            return 1;
+        return -1;
+    }
+    QStringList actionNames() const override { return {showMenuAction(), pressAction(), setFocusAction()}; }
+    void doAction(const QString &name) override
+    {
+        if (name == showMenuAction() || name == pressAction()) {
+            if (combo()->view()->isVisible())
+                combo()->hidePopup();
+            else
+                combo()->showPopup();
+        } else {
+            QAccessibleWidget::doAction(name);
+        }
+    }
+};
+
+QAccessibleInterface *historyComboFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("THistoryComboBox"))
+        if (auto *combo = qobject_cast<QComboBox *>(object))
+            return new THistoryComboAccessible(combo);
+    return nullptr;
+}
+
+} // namespace
+
 THistoryComboBox::THistoryComboBox(QWidget *parent) : QComboBox(parent)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(historyComboFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert); // entries go in only through AddToHistory
     setDuplicatesEnabled(true);

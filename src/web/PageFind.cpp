@@ -46,6 +46,57 @@ constexpr const char LocateMatchScript[] = R"JS(
 })
 )JS";
 
+// The engine starts a new search at the page's selection, else at the top.
+// A search starts where the user is reading: unless the user has selected
+// something on screen, the caret goes to the first text at or below the top
+// of the view. Runs in the program's own script world.
+constexpr const char StartWhereReadingScript[] = R"JS(
+(function () {
+    'use strict';
+    var selection = window.getSelection();
+    var height = window.innerHeight;
+    if (!selection)
+        return false;
+    if (selection.rangeCount) {
+        // A selection or a caret the user put on screen is the user's own starting point.
+        var rect = selection.getRangeAt(0).getBoundingClientRect();
+        if ((rect.width || rect.height) && rect.bottom > 0 && rect.top < height)
+            return false;
+    }
+    var root = document.body || document.documentElement;
+    if (!root)
+        return false;
+    if (window.scrollY <= 0 && window.scrollX <= 0) {
+        selection.removeAllRanges(); // from the top, as always
+        return false;
+    }
+    var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT, null);
+    var node;
+    while ((node = walker.nextNode())) {
+        var parent = node.parentElement;
+        if (!parent || !node.data.trim() || parent.closest('script, style, noscript, template, head'))
+            continue;
+        var range = document.createRange();
+        range.selectNodeContents(node);
+        var rects = range.getClientRects();
+        for (var i = 0; i < rects.length; ++i) {
+            if (rects[i].bottom > 0 && rects[i].height > 0) {
+                var offset = 0;
+                if (rects[i].top < 0 && document.caretRangeFromPoint) {
+                    // A long text begun above the view: from its first line on screen.
+                    var at = document.caretRangeFromPoint(rects[i].left + 1, 1);
+                    if (at && at.startContainer === node)
+                        offset = at.startOffset;
+                }
+                selection.collapse(node, offset);
+                return true;
+            }
+        }
+    }
+    return false;
+})()
+)JS";
+
 QString jsString(const QString &text)
 {
     QString out = QStringLiteral("'");
@@ -80,6 +131,7 @@ void TPageFind::ShowDialog()
         connect(m_dialog, &TFindDialog::findNext, this, &TPageFind::Find);
         connect(m_dialog, &QDialog::finished, this, [this] {
             ++m_generation;
+            m_searching = false;
             m_view->findText(QString()); // clears the highlight
         });
     }
@@ -93,9 +145,12 @@ void TPageFind::Find(const QString &text, bool matchCase, bool backward)
     if (text.isEmpty())
         return;
     // The engine takes the same text again as "next", in its old session:
-    // with another case rule the search must start afresh.
-    if (text == m_text && matchCase != m_matchCase)
+    // with another case rule, or on another page, the search starts afresh.
+    const bool newSearch = !m_searching || text != m_text || matchCase != m_matchCase || m_view->url() != m_searchedUrl;
+    if (newSearch && text == m_text)
         m_view->findText(QString());
+    m_searching = true;
+    m_searchedUrl = m_view->url();
     m_text = text;
     m_matchCase = matchCase;
     if (m_dialog && m_dialog->Text() != text)
@@ -107,10 +162,20 @@ void TPageFind::Find(const QString &text, bool matchCase, bool backward)
         flags |= QWebEnginePage::FindBackward;
     const int generation = ++m_generation;
     QPointer<TPageFind> self(this);
-    m_view->findText(text, flags, [self, generation](const QWebEngineFindTextResult &result) {
-        if (self && generation == self->m_generation)
-            self->showResult(result);
-    });
+    auto find = [self, generation, text, flags] {
+        if (!self || generation != self->m_generation)
+            return;
+        self->m_view->findText(text, flags, [self, generation](const QWebEngineFindTextResult &result) {
+            if (self && generation == self->m_generation)
+                self->showResult(result);
+        });
+    };
+    if (!newSearch) {
+        find();
+        return;
+    }
+    m_view->page()->runJavaScript(QString::fromUtf8(StartWhereReadingScript), QWebEngineScript::ApplicationWorld,
+                                  [find](const QVariant &) { find(); });
 }
 
 void TPageFind::FindAgain(bool backward)

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QUrl>
 
 class QWebEngineFindTextResult;
 class QWebEngineView;
@@ -49,6 +50,8 @@ private:
     QPointer<TFindDialog> m_dialog;
     QString m_text;
     bool m_matchCase = false;
+    bool m_searching = false; // a search of the engine is under way, on m_searchedUrl
+    QUrl m_searchedUrl;
     QRect m_matchRect;
     int m_generation = 0;            // answers for an older search are dropped
     QMetaObject::Connection m_retry; // waits for the page to scroll to the match

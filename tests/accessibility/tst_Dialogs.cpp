@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -255,6 +256,9 @@ private Q_SLOTS:
     void namedControls();
     void tabOrder_data() { table(); }
     void tabOrder();
+    void editableComboKeepsItsName_data();
+    void editableComboKeepsItsName();
+    void selectedTabIsReported();
 
 private:
     void table();
@@ -329,6 +333,69 @@ void TDialogsTest::namedControls()
         }
     }
     QVERIFY(controls > 0);
+}
+
+// A screen reader names an editable combo box by its label, and reads what
+// it holds as its value: typing must not rename it.
+void TDialogsTest::editableComboKeepsItsName_data()
+{
+    QTest::addColumn<QString>("combo");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("mask") << "MaskCB"
+                          << "Search for";
+    QTest::newRow("folder") << "PathCB"
+                            << "Search in";
+    QTest::newRow("text") << "TextCB"
+                          << "Text to find";
+}
+
+void TDialogsTest::editableComboKeepsItsName()
+{
+    QFETCH(QString, combo);
+    QFETCH(QString, name);
+    const std::unique_ptr<QDialog> dialog(findFiles(m_dir->path()));
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    auto *box = dialog->findChild<QComboBox *>(combo);
+    QVERIFY(box && box->isEditable());
+    box->setEditText(QStringLiteral("*.txt typed"));
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(box);
+    QVERIFY(iface);
+    QCOMPARE(iface->role(), QAccessible::ComboBox);
+    QCOMPARE(iface->text(QAccessible::Name), name);
+    QCOMPARE(iface->text(QAccessible::Value), QStringLiteral("*.txt typed"));
+    QVERIFY(iface->state().editable);
+    QVERIFY(iface->state().focusable);
+}
+
+// Each page tab says whether it is the one shown, and a change says so.
+void TDialogsTest::selectedTabIsReported()
+{
+    const std::unique_ptr<QDialog> dialog(optionsOn(m_dir->path(), TOptionsForm::opLinks));
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    auto *pages = dialog->findChild<QTabWidget *>(QStringLiteral("PageControl"));
+    QVERIFY(pages);
+    QTabBar *bar = pages->tabBar();
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(bar);
+    QVERIFY(iface);
+    auto selected = [&] {
+        QList<int> rows;
+        for (int i = 0; i < bar->count(); ++i)
+            if (iface->child(i)->state().selectable && iface->child(i)->state().selected)
+                rows.append(i);
+        return rows;
+    };
+    QCOMPARE(iface->childCount(), bar->count());
+    QCOMPARE(iface->child(bar->currentIndex())->text(QAccessible::Name), QStringLiteral("Links"));
+    QCOMPARE(selected(), QList<int>{bar->currentIndex()});
+    const int last = bar->count() - 1;
+    QVERIFY(last != bar->currentIndex());
+    QAccessibleActionInterface *press = iface->child(last)->actionInterface();
+    QVERIFY(press);
+    press->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(pages->currentIndex(), last);
+    QCOMPARE(selected(), QList<int>{last});
 }
 
 void TDialogsTest::tabOrder()

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWindow>
 
@@ -63,6 +64,8 @@ private Q_SLOTS:
     void untitledCaptionShowsName();
     void findCountsMatches();
     void findDialogKeepsClearOfMatch();
+    void findStartsWhereTheUserReads_data();
+    void findStartsWhereTheUserReads();
 
 private:
     bool open(const QString &address);
@@ -89,6 +92,47 @@ void TBrowserPaneTest::cleanup()
 {
     m_window.reset();
     m_dir.reset();
+}
+
+// Scrolled to paragraph N, a search shows the first match at or below the
+// top of the view, not the first of the page; F3 goes on from there and a
+// search again from the top starts at the top.
+void TBrowserPaneTest::findStartsWhereTheUserReads_data()
+{
+    QTest::addColumn<int>("paragraph"); // scrolled to, 0: not scrolled
+    QTest::addColumn<int>("first");     // the match shown first
+    QTest::newRow("at the top") << 0 << 1;
+    QTest::newRow("paragraph 172") << 172 << 172;
+    QTest::newRow("the last paragraph") << 200 << 200;
+}
+
+void TBrowserPaneTest::findStartsWhereTheUserReads()
+{
+    QFETCH(int, paragraph);
+    QFETCH(int, first);
+    QByteArray body;
+    for (int i = 1; i <= 200; ++i)
+        body += "<p id=\"p" + QByteArray::number(i) + "\" style=\"margin:0;height:60px\">alpha " + QByteArray::number(i)
+                + "</p>";
+    body += "<div style=\"height:2000px\"></div>"; // the last paragraph can come to the top
+    QVERIFY(writeFile(path("long.htm"),
+                      "<html><head><title>Long</title></head><body style=\"margin:0\">" + body + "</body></html>"));
+    QVERIFY(open(path("long.htm")));
+    QWebEnginePage *page = m_pane->WebBrowser()->page();
+    if (paragraph > 0) {
+        QSignalSpy scrolled(page, &QWebEnginePage::scrollPositionChanged);
+        page->runJavaScript(QStringLiteral("document.getElementById('p%1').scrollIntoView()").arg(paragraph));
+        QVERIFY(scrolled.wait(60000));
+        QTRY_COMPARE_WITH_TIMEOUT(qRound(page->scrollPosition().y()), (paragraph - 1) * 60, 60000);
+    }
+    TPageFind *find = m_pane->PageFind();
+    QSignalSpy found(find, &TPageFind::found);
+    find->Find(QStringLiteral("alpha"), false, false);
+    QVERIFY(found.wait(60000));
+    QCOMPARE(found.last(), (QList<QVariant>{first, 200}));
+    find->FindAgain(false);
+    QVERIFY(found.wait(60000));
+    QCOMPARE(found.last(), (QList<QVariant>{first % 200 + 1, 200}));
 }
 
 bool TBrowserPaneTest::open(const QString &address)

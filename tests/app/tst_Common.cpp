@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Common.h"
 #include "framework/IniFile.h"
+#include "framework/NativeNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,6 +34,9 @@ private Q_SLOTS:
     void documentOnDisk();
     void localAddress_data();
     void localAddress();
+    void fileUrlKeepsForeignBytes();
+    void typedLocation_data();
+    void typedLocation();
     void splitCommandLine_data();
     void splitCommandLine();
     void runCommandLineStartsProgramWithOneArgument();
@@ -386,6 +390,15 @@ void TCommonTest::localAddress_data()
     QTest::newRow("file URL, escaped #") << "file:///w/h%231.htm#end"
                                          << "/f"
                                          << "/w/h#1.htm#end";
+    QTest::newRow("file URL, host localhost") << "file://localhost/w/a%20b.htm#x"
+                                              << "/f"
+                                              << "/w/a b.htm#x";
+    QTest::newRow("file URL, host LOCALHOST") << "file://LOCALHOST/w/a.htm"
+                                              << "/f"
+                                              << "/w/a.htm";
+    QTest::newRow("file URL, quote") << "file:///w/x%22y.htm"
+                                     << "/f"
+                                     << "/w/x\"y.htm";
     QTest::newRow("file URL, upper case") << "FILE:///w/a.htm"
                                           << "/f"
                                           << "/w/a.htm";
@@ -406,6 +419,43 @@ void TCommonTest::localAddress()
     QFETCH(QString, folder);
     QFETCH(QString, expected);
     QCOMPARE(LocalAddress(text, folder), expected);
+}
+
+// A file URL names the file's bytes, also those that are no UTF-8.
+void TCommonTest::fileUrlKeepsForeignBytes()
+{
+    const QString name = NameFromNative(QByteArray("/w/caf\xe9.htm"));
+    QCOMPARE(PathToFileUrl(name), QStringLiteral("file:///w/caf%E9.htm"));
+    QCOMPARE(LocalAddress(QStringLiteral("file:///w/caf%E9.htm"), "/f"), name);
+    QString address;
+    QVERIFY(!FileUrlToAddress(QStringLiteral("file://server/w/a.htm"), &address));
+    QVERIFY(!FileUrlToAddress(QStringLiteral("/w/a.htm"), &address));
+}
+
+void TCommonTest::typedLocation_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected"); // "HOME" stands for the home folder
+    QTest::newRow("home folder") << "~"
+                                 << "HOME";
+    QTest::newRow("in the home folder") << "~/x.htm"
+                                        << "HOME/x.htm";
+    QTest::newRow("with an anchor") << "~/d/x.htm#top"
+                                    << "HOME/d/x.htm#top";
+    QTest::newRow("another user's stays a name") << "~bob/x.htm"
+                                                 << "/f/~bob/x.htm";
+    QTest::newRow("tilde inside a name") << "a~/x.htm"
+                                         << "/f/a~/x.htm";
+    QTest::newRow("absolute") << "/w/~/x.htm"
+                              << "/w/~/x.htm";
+}
+
+void TCommonTest::typedLocation()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    expected.replace(QLatin1String("HOME"), QDir::homePath());
+    QCOMPARE(TypedLocalAddress(text, "/f"), expected);
 }
 
 void TCommonTest::splitCommandLine_data()

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Dde.h"
+#include "framework/NativeNames.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -124,6 +125,8 @@ private Q_SLOTS:
     void commandLines_data();
     void commandLines();
     void openCommandCarries();
+    void openCommandCarriesAnyName_data();
+    void openCommandCarriesAnyName();
 
     void socketFolderIsPrivate();
     void socketFolderRefusesOthers();
@@ -282,9 +285,51 @@ void TDdeTest::openCommandCarries()
     QCOMPARE(DdeOpenCommand("/web/a.htm"), QString("Open(\"/web/a.htm\")"));
     QCOMPARE(OpenCommandPath(DdeOpenCommand("/w/ü #1.htm")), QString("/w/ü #1.htm"));
     QVERIFY(DdeCanCarry("/web/a.htm"));
-    QVERIFY(!DdeCanCarry("/web/a\".htm"));
-    QVERIFY(!DdeCanCarry("/web/a\n.htm"));
+    QVERIFY(DdeCanCarry("/web/a\".htm"));
+    QVERIFY(DdeCanCarry("/web/a\n.htm"));
     QVERIFY(!DdeCanCarry(""));
+    QVERIFY(!DdeCanCarry(QStringLiteral("/web/a") + QChar(0)));
+}
+
+// Every name a file can have reaches the server whole; ordinary names keep
+// the plain 'Open("FILE")' form that any client may send.
+void TDdeTest::openCommandCarriesAnyName_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("command"); // empty: the URL form
+    QTest::newRow("plain") << "/web/a b.htm"
+                           << "Open(\"/web/a b.htm\")";
+    QTest::newRow("percent and hash stay plain") << "/w/p%41 #1.htm"
+                                                 << "Open(\"/w/p%41 #1.htm\")";
+    QTest::newRow("non-ASCII stays plain") << "/w/ü.htm"
+                                           << "Open(\"/w/ü.htm\")";
+    QTest::newRow("quote") << "/w/x\"y.htm"
+                           << "Open(\"file:///w/x%22y.htm\")";
+    QTest::newRow("two quotes") << "/w/\"\"x.htm"
+                                << "";
+    QTest::newRow("line feed") << "/w/a\nb.htm"
+                               << "";
+    QTest::newRow("carriage return") << "/w/a\rb.htm"
+                                     << "";
+    QTest::newRow("quote, percent and hash") << "/w/\"%22#.htm"
+                                             << "Open(\"file:///w/%22%2522%23.htm\")";
+    QTest::newRow("bytes that are no UTF-8")
+        << NameFromNative(QByteArray("/w/caf\xe9.htm")) << "Open(\"file:///w/caf%E9.htm\")";
+}
+
+void TDdeTest::openCommandCarriesAnyName()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, command);
+    QVERIFY(DdeCanCarry(file));
+    const QString sent = DdeOpenCommand(file);
+    if (!command.isEmpty())
+        QCOMPARE(sent, command);
+    const QStringList lines = DdeCommandLines(sent);
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(DdeCommandFile(lines.first()), file);
+    // What the server decodes must also survive the UTF-8 check it makes.
+    QVERIFY(!QString::fromUtf8(sent.toUtf8()).contains(QChar::ReplacementCharacter));
 }
 
 void TDdeTest::socketFolderIsPrivate()

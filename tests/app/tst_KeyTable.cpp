@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QToolButton>
+#include <QWebEnginePage>
 
 using namespace fixture;
 
@@ -32,6 +33,10 @@ private Q_SLOTS:
     void escapeEndsWhatIsOpenFirst_data();
     void escapeEndsWhatIsOpenFirst();
     void altArrowsFollowHistory();
+    void pageFieldKeepsItsKeys_data();
+    void pageFieldKeepsItsKeys();
+    void locationFieldFollows_data();
+    void locationFieldFollows();
     void altArrowsPassWithoutHistory();
     void copy_data();
     void copy();
@@ -186,6 +191,101 @@ void TKeyTableTest::altArrowsFollowHistory()
     QVERIFY(!MainFormFixture::pressReaches(Qt::Key_Right, Qt::AltModifier));
     QVERIFY(done.wait(60000));
     QCOMPARE(f->form->CurrentAddress(), f->doc(QStringLiteral("b.htm")));
+}
+
+// In a text field of the page, the keys the field uses itself are its own:
+// Ctrl+A selects its text, Escape stays in it; elsewhere in the page the
+// window's keys act as before.
+void TKeyTableTest::pageFieldKeepsItsKeys_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("expected"); // what the page reports afterwards
+    const int a = Qt::Key_A, ctrl = Qt::ControlModifier;
+    QTest::newRow("Ctrl+A in a text input") << "text" << a << ctrl << "text 0-11";
+    QTest::newRow("Ctrl+A in a textarea") << "area" << a << ctrl << "area 0-9";
+    QTest::newRow("Ctrl+A in a password field") << "secret" << a << ctrl << "secret 0-6";
+    QTest::newRow("Escape in a text input") << "text" << int(Qt::Key_Escape) << 0 << "text 0-0";
+    QTest::newRow("Ctrl+A on a link") << "link" << a << ctrl << "link";
+}
+
+void TKeyTableTest::pageFieldKeepsItsKeys()
+{
+    QFETCH(QString, field);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, expected);
+    QVERIFY(
+        writeFile(f->doc(QStringLiteral("form.htm")),
+                  page(QStringLiteral("Form"),
+                       QStringLiteral("<input id=text value='hello world'><textarea id=area>some text</textarea>"
+                                      "<input id=secret type=password value='123456'><a id=link href='#x'>x</a>"))));
+    start(QStringLiteral("[Common]\nCloseOnEscape=1\n"));
+    QVERIFY(f->open(f->doc(QStringLiteral("form.htm"))));
+    f->form->focusBrowser();
+    QTRY_VERIFY(f->browserFocus());
+    QWebEnginePage *page = f->form->browser()->WebBrowser()->page();
+    auto report = [&]() -> QString {
+        auto result = std::make_shared<QString>();
+        page->runJavaScript(QStringLiteral("(() => { const e = document.activeElement;"
+                                           " return e.id + ('selectionStart' in e && e.selectionStart !== null"
+                                           " ? ' ' + e.selectionStart + '-' + e.selectionEnd : ''); })()"),
+                            [result](const QVariant &v) { *result = v.toString() + QLatin1Char('|'); });
+        if (!QTest::qWaitFor([&] { return !result->isEmpty(); }, 60000))
+            return QStringLiteral("no answer from the page");
+        return result->chopped(1);
+    };
+    page->runJavaScript(QStringLiteral("const e = document.getElementById('%1'); e.focus();"
+                                       " if (e.setSelectionRange) e.setSelectionRange(0, 0);")
+                            .arg(field));
+    QTRY_VERIFY_WITH_TIMEOUT(report().startsWith(field), 60000);
+    // The engine tells its view about the field in a message of its own.
+    if (field != "link")
+        QTRY_VERIFY_WITH_TIMEOUT(f->form->editingText(), 60000);
+    MainFormFixture::press(key, Qt::KeyboardModifiers(modifiers));
+    QTRY_COMPARE_WITH_TIMEOUT(report(), expected, 60000);
+    QVERIFY(f->form->isVisible());
+    QVERIFY(f->browserFocus());
+}
+
+// The open location field shows the document that is shown: after Back or a
+// hand-over, Enter opens that one, not the page left. Typed text stays.
+void TKeyTableTest::locationFieldFollows_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("Back") << "back" << false;
+    QTest::newRow("hand-over") << "hand-over" << false;
+    QTest::newRow("Back after typing") << "back" << true;
+}
+
+void TKeyTableTest::locationFieldFollows()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, typed);
+    start();
+    QVERIFY(openA());
+    QVERIFY(f->open(f->doc(QStringLiteral("b.htm"))));
+    f->form->showLocation();
+    QTRY_VERIFY(f->form->editingText());
+    auto *edit = f->child<QLineEdit>("LocationEdit");
+    QCOMPARE(edit->text(), f->doc(QStringLiteral("b.htm")));
+    if (typed)
+        QTest::keyClicks(edit, QStringLiteral("/typed.htm"));
+    const QString before = edit->text();
+    const QString next = how == "back" ? f->doc(QStringLiteral("a.htm")) : f->other + QStringLiteral("/c.htm");
+    QSignalSpy done(f->form->browser(), &TBrowserPane::navigateCompleted);
+    if (how == "back")
+        f->form->browser()->BackAction()->trigger();
+    else
+        f->form->HandleDdeCommand({QStringLiteral("Open(\"%1\")").arg(next)});
+    QVERIFY(done.wait(10000));
+    QCOMPARE(f->form->CurrentAddress(), next);
+    QVERIFY(f->form->locationBar()->isVisible());
+    QCOMPARE(edit->text(), typed ? before : next);
+    if (!typed)
+        QCOMPARE(edit->selectedText(), next); // ready to be copied or typed over
 }
 
 void TKeyTableTest::altArrowsPassWithoutHistory()

@@ -3,15 +3,19 @@
 // (needs-display).
 #include "tst_MainFormFixture.h"
 
+#include "app/Dde.h"
 #include "controls/zSplit.h"
 #include "framework/DockToolbar.h"
+#include "framework/NativeNames.h"
 
 #include <QAccessible>
 #include <QAction>
 #include <QFrame>
+#include <QLabel>
 #include <QToolBar>
 #include <QToolButton>
 
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -35,6 +39,9 @@ private Q_SLOTS:
     void imagePanelUntilFirstDocument();
     void captionAndCommandsAfterLoad();
     void firstDocumentKeepsKeyboardFocus();
+    void disabledButtonsLookDisabled();
+    void nameThatIsNoUtf8SaysWhy_data();
+    void nameThatIsNoUtf8SaysWhy();
     void filePanelRestoresWidth();
     void controlsHaveAccessibleNames();
     void focusChain_data();
@@ -311,6 +318,66 @@ void TMainFormTest::captionAndCommandsAfterLoad()
     QVERIFY(f->child<QToolButton>("BackBtn")->isEnabled());
     QVERIFY(!f->child<QToolButton>("ForwardBtn")->isEnabled());
     QVERIFY(f->child<QToolButton>("RefreshBtn")->isEnabled());
+}
+
+// A disabled Back must be told from an enabled one at a glance: its icon
+// grey and faint, not the style's barely lighter copy.
+void TMainFormTest::disabledButtonsLookDisabled()
+{
+    f->writeSettings(QString());
+    QVERIFY(f->create());
+    for (const char *name : {"BackBtn", "ForwardBtn", "RefreshBtn", "FontSizeBtn"}) {
+        auto *button = f->child<QToolButton>(name);
+        QVERIFY2(!button->isEnabled(), name);
+        const QIcon icon = button->icon();
+        const QSize size = button->iconSize();
+        const QImage normal = icon.pixmap(size, QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage disabled = icon.pixmap(size, QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(disabled.size(), normal.size());
+        qint64 normalAlpha = 0, disabledAlpha = 0;
+        bool grey = true;
+        for (int y = 0; y < normal.height(); ++y)
+            for (int x = 0; x < normal.width(); ++x) {
+                normalAlpha += qAlpha(normal.pixel(x, y));
+                const QRgb p = disabled.pixel(x, y);
+                disabledAlpha += qAlpha(p);
+                if (qAlpha(p) > 0 && (qAbs(qRed(p) - qGreen(p)) > 8 || qAbs(qGreen(p) - qBlue(p)) > 8))
+                    grey = false;
+            }
+        QVERIFY2(normalAlpha > 0, name);
+        QVERIFY2(disabledAlpha * 2 <= normalAlpha, name);
+        QVERIFY2(grey, name);
+    }
+}
+
+// A file whose name is no UTF-8 cannot be given to the viewer (an address is
+// text); started on or handed over, it is shown in the file list with the reason.
+void TMainFormTest::nameThatIsNoUtf8SaysWhy_data()
+{
+    QTest::addColumn<bool>("handOver");
+    QTest::newRow("start argument") << false;
+    QTest::newRow("hand-over") << true;
+}
+
+void TMainFormTest::nameThatIsNoUtf8SaysWhy()
+{
+    QFETCH(bool, handOver);
+    const QByteArray raw = QFile::encodeName(f->other) + "/caf\xe9.htm";
+    const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    const QString file = NameFromNative(raw);
+    f->writeSettings(QString());
+    QVERIFY(f->create());
+    QVERIFY(f->form->DirList()->Directory() != f->other);
+    if (handOver)
+        f->form->HandleDdeCommand({DdeOpenCommand(file)});
+    else
+        f->form->OpenStartArgument(file);
+    QTRY_COMPARE(f->form->DirList()->Directory(), f->other);
+    QVERIFY(f->form->FilePanel());
+    const QString status = f->child<QLabel>("StatusBar")->text();
+    QVERIFY2(status.contains(QStringLiteral("not valid UTF-8")), qPrintable(status));
 }
 
 void TMainFormTest::firstDocumentKeepsKeyboardFocus()

@@ -156,30 +156,38 @@ void TMainSettingsTest::junkValuesGiveDefaults()
 void TMainSettingsTest::panelSizesClampedOnRead_data()
 {
     QTest::addColumn<QString>("value");
-    QTest::addColumn<int>("expected");
-    QTest::newRow("-2^31") << "-2147483648" << 0;
-    QTest::newRow("2^31 - 1") << "2147483647" << TMainSettings::MaxPanelExtent;
-    QTest::newRow("hex -2^31") << "$80000000" << 0;
-    QTest::newRow("negative") << "-5" << 0;
-    QTest::newRow("ordinary") << "0x100" << 256;
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    const int minW = TMainSettings::MinFileBrowserWidth, minH = TMainSettings::MinFolderPanelHeight;
+    QTest::newRow("-2^31") << "-2147483648" << minW << minH;
+    QTest::newRow("2^31 - 1") << "2147483647" << TMainSettings::MaxPanelExtent << TMainSettings::MaxPanelExtent;
+    QTest::newRow("hex -2^31") << "$80000000" << minW << minH;
+    QTest::newRow("negative") << "-5" << minW << minH;
+    QTest::newRow("-50: the folder tree stays reachable") << "-50" << minW << minH;
+    QTest::newRow("zero") << "0" << minW << minH;
+    QTest::newRow("below the splitters' limits") << "89" << minW << minH;
+    QTest::newRow("between the limits") << "95" << minW << 95;
+    QTest::newRow("ordinary") << "0x100" << 256 << 256;
 }
 
 void TMainSettingsTest::panelSizesClampedOnRead()
 {
     QFETCH(QString, value);
-    QFETCH(int, expected);
+    QFETCH(int, width);
+    QFETCH(int, height);
     writeFile(QStringLiteral("[Common]\nWDiv=%1\nHDiv=%1\n").arg(value).toUtf8());
     TMainSettings s;
     {
         TIniFile ini(m_path);
         s.load(ini);
     }
-    QCOMPARE(s.wDiv, expected);
-    QCOMPARE(s.hDiv, expected);
+    QCOMPARE(s.wDiv, width);
+    QCOMPARE(s.hDiv, height);
     TIniFile ini(m_path);
     s.save(ini);
     QVERIFY(ini.UpdateFile());
-    QCOMPARE(TIniFile(m_path).ReadString("Common", "WDiv", ""), QString::number(expected));
+    QCOMPARE(TIniFile(m_path).ReadString("Common", "WDiv", ""), QString::number(width));
+    QCOMPARE(TIniFile(m_path).ReadString("Common", "HDiv", ""), QString::number(height));
 }
 
 void TMainSettingsTest::lastDirThatCannotComeBackIsSavedEmpty_data()

@@ -33,6 +33,8 @@ private Q_SLOTS:
     void rightClickSelectsWithoutOpening();
     void monitor_data();
     void monitor();
+    void monitorFollowsLink_data();
+    void monitorFollowsLink();
     void foreignNameIsNotShown();
     void stuckFolderSaysSo();
     void oddNamesSyncedAndWatched_data();
@@ -237,6 +239,38 @@ void TPanelSyncTest::monitor()
         QVERIFY(!done.wait(1500)); // UNAVOIDABLE: the watch announces only the changes it acts on
         QCOMPARE(f->form->windowTitle(), QStringLiteral("Page A - Pagelens"));
     }
+}
+
+// A document reached through a symbolic link: an editor saves the file the
+// link leads to, in another folder, and the page is refreshed.
+void TPanelSyncTest::monitorFollowsLink_data()
+{
+    QTest::addColumn<bool>("relative");
+    QTest::newRow("absolute link") << false;
+    QTest::newRow("relative link") << true;
+}
+
+void TPanelSyncTest::monitorFollowsLink()
+{
+    QFETCH(bool, relative);
+    const QString target = f->other + QStringLiteral("/c.htm");
+    const QString link = f->doc(QStringLiteral("link.htm"));
+    QVERIFY(QFile::link(relative ? QStringLiteral("../other/c.htm") : target, link));
+    start(QStringLiteral("[Common]\nEnableMonitor=1\n"));
+    QVERIFY(f->open(link));
+    QTRY_COMPARE(f->form->windowTitle(), QStringLiteral("Page C - Pagelens"));
+    QSignalSpy done(f->form->browser(), &TBrowserPane::navigateCompleted);
+    const QString temp = f->other + QStringLiteral("/.c.htm.swp");
+    QVERIFY(writeFile(temp, page(QStringLiteral("Page C2"))));
+    {
+        QFile file(temp);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+    }
+    QVERIFY(::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) == 0);
+    QVERIFY(done.wait(15000));
+    QCOMPARE(done.first().first().toString(), link);
+    QTRY_COMPARE(f->form->windowTitle(), QStringLiteral("Page C2 - Pagelens"));
 }
 
 void TPanelSyncTest::foreignNameIsNotShown()

@@ -84,6 +84,35 @@ private Q_SLOTS:
         form.DeleteBtnClick();
     }
 
+    // The list's own keys: Delete deletes the selected bookmark, as the
+    // button does; with a modifier it is left alone.
+    void deleteKeyInTheList_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("Delete") << int(Qt::NoModifier) << QStringList({"/a", "/c"});
+        QTest::newRow("keypad Delete") << int(Qt::KeypadModifier) << QStringList({"/a", "/c"});
+        QTest::newRow("Ctrl+Delete") << int(Qt::ControlModifier) << QStringList({"/a", "/b", "/c"});
+    }
+
+    void deleteKeyInTheList()
+    {
+        QFETCH(int, modifiers);
+        QFETCH(QStringList, left);
+        TRecentStrings list;
+        list.SetCapacity(20);
+        list.SetMode(rmAppend);
+        for (const char *p : {"/a", "/b", "/c"})
+            list.Add(p);
+        QVERIFY(edit(list, [modifiers](TBmCfgForm *f) {
+            f->BmListBox->setFocus();
+            f->BmListBox->setCurrentRow(1);
+            QTest::keyClick(f->BmListBox, Qt::Key_Delete, Qt::KeyboardModifiers(modifiers));
+            f->OKBtn->click();
+        }));
+        QCOMPARE(list.Texts(), left);
+    }
+
     void okAppliesCancelDiscards()
     {
         TRecentStrings list;

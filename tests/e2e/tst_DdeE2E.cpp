@@ -24,6 +24,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void handsOverToTheRunningInstance();
+    void handsOverAnyName_data();
+    void handsOverAnyName();
     void startsItselfWhenNoneRuns();
     void filesOpenedTogetherReachOneWindow();
     void handOverWhileAnotherProgramIsInFront();
@@ -142,6 +144,30 @@ void TDdeE2ETest::handsOverToTheRunningInstance()
     QCOMPARE(missing->exitCode(), 0);
     QTest::qWait(500); // UNAVOIDABLE: a document that must not open announces nothing
     QCOMPARE(captionOf(pid), QString("Beta - Pagelens"));
+}
+
+// Names the plain 'Open("FILE")' cannot carry reach the running window too,
+// instead of starting a second one.
+void TDdeE2ETest::handsOverAnyName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("quote") << "x\"y.htm";
+    QTest::newRow("quotes around") << "\"quoted\".htm";
+    QTest::newRow("line feed") << "two\nlines.htm";
+    QTest::newRow("quote, percent and hash") << "q\"%22 #1.htm";
+}
+
+void TDdeE2ETest::handsOverAnyName()
+{
+    QFETCH(QString, name);
+    const QString a = page("a.htm", "Alpha"), b = page(name, "Beta");
+    m_processes.push_back(start({a}));
+    const qint64 pid = m_processes.back()->processId();
+    QVERIFY(waitForCaption(pid, "Alpha - Pagelens"));
+    auto client = start({"--dde", b});
+    QVERIFY(client->waitForFinished(10000));
+    QCOMPARE(client->exitCode(), 0);
+    QVERIFY(waitForCaption(pid, "Beta - Pagelens"));
 }
 
 void TDdeE2ETest::startsItselfWhenNoneRuns()

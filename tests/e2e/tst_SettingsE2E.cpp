@@ -16,6 +16,8 @@ private Q_SLOTS:
     void settingsFile();
     void helpWithoutDisplay_data();
     void helpWithoutDisplay();
+    void usageErrorWithoutDisplay_data();
+    void usageErrorWithoutDisplay();
 };
 
 void TSettingsE2ETest::settingsFile_data()
@@ -68,7 +70,8 @@ void TSettingsE2ETest::settingsFile()
                 == QStringLiteral("156"));
     } else {
         const QByteArray text = run.settings();
-        QCOMPARE(iniValue(text, QStringLiteral("Common"), QStringLiteral("WDiv")), QStringLiteral("0"));
+        // The smallest width the file browser's splitter allows.
+        QCOMPARE(iniValue(text, QStringLiteral("Common"), QStringLiteral("WDiv")), QStringLiteral("100"));
         QCOMPARE(iniValue(text, QStringLiteral("Common"), QStringLiteral("HDiv")), QStringLiteral("16384"));
     }
 }
@@ -103,6 +106,36 @@ void TSettingsE2ETest::helpWithoutDisplay()
     QVERIFY2(out.startsWith(start), qPrintable(out));
     if (option != "--version")
         QVERIFY(out.contains(QStringLiteral("--dde")));
+}
+
+// A mistyped option is a usage error with its reason, not an abort for the
+// missing display.
+void TSettingsE2ETest::usageErrorWithoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("unknown long option") << QStringList{"--bogus"} << "Unknown option 'bogus'";
+    QTest::newRow("unknown short option") << QStringList{"-x", "a.htm"} << "Unknown option 'x'";
+    QTest::newRow("a value for a switch") << QStringList{"--dde=a.htm"} << "Unexpected value after '--dde'";
+    QTest::newRow("after Qt's own options")
+        << QStringList{"-platform", "offscreen", "-style=fusion", "--bogus"} << "Unknown option 'bogus'";
+}
+
+void TSettingsE2ETest::usageErrorWithoutDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, reason);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
+        env.remove(QLatin1String(name));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(PAGELENS_EXE), arguments);
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    QVERIFY2(err.contains(reason), qPrintable(err));
 }
 
 // The test holds a connection to the display: when the last client leaves,

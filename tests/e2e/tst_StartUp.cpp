@@ -34,6 +34,8 @@ private Q_SLOTS:
     void relativePathFromAnotherFolder();
     void noDocumentLeavesWindowOnLastDir_data();
     void noDocumentLeavesWindowOnLastDir();
+    void fileBrowserBesideTheStartFile_data();
+    void fileBrowserBesideTheStartFile();
     void settingsWrittenAtExit();
 };
 
@@ -114,6 +116,36 @@ void TStartUpTest::noDocumentLeavesWindowOnLastDir()
     QVERIFY(run.exitedCleanly());
     QCOMPARE(iniValue(run.settings(), QStringLiteral("File"), QStringLiteral("LastDir")),
              dir.filePath(QStringLiteral("last")));
+}
+
+// A start file opens alone, as one opened from the file manager; with
+// --file-browser (make run) the file browser stays beside it.
+void TStartUpTest::fileBrowserBesideTheStartFile_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("panel");
+    QTest::newRow("start file alone") << QStringList() << false;
+    QTest::newRow("--file-browser") << QStringList{QStringLiteral("--file-browser")} << true;
+}
+
+void TStartUpTest::fileBrowserBesideTheStartFile()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, panel);
+    QTemporaryDir site;
+    const QString file = site.filePath(QStringLiteral("docs/red.htm"));
+    QVERIFY(writeFile(file, "<html><head><title>Red</title></head>"
+                            "<body style=\"background:#ff0000;margin:0\"></body></html>"));
+    TPagelensRun run;
+    QVERIFY(run.start(options + QStringList{file}));
+    QVERIFY2(run.waitCaption(QStringLiteral("Red - Pagelens")), qPrintable(run.caption()));
+    const QColor red(0xff, 0, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(run.grab().pixelColor(600, 300) == red, 60000);
+    QCOMPARE(run.grab().pixelColor(80, 300) == red, !panel);
+    QVERIFY(run.close());
+    QVERIFY(run.exitedCleanly());
+    QCOMPARE(iniValue(run.settings(), QStringLiteral("File"), QStringLiteral("LastDir")),
+             site.filePath(QStringLiteral("docs")));
 }
 
 void TStartUpTest::settingsWrittenAtExit()

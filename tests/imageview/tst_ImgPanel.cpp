@@ -29,6 +29,8 @@ private Q_SLOTS:
     void fitsTheAreaTheBarsLeave_data();
     void fitsTheAreaTheBarsLeave();
     void picturesOverQtsDecodeLimit();
+    void exifOrientation_data();
+    void exifOrientation();
 
 private:
     static QImage halves(QSize size, Qt::Orientation split);
@@ -302,6 +304,55 @@ void TImgPanelTest::picturesOverQtsDecodeLimit()
     QCOMPARE(m_panel->Picture()->Height(), 6000);
     QCOMPARE(m_panel->HorzScrollBar()->Range(), 8000);
     QCOMPARE(shot().pixelColor(5, 5), QColor(Qt::white));
+}
+
+// A camera stores a portrait photo as landscape pixels and an EXIF
+// orientation tag; the panel shows it the way it was taken.
+void TImgPanelTest::exifOrientation_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QSize>("shown");
+    QTest::addColumn<QColor>("topLeft");
+    QTest::newRow("none: as stored") << 1 << QSize(40, 20) << red;
+    QTest::newRow("rotate 90 clockwise") << 6 << QSize(20, 40) << red;
+    QTest::newRow("rotate 180") << 3 << QSize(40, 20) << blue;
+    QTest::newRow("rotate 90 counter-clockwise") << 8 << QSize(20, 40) << blue;
+}
+
+void TImgPanelTest::exifOrientation()
+{
+    QFETCH(int, orientation);
+    QFETCH(QSize, shown);
+    QFETCH(QColor, topLeft);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(halves(QSize(40, 20), Qt::Horizontal).save(&buffer, "JPEG", 100));
+    // APP1 "Exif": a big-endian TIFF header and one IFD entry, Orientation (0x0112, SHORT).
+    QByteArray tiff = QByteArray::fromHex("4d4d002a00000008"
+                                          "0001"
+                                          "011200030000000100000000"
+                                          "00000000");
+    tiff[8 + 2 + 8] = char(orientation >> 8);
+    tiff[8 + 2 + 9] = char(orientation & 0xff);
+    const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray app1 = QByteArray::fromHex("ffe1");
+    app1 += char((body.size() + 2) >> 8);
+    app1 += char((body.size() + 2) & 0xff);
+    jpeg.insert(2, app1 + body); // right after SOI
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("photo.jpg");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(jpeg);
+    file.close();
+    QString error;
+    QVERIFY2(m_panel->Picture()->LoadFromFile(path, &error), qPrintable(error));
+    QCOMPARE(QSize(m_panel->Picture()->Width(), m_panel->Picture()->Height()), shown);
+    const QColor corner = m_panel->Picture()->Image().pixelColor(2, 2);
+    QVERIFY2(qAbs(corner.red() - topLeft.red()) < 40 && qAbs(corner.blue() - topLeft.blue()) < 40,
+             qPrintable(corner.name()));
 }
 
 QTEST_MAIN(TImgPanelTest)

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -38,13 +39,14 @@ private Q_SLOTS:
     void mailerSelection();
     void execLocalGreysField();
     void associations();
+    void associationRefusedWhereNothingStartsIt();
     void programsPage();
     void forgetSitesActsAtOnce();
     void accessibleAndOrdered();
 
 private:
     TOptionsData sample() const;
-    QString exe() const { return m_dir->filePath("bin dir/pagelens"); }
+    QString exe() const { return m_dir->filePath("bin/pagelens"); }
 
     std::optional<QTemporaryDir> m_dir;
 };
@@ -227,6 +229,27 @@ void TOptionsTest::associations()
     }
     QVERIFY(!assoc.IsGroupAssociated(html, exe()));
     QVERIFY(!assoc.IsGroupAssociated(gif, exe()));
+}
+
+// From a folder with a blank no file manager could start the program: the
+// dialog says so instead of writing an association that opens nothing.
+void TOptionsTest::associationRefusedWhereNothingStartsIt()
+{
+    const QString exe = m_dir->filePath("my apps/pagelens");
+    TOptionsForm form(sample(), 4, nullptr, exe);
+    form.FileTypesLB->item(0)->setCheckState(Qt::Checked);
+    QString said;
+    whenModal([&said](QWidget *w) {
+        if (auto *box = qobject_cast<QMessageBox *>(w)) {
+            said = box->text();
+            box->accept();
+        }
+    });
+    form.OKBtn->click();
+    QVERIFY2(said.contains(exe) && said.contains("blank"), qPrintable(said));
+    TRegAssoc assoc;
+    QVERIFY(!assoc.IsGroupAssociated(TRegAssoc::FileTypeGroups()[0], exe));
+    QVERIFY(!QFile::exists(m_dir->filePath("data/applications/pagelens-htmlfile.desktop")));
 }
 
 void TOptionsTest::programsPage()

@@ -7,7 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,6 +26,8 @@ private Q_SLOTS:
     void roundTrip();
     void execForms_data();
     void execForms();
+    void launchersStartTheProgram_data();
+    void launchersStartTheProgram();
     void oldQuotedExecStillSplits();
     void handMadeListSurvives();
     void foreignCommandIsLeftAlone();
@@ -81,7 +85,7 @@ void TRegAssocTest::init()
     QVERIFY(write(path("sysdata/applications/firefox.desktop"),
                   "[Desktop Entry]\nType=Application\nName=Firefox\nExec=firefox %u\n"
                   "MimeType=text/html;\n"));
-    m_exe = path("my apps/pagelens");
+    m_exe = path("apps/pagelens");
 }
 
 void TRegAssocTest::cleanup()
@@ -118,7 +122,7 @@ void TRegAssocTest::roundTrip()
     for (const TFileTypeGroup &g : groups)
         QVERIFY(assoc.IsGroupAssociated(g, m_exe));
     const QByteArray entry = read(assoc.DesktopPath("htmlfile"));
-    QVERIFY2(entry.contains("\nExec=\"" + m_exe.toUtf8() + "\" --dde %f\n"), entry); // a blank in the path
+    QVERIFY2(entry.contains("\nExec=" + m_exe.toUtf8() + " --dde %f\n"), entry);
     QVERIFY(entry.contains("\nMimeType=text/html;application/x-asp;\n"));
     QVERIFY(entry.contains("\nX-Pagelens-Command=\"" + m_exe.toUtf8() + "\" \"%1\"\n"));
     QVERIFY(entry.contains("\nX-Pagelens-DefaultIcon=" + m_exe.toUtf8() + ",1\n"));
@@ -147,23 +151,28 @@ void TRegAssocTest::roundTrip()
     QVERIFY(!assoc.Unregister("nosuchfile", TRegAssoc::OpenCommand(m_exe)));
 }
 
-// The Exec line quotes the program only where the Desktop Entry rules need
-// it, and the desktop's own reading of the line gives the program back.
+// The Exec line names the program as it stands, the desktop's own reading of
+// it gives the program back; a path no desktop could start from the line
+// (xdg-open without a known desktop takes its first word as it stands) is
+// refused and nothing is written.
 void TRegAssocTest::execForms_data()
 {
     QTest::addColumn<QString>("exe");
-    QTest::addColumn<QByteArray>("line"); // as the entry file holds it
+    QTest::addColumn<QByteArray>("line"); // as the entry file holds it; empty: refused
     QTest::newRow("plain") << "/usr/bin/pagelens" << QByteArray("/usr/bin/pagelens --dde %f");
     QTest::newRow("equals and plus") << "/opt/a=b+c/pagelens" << QByteArray("/opt/a=b+c/pagelens --dde %f");
     QTest::newRow("non-ASCII") << "/opt/\u00e9t\u00e9/pagelens"
                                << QByteArray("/opt/\xc3\xa9t\xc3\xa9/pagelens --dde %f");
-    QTest::newRow("percent") << "/opt/100%/pagelens" << QByteArray("/opt/100%%/pagelens --dde %f");
-    QTest::newRow("blank") << "/opt/my apps/pagelens" << QByteArray("\"/opt/my apps/pagelens\" --dde %f");
-    QTest::newRow("double quote") << "/opt/a\"b/pagelens" << QByteArray("\"/opt/a\\\\\"b/pagelens\" --dde %f");
-    QTest::newRow("dollar") << "/opt/$HOME/pagelens" << QByteArray("\"/opt/\\\\$HOME/pagelens\" --dde %f");
-    QTest::newRow("backslash") << "/opt/a\\b/pagelens" << QByteArray("\"/opt/a\\\\\\\\b/pagelens\" --dde %f");
-    QTest::newRow("hash and tilde") << "/opt/~x#1/pagelens" << QByteArray("\"/opt/~x#1/pagelens\" --dde %f");
-    QTest::newRow("ampersand, percent") << "/opt/R&D 5%/pagelens" << QByteArray("\"/opt/R&D 5%%/pagelens\" --dde %f");
+    QTest::newRow("percent") << "/opt/100%/pagelens" << QByteArray();
+    QTest::newRow("blank") << "/opt/my apps/pagelens" << QByteArray();
+    QTest::newRow("tab") << "/opt/my\tapps/pagelens" << QByteArray();
+    QTest::newRow("double quote") << "/opt/a\"b/pagelens" << QByteArray();
+    QTest::newRow("dollar") << "/opt/$HOME/pagelens" << QByteArray();
+    QTest::newRow("backslash") << "/opt/a\\b/pagelens" << QByteArray();
+    QTest::newRow("hash and tilde") << "/opt/~x#1/pagelens" << QByteArray();
+    QTest::newRow("glob") << "/opt/[ab]*/pagelens" << QByteArray();
+    QTest::newRow("ampersand, percent") << "/opt/R&D 5%/pagelens" << QByteArray();
+    QTest::newRow("relative") << "apps/pagelens" << QByteArray();
 }
 
 void TRegAssocTest::execForms()
@@ -172,6 +181,15 @@ void TRegAssocTest::execForms()
     QFETCH(QByteArray, line);
     TRegAssoc assoc;
     const auto &html = TRegAssoc::FileTypeGroups().first();
+    QCOMPARE(TRegAssoc::CanBeStarted(exe), !line.isEmpty());
+    if (line.isEmpty()) {
+        QVERIFY(!assoc.RegisterGroup(html, exe));
+        QVERIFY(!QFileInfo::exists(assoc.DesktopPath("htmlfile")));
+        QVERIFY(xdgDefault("text/html") != QString("pagelens-htmlfile.desktop"));
+        QVERIFY(!assoc.IsGroupAssociated(html, exe));
+        QVERIFY(TRegAssoc::NotStartableMessage(exe).contains(exe));
+        return;
+    }
     QVERIFY(assoc.RegisterGroup(html, exe));
     const QByteArray entry = read(assoc.DesktopPath("htmlfile"));
     QVERIFY2(entry.contains("\nExec=" + line + "\n"), entry);
@@ -179,6 +197,46 @@ void TRegAssocTest::execForms()
     QVERIFY(parsed);
     QCOMPARE(parsed->CommandFor("/web/a b.htm"), (QStringList{exe, "--dde", "/web/a b.htm"}));
     QVERIFY(assoc.IsGroupAssociated(html, exe));
+}
+
+// The desktop's own launchers start what was written: xdg-open in its
+// generic mode (no known desktop) and gio, on a program that logs its arguments.
+void TRegAssocTest::launchersStartTheProgram_data()
+{
+    QTest::addColumn<QString>("launcher");
+    QTest::newRow("xdg-open, generic") << "xdg-open";
+    QTest::newRow("gio") << "gio";
+}
+
+void TRegAssocTest::launchersStartTheProgram()
+{
+    QFETCH(QString, launcher);
+    const QString program = QStandardPaths::findExecutable(launcher);
+    QVERIFY2(!program.isEmpty(), qPrintable(launcher + " is installed with the test dependencies"));
+    const QString log = path("args.log");
+    QVERIFY(write(m_exe, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + log.toUtf8() + "'\n"));
+    QVERIFY(QFile::setPermissions(m_exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    TRegAssoc assoc;
+    QVERIFY(assoc.RegisterGroup(TRegAssoc::FileTypeGroups().first(), m_exe));
+    const QString page = path("site/page one.htm");
+    QVERIFY(write(page, "<!DOCTYPE html><html><head><title>x</title></head><body>x</body></html>"));
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", ":0"); // xdg-open asks only whether there is one
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("BROWSER");
+    // The system's MIME database, for the launcher to tell the page's type.
+    env.insert("XDG_DATA_DIRS", path("sysdata") + ":/usr/local/share:/usr/share");
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    if (launcher == "gio")
+        p.start(program, {"open", page});
+    else
+        p.start(program, {page});
+    QVERIFY(p.waitForFinished(60000));
+    QVERIFY2(p.exitCode() == 0, p.readAll().constData());
+    QTRY_COMPARE_WITH_TIMEOUT(read(log), "--dde\n" + page.toUtf8() + "\n", 60000);
 }
 
 // Entries written before always quoted the program; they still run it.
@@ -248,7 +306,7 @@ void TRegAssocTest::otherCopyIsNotOurs()
     registerAll(assoc);
     const auto &html = TRegAssoc::FileTypeGroups().first();
     QVERIFY(!assoc.IsGroupAssociated(html, path("elsewhere/pagelens")));
-    QVERIFY(!assoc.IsGroupAssociated(html, path("my apps/Pagelens")));
+    QVERIFY(!assoc.IsGroupAssociated(html, path("apps/Pagelens")));
     QVERIFY(assoc.IsGroupAssociated(html, m_exe));
 }
 
