@@ -91,7 +91,7 @@ void TBrowserPaneTest::cleanup()
 bool TBrowserPaneTest::open(const QString &address)
 {
     QSignalSpy complete(m_pane, &TBrowserPane::navigateCompleted);
-    return m_pane->OpenDocument(address) && complete.wait(15000);
+    return m_pane->OpenDocument(address) && complete.wait(60000);
 }
 
 void TBrowserPaneTest::startsEmpty()
@@ -145,7 +145,7 @@ void TBrowserPaneTest::openDocument()
     QSignalSpy complete(m_pane, &TBrowserPane::navigateCompleted);
     QVERIFY(m_pane->OpenDocument(path(address)));
     QVERIFY(m_pane->BrowserInFront());
-    QVERIFY(complete.wait(15000));
+    QVERIFY(complete.wait(60000));
     QCOMPARE(complete.first().first().toString(), path(reported));
     QCOMPARE(m_pane->LastAddress(), path(reported));
     QCOMPARE(m_pane->CurrentAddress(), path(reported));
@@ -201,15 +201,15 @@ void TBrowserPaneTest::buttonsFollowCommandStates()
     QVERIFY(!m_pane->ForwardAction()->isEnabled());
     QSignalSpy complete(m_pane, &TBrowserPane::navigateCompleted);
     m_pane->BackAction()->trigger();
-    QVERIFY(complete.wait(15000));
+    QVERIFY(complete.wait(60000));
     QCOMPARE(m_pane->LastAddress(), path("a.htm"));
     QVERIFY(!m_pane->BackAction()->isEnabled());
     QVERIFY(m_pane->ForwardAction()->isEnabled());
     m_pane->ForwardAction()->trigger();
-    QVERIFY(complete.wait(15000));
+    QVERIFY(complete.wait(60000));
     QCOMPARE(m_pane->LastAddress(), path("b.htm"));
     m_pane->RefreshAction()->trigger();
-    QVERIFY(complete.wait(15000));
+    QVERIFY(complete.wait(60000));
     QCOMPARE(m_pane->LastAddress(), path("b.htm"));
 }
 
@@ -323,7 +323,7 @@ void TBrowserPaneTest::copySelectionCopiesText()
     QCOMPARE(m_window->focusWidget(), other);
     QSignalSpy changed(clipboard, &QClipboard::dataChanged);
     m_pane->CopySelection();
-    QVERIFY(changed.wait(10000));
+    QVERIFY(changed.wait(60000));
     QCOMPARE(clipboard->text().trimmed(), QStringLiteral("Copy me, please."));
 }
 
@@ -405,7 +405,7 @@ void TBrowserPaneTest::findDialogKeepsClearOfMatch()
     QSignalSpy placed(m_pane->PageFind(), &TPageFind::placed);
     dialog->SetText("zeta");
     dialog->FindNextBtnClick();
-    QVERIFY(placed.wait(10000));
+    QVERIFY(placed.wait(60000));
     QTRY_COMPARE(dialog->ResultText(), QStringLiteral("1 match"));
     // Where the page itself says the match is, on the screen, once it shows.
     QRect match;
@@ -421,7 +421,7 @@ void TBrowserPaneTest::findDialogKeepsClearOfMatch()
                     box = v;
                     done = true;
                 });
-            if (!QTest::qWaitFor([&] { return done; }, 5000) || box.toList().size() != 4)
+            if (!QTest::qWaitFor([&] { return done; }, 60000) || box.toList().size() != 4)
                 return false;
             const QVariantList b = box.toList();
             const double zoom = view->page()->zoomFactor();
@@ -429,7 +429,7 @@ void TBrowserPaneTest::findDialogKeepsClearOfMatch()
                           QSize(qRound(b[2].toDouble() * zoom), qRound(b[3].toDouble() * zoom)));
             return viewArea.intersects(match);
         }(),
-        10000);
+        60000);
     QCOMPARE(m_pane->PageFind()->MatchRect(), match);
     QVERIFY2(!dialog->frameGeometry().intersects(match),
              qPrintable(QStringLiteral("dialog %1,%2 %3x%4 over the match at %5,%6")

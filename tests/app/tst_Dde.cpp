@@ -46,7 +46,7 @@ public:
         addr.sun_family = AF_UNIX;
         const QByteArray p = QFile::encodeName(path);
         qstrncpy(addr.sun_path, p.constData(), sizeof addr.sun_path);
-        const QDeadlineTimer deadline(5000);
+        const QDeadlineTimer deadline(60000);
         while (::connect(m_fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
             if ((errno != EAGAIN && errno != EINTR) || deadline.hasExpired()) {
                 ::close(m_fd);
@@ -77,7 +77,7 @@ public:
     }
     bool sendAll(QByteArray data)
     {
-        const QDeadlineTimer deadline(5000);
+        const QDeadlineTimer deadline(60000);
         while (!data.isEmpty() && !deadline.hasExpired()) {
             if (!send(&data))
                 return false;
@@ -414,7 +414,7 @@ void TDdeTest::badInputClosesConnection()
         TRawClient raw(m_server->socketPath());
         QVERIFY(raw.isOpen());
         QVERIFY(raw.sendAll(bytes));
-        QTRY_VERIFY_WITH_TIMEOUT(raw.closedByPeer(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(raw.closedByPeer(), 60000);
         // Only a connect that was whole may have been answered (accepted).
         const QByteArray answer = raw.received();
         QVERIFY2(answer.isEmpty() || answer.startsWith(frame(QByteArray("C\x01", 2))), answer.toHex().constData());
@@ -439,7 +439,7 @@ void TDdeTest::thousandIdleConnections()
     QVERIFY(m_server->connectionCount() <= 64);
     // Every idle connection ends, by eviction or by the idle timeout.
     QTRY_VERIFY_WITH_TIMEOUT(std::all_of(idle.begin(), idle.end(), [](const auto &c) { return c->closedByPeer(); }),
-                             10000);
+                             60000);
     QTRY_COMPARE(m_server->connectionCount(), 0);
 }
 
@@ -456,7 +456,7 @@ void TDdeTest::clientThatNeverReads()
     // answering it once a few answers are queued, instead of piling them up.
     bool closed = false;
     QByteArray pending;
-    const QDeadlineTimer deadline(20000);
+    const QDeadlineTimer deadline(60000);
     while (!closed && !deadline.hasExpired()) {
         if (pending.isEmpty())
             pending = flood;

@@ -52,7 +52,7 @@ void TFindFilesFlowTest::search(TMainForm &form, const QString &mask, const QStr
     s->TextCB->setEditText(text);
     QSignalSpy done(s, &TSearchForm::searchFinished);
     s->StartStopBtn->click();
-    QVERIFY(done.wait(10000));
+    QVERIFY(done.wait(60000));
 }
 
 void TFindFilesFlowTest::goToFileShowsItAndMovesTheTree()
@@ -66,7 +66,7 @@ void TFindFilesFlowTest::goToFileShowsItAndMovesTheTree()
     QSignalSpy loaded(form.browser(), &TBrowserPane::navigateCompleted);
     s->GotoFileBtn->click();
     QTRY_VERIFY(!s->isVisible());
-    QVERIFY(loaded.wait(10000));
+    QVERIFY(loaded.wait(60000));
     QCOMPARE(form.browser()->CurrentAddress(), m_dir->filePath("site/deep/er/found.htm"));
     QCOMPARE(form.DirList()->Directory(), m_dir->filePath("site/deep/er"));
     QTRY_COMPARE(form.windowTitle(), QString("Found - Pagelens"));

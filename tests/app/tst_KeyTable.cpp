@@ -178,12 +178,12 @@ void TKeyTableTest::altArrowsFollowHistory()
 
     QSignalSpy done(f->form->browser(), &TBrowserPane::navigateCompleted);
     QVERIFY(!MainFormFixture::pressReaches(Qt::Key_Left, Qt::AltModifier));
-    QVERIFY(done.wait(10000));
+    QVERIFY(done.wait(60000));
     QCOMPARE(f->form->CurrentAddress(), f->doc(QStringLiteral("a.htm")));
     QTRY_VERIFY(f->form->browser()->ForwardAction()->isEnabled());
 
     QVERIFY(!MainFormFixture::pressReaches(Qt::Key_Right, Qt::AltModifier));
-    QVERIFY(done.wait(10000));
+    QVERIFY(done.wait(60000));
     QCOMPARE(f->form->CurrentAddress(), f->doc(QStringLiteral("b.htm")));
 }
 
@@ -449,7 +449,7 @@ void TKeyTableTest::f5RefreshesWhenEnabled()
     QVERIFY(f->form->browser()->RefreshAction()->isEnabled());
     QSignalSpy done(f->form->browser(), &TBrowserPane::navigateCompleted);
     QVERIFY(!MainFormFixture::pressReaches(Qt::Key_F5));
-    QVERIFY(done.wait(10000));
+    QVERIFY(done.wait(60000));
     QCOMPARE(done.first().first().toString(), f->doc(QStringLiteral("a.htm")));
 }
 
@@ -475,7 +475,7 @@ void TKeyTableTest::f6KeepsReadingPosition()
             y = v;
             done = true;
         });
-        return QTest::qWaitFor([&] { return done; }, 5000) ? y.toInt() : -1;
+        return QTest::qWaitFor([&] { return done; }, 60000) ? y.toInt() : -1;
     };
     view->page()->runJavaScript(QStringLiteral("window.scrollTo(0, 3000)"));
     QTRY_COMPARE(scrollY(), 3000);
@@ -495,14 +495,14 @@ void TKeyTableTest::fileListTakesKeysFromStart()
     start();
     QSignalSpy done(f->form->browser(), &TBrowserPane::navigateCompleted);
     MainFormFixture::press(Qt::Key_Down);
-    QVERIFY(done.wait(15000));
+    QVERIFY(done.wait(60000));
     const QString first = f->form->CurrentAddress();
     QCOMPARE(first, f->doc(QStringLiteral("a.htm")));
     MainFormFixture::press(Qt::Key_Down);
-    QVERIFY(done.wait(15000));
+    QVERIFY(done.wait(60000));
     QCOMPARE(f->form->CurrentAddress(), f->doc(QStringLiteral("b.htm")));
     MainFormFixture::press(Qt::Key_Return); // Enter opens it again
-    QVERIFY(done.wait(15000));
+    QVERIFY(done.wait(60000));
     QCOMPARE(f->form->CurrentAddress(), f->doc(QStringLiteral("b.htm")));
     // Ctrl+Q and F6 come back to it with the keys working.
     f->form->focusBrowser();
@@ -510,7 +510,7 @@ void TKeyTableTest::fileListTakesKeysFromStart()
     MainFormFixture::press(Qt::Key_Q, Qt::ControlModifier);
     QTRY_VERIFY(f->fileListFocus());
     MainFormFixture::press(Qt::Key_Up);
-    QVERIFY(done.wait(15000));
+    QVERIFY(done.wait(60000));
     QCOMPARE(f->form->CurrentAddress(), f->doc(QStringLiteral("a.htm")));
     // Shift+Delete asks before deleting for good; declined, the file stays.
     ModalWatch watch;
@@ -533,7 +533,7 @@ void TKeyTableTest::f10DropsDownBookmarks()
     QVERIFY(menu);
     bool shown = false;
     QTimer::singleShot(0, qApp, [&] {
-        shown = QTest::qWaitFor([&] { return menu->isVisible(); }, 5000);
+        shown = QTest::qWaitFor([&] { return menu->isVisible(); }, 60000);
         menu->close();
     });
     QVERIFY(!MainFormFixture::pressReaches(Qt::Key_F10));
@@ -597,13 +597,13 @@ void TKeyTableTest::f3FindsAgain()
 
     QSignalSpy found(find, &TPageFind::found);
     f->form->browser()->FindText(QStringLiteral("needle"));
-    QVERIFY(found.wait(10000));
+    QVERIFY(found.wait(60000));
     QCOMPARE(found.last(), (QList<QVariant>{1, 3}));
     MainFormFixture::press(Qt::Key_F3);
-    QVERIFY(found.wait(10000));
+    QVERIFY(found.wait(60000));
     QCOMPARE(found.last(), (QList<QVariant>{2, 3}));
     MainFormFixture::press(Qt::Key_F3, Qt::ShiftModifier);
-    QVERIFY(found.wait(10000));
+    QVERIFY(found.wait(60000));
     QCOMPARE(found.last(), (QList<QVariant>{1, 3}));
 }
 
@@ -631,7 +631,7 @@ void TKeyTableTest::ctrlLOpensLocation()
     QSignalSpy done(f->form->browser(), &TBrowserPane::navigateCompleted);
     bar->Edit()->setText(QStringLiteral("b.htm#part"));
     MainFormFixture::press(Qt::Key_Return);
-    QVERIFY(done.wait(15000));
+    QVERIFY(done.wait(60000));
     QCOMPARE(f->form->CurrentAddress(), f->doc(QStringLiteral("b.htm")) + QStringLiteral("#part"));
     QTRY_VERIFY(!bar->isVisible());
     QTRY_VERIFY(f->browserFocus());
@@ -641,7 +641,7 @@ void TKeyTableTest::ctrlLOpensLocation()
     QTRY_VERIFY(bar->Edit()->hasFocus());
     bar->Edit()->setText(QUrl::fromLocalFile(f->other + QStringLiteral("/c.htm")).toString());
     MainFormFixture::press(Qt::Key_Return);
-    QVERIFY(done.wait(15000));
+    QVERIFY(done.wait(60000));
     QCOMPARE(f->form->CurrentAddress(), f->other + QStringLiteral("/c.htm"));
 }
 

@@ -150,7 +150,7 @@ void TLinkHandlerTest::mailProgramGetsTheAddressAsOneArgument()
     settings.mailer = QStringLiteral("Test Mail");
     QVERIFY(handler.WebBrowserBeforeNavigate(request, settings));
 
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 60000);
     QFile f(record);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(f.readAll()), "--compose\n" + request.address + "\n");

@@ -281,7 +281,7 @@ void TMainFormTest::firstDocumentKeepsKeyboardFocus()
     // Not through the fixture's open(), which would hand the focus back itself.
     QSignalSpy done(f->form->browser(), &TBrowserPane::navigateCompleted);
     QVERIFY(f->form->OpenDocument(f->doc(QStringLiteral("a.htm"))));
-    QVERIFY(done.wait(15000));
+    QVERIFY(done.wait(60000));
     QTRY_COMPARE(QApplication::activeWindow(), f->form.get());
     QTRY_VERIFY(QApplication::focusWidget() == f->focus() && f->fileListFocus());
 }

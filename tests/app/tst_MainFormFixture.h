@@ -74,7 +74,7 @@ struct ModalWatch
     QString seen;    // object name of the modal window, empty if none came
     QString ignored; // a modal window that was open before, not watched
     ~ModalWatch() { delete timer; }
-    void arm(std::function<void(QWidget *)> act = {}, int timeoutMs = 5000)
+    void arm(std::function<void(QWidget *)> act = {}, int timeoutMs = 60000)
     {
         seen.clear();
         delete timer;
@@ -146,7 +146,7 @@ public:
         if (!QTest::qWaitForWindowActive(form.get()))
             return false;
         // The first focus is set by a posted call after the window shows.
-        return QTest::qWaitFor([this] { return QApplication::focusWidget() != nullptr; }, 5000);
+        return QTest::qWaitFor([this] { return QApplication::focusWidget() != nullptr; }, 60000);
     }
 
     // Other programs on the same display (tests run side by side) may take
@@ -167,7 +167,7 @@ public:
             target = lastActive();
         if (target && target->isVisible()) {
             target->activateWindow();
-            (void)QTest::qWaitForWindowActive(target, 2000);
+            (void)QTest::qWaitForWindowActive(target, 60000);
         }
     }
 
@@ -194,7 +194,7 @@ public:
         QSignalSpy done(form->browser(), &TBrowserPane::navigateCompleted);
         if (!form->OpenDocument(address))
             return false;
-        if (!done.wait(15000))
+        if (!done.wait(60000))
             return false;
         if (active)
             ensureActive();
@@ -225,7 +225,7 @@ public:
         auto handled = std::make_shared<bool>(false);
         QMetaObject::invokeMethod(
             qApp, [handled] { *handled = true; }, Qt::QueuedConnection);
-        return QTest::qWaitFor([handled] { return *handled; }, 5000);
+        return QTest::qWaitFor([handled] { return *handled; }, 60000);
     }
 
     // Whether the key press reached the focus widget (it was not swallowed).

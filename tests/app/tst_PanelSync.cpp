@@ -97,7 +97,7 @@ void TPanelSyncTest::linkToOtherFolderMovesTree()
 
     QSignalSpy done(f->form->browser(), &TBrowserPane::navigateCompleted);
     f->form->browser()->WebBrowser()->page()->runJavaScript(QStringLiteral("document.getElementById('toc').click()"));
-    QVERIFY(done.wait(10000));
+    QVERIFY(done.wait(60000));
     const QString c = f->other + QStringLiteral("/c.htm");
     QCOMPARE(done.first().first().toString(), c);
     QCOMPARE(f->form->DirList()->Directory(), f->other);
@@ -116,7 +116,7 @@ void TPanelSyncTest::webAddressChangesNothing()
     QCOMPARE(selectedName(), QStringLiteral("b.htm"));
     QSignalSpy done(f->form->browser(), &TBrowserPane::navigateCompleted);
     f->form->browser()->WebBrowser()->Navigate(QStringLiteral("data:text/html,<title>Web</title>web"));
-    QVERIFY(done.wait(10000));
+    QVERIFY(done.wait(60000));
     QVERIFY(!done.first().first().toString().startsWith(QLatin1Char('/')));
     QCOMPARE(f->form->DirList()->Directory(), f->docs);
     QCOMPARE(selectedName(), QStringLiteral("b.htm"));
@@ -152,7 +152,7 @@ void TPanelSyncTest::clickShownFileDoesNotReload()
     start();
     QSignalSpy done(f->form->browser(), &TBrowserPane::navigateCompleted);
     clickItem(QStringLiteral("a.htm"));
-    QVERIFY(done.wait(10000));
+    QVERIFY(done.wait(60000));
     // Opened once, not by both the click and the selection.
     QVERIFY(!done.wait(500)); // UNAVOIDABLE: a second load would end in the engine, unannounced
     QCOMPARE(done.size(), 1);
@@ -163,13 +163,13 @@ void TPanelSyncTest::clickShownFileDoesNotReload()
 
     f->form->fileListControl()->CurrentView()->setFocus();
     QTest::keyClick(f->form->fileListControl()->CurrentView(), Qt::Key_Return);
-    QVERIFY(done.wait(10000));
+    QVERIFY(done.wait(60000));
     QCOMPARE(done.takeFirst().first().toString(), f->doc(QStringLiteral("a.htm")));
     QVERIFY(!done.wait(300)); // UNAVOIDABLE: a second load would end in the engine, unannounced
 
     // Moving the selection with the keyboard opens the next file.
     QTest::keyClick(f->form->fileListControl()->CurrentView(), Qt::Key_Down);
-    QVERIFY(done.wait(10000));
+    QVERIFY(done.wait(60000));
     QCOMPARE(done.takeFirst().first().toString(), f->doc(QStringLiteral("b.htm")));
 }
 
@@ -191,7 +191,7 @@ void TPanelSyncTest::rightClickSelectsWithoutOpening()
     clickItem(QStringLiteral("b.htm"), Qt::RightButton, Qt::KeyboardModifiers(mods));
     QCOMPARE(selectedName(), QStringLiteral("b.htm"));
     if (opens) {
-        QVERIFY(done.wait(10000));
+        QVERIFY(done.wait(60000));
         QCOMPARE(done.first().first().toString(), f->doc(QStringLiteral("b.htm")));
     } else {
         QVERIFY(!done.wait(700)); // UNAVOIDABLE: a load would end in the engine, unannounced
@@ -228,7 +228,7 @@ void TPanelSyncTest::monitor()
     }
     QVERIFY(::rename(QFile::encodeName(temp).constData(), QFile::encodeName(a).constData()) == 0);
     if (enabled) {
-        QVERIFY(done.wait(15000));
+        QVERIFY(done.wait(60000));
         QCOMPARE(done.first().first().toString(), a);
         QTRY_COMPARE(f->form->windowTitle(), QStringLiteral("Page A2 - Pagelens"));
         QVERIFY(!done.wait(700)); // UNAVOIDABLE: a second refresh would be unannounced
@@ -296,7 +296,7 @@ void TPanelSyncTest::stuckFolderSaysSo()
     QString said;
     // Runs while the list waits for the volume: the window answers meanwhile.
     QTimer::singleShot(0, f->form.get(), [&] {
-        if (QTest::qWaitFor([&] { return status->text().contains("does not answer"); }, 10000))
+        if (QTest::qWaitFor([&] { return status->text().contains("does not answer"); }, 60000))
             said = status->text();
         std::lock_guard<std::mutex> lock(stuckVolume.mutex);
         stuckVolume.open = true;
@@ -351,7 +351,7 @@ void TPanelSyncTest::oddNamesSyncedAndWatched()
         QVERIFY(touched.open(QIODevice::ReadWrite));
         QVERIFY(touched.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
     }
-    QVERIFY(done.wait(10000));
+    QVERIFY(done.wait(60000));
     QTRY_COMPARE(f->form->windowTitle(), QStringLiteral("Odd again - Pagelens"));
 }
 

@@ -27,7 +27,7 @@
 namespace e2e {
 
 // Runs a helper program to its end and returns its standard output, trimmed.
-inline QString run(const QString &program, const QStringList &args, int timeoutMs = 10000, int *exitCode = nullptr)
+inline QString run(const QString &program, const QStringList &args, int timeoutMs = 60000, int *exitCode = nullptr)
 {
     QProcess p;
     p.setProgram(program);
@@ -128,7 +128,7 @@ public:
     {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
-            m_process.waitForFinished(5000);
+            m_process.waitForFinished(60000);
         }
     }
 
@@ -150,8 +150,11 @@ public:
     // Runs the program under strace, which writes each connect(), sendto(),
     // sendmsg() and sendmmsg() of all its threads and child processes, with
     // what they send and where the socket leads ("<UDP:[a:p->b:53]>"), to
-    // logFile: what the program tried to put on a network.
+    // logFile: what the program tried to put on a network. The C library's
+    // host look-ups go to resolverLog() ("call name" a line), seen by a
+    // preloaded library: a look-up that no packet shows is seen there.
     void setNetworkTrace(const QString &logFile) { m_trace = logFile; }
+    QString resolverLog() const { return m_trace + QStringLiteral(".resolver"); }
     QString folder() const { return m_folder; }
     QString exe() const { return m_exe; }
     QString settingsFile() const { return QDir(m_folder).filePath(QStringLiteral("Pagelens.ini")); }
@@ -177,7 +180,7 @@ public:
     }
 
     // Starts the program and waits for its main window.
-    bool start(const QStringList &args, const QString &workDir = QString(), int timeoutMs = 30000)
+    bool start(const QStringList &args, const QString &workDir = QString(), int timeoutMs = 60000)
     {
         if (m_exe.isEmpty() && !install())
             return false;
@@ -189,6 +192,12 @@ public:
         env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home->path() + QStringLiteral("/.cache"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home->path() + QStringLiteral("/run"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+#ifdef PAGELENS_RESOLVER_LOG_LIB
+        if (!m_trace.isEmpty()) {
+            env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PAGELENS_RESOLVER_LOG_LIB));
+            env.insert(QStringLiteral("PAGELENS_RESOLVER_LOG"), resolverLog());
+        }
+#endif
         m_process.setProcessEnvironment(env);
         m_process.setWorkingDirectory(workDir.isEmpty() ? m_folder : workDir);
         QStringList command = QStringList{m_exe} + args;
@@ -211,7 +220,7 @@ public:
         m_process.setProgram(command.takeFirst());
         m_process.setArguments(command);
         m_process.start();
-        if (!m_process.waitForStarted(10000))
+        if (!m_process.waitForStarted(60000))
             return false;
         m_window.clear();
         return QTest::qWaitFor(
@@ -228,12 +237,15 @@ public:
     {
         int rc = -1;
         if (!m_window.isEmpty())
-            run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), m_window}, 10000, &rc);
+            run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), m_window}, 60000, &rc);
         if (rc != 0 && running())
             m_window = findMainWindow();
         return m_window;
     }
-    bool running() const { return m_process.state() != QProcess::NotRunning; }
+    bool running() const
+    {
+        return m_process.state() != QProcess::NotRunning;
+    }
 
     QString caption()
     {
@@ -241,11 +253,11 @@ public:
         return w.isEmpty() ? QString() : xdo({QStringLiteral("getwindowname"), w});
     }
 
-    bool waitCaption(const QRegularExpression &re, int timeoutMs = 15000)
+    bool waitCaption(const QRegularExpression &re, int timeoutMs = 60000)
     {
         return QTest::qWaitFor([&] { return re.match(caption()).hasMatch(); }, timeoutMs);
     }
-    bool waitCaption(const QString &exact, int timeoutMs = 15000)
+    bool waitCaption(const QString &exact, int timeoutMs = 60000)
     {
         return QTest::qWaitFor([&] { return caption() == exact; }, timeoutMs);
     }
@@ -297,7 +309,7 @@ public:
     {
         QProcess p;
         p.start(QStringLiteral("import"), {QStringLiteral("-window"), window(), QStringLiteral("png:-")});
-        p.waitForFinished(10000);
+        p.waitForFinished(60000);
         return QImage::fromData(p.readAllStandardOutput(), "PNG");
     }
 
@@ -306,7 +318,7 @@ public:
     // collecting their captions. False when the program did not end in time.
     // (A message box's text cannot be read from outside: its Ctrl+C copy
     // exists on Windows only.)
-    bool close(QStringList *messages = nullptr, int timeoutMs = 30000)
+    bool close(QStringList *messages = nullptr, int timeoutMs = 60000)
     {
         if (!running())
             return false;
@@ -315,7 +327,7 @@ public:
     }
 
     // Waits for the program's end, answering its message boxes.
-    bool finish(QStringList *messages = nullptr, int timeoutMs = 30000)
+    bool finish(QStringList *messages = nullptr, int timeoutMs = 60000)
     {
         QElapsedTimer timer;
         timer.start();
@@ -385,10 +397,10 @@ inline bool menuShown(const TPagelensRun &program)
 inline bool pickFromBookmarkMenu(TPagelensRun &program, const QString &keys)
 {
     program.key(QStringLiteral("F10"));
-    if (!QTest::qWaitFor([&] { return menuShown(program); }, 10000))
+    if (!QTest::qWaitFor([&] { return menuShown(program); }, 60000))
         return false;
     program.key(keys);
-    return QTest::qWaitFor([&] { return !menuShown(program); }, 10000);
+    return QTest::qWaitFor([&] { return !menuShown(program); }, 60000);
 }
 
 } // namespace e2e

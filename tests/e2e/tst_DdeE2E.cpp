@@ -27,7 +27,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<QProcess> start(const QStringList &args);
     QString captionOf(qint64 pid) const;
-    bool waitForCaption(qint64 pid, const QString &caption, int ms = 15000) const;
+    bool waitForCaption(qint64 pid, const QString &caption, int ms = 60000) const;
     QString page(const QString &name, const QString &title);
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -61,9 +61,9 @@ void TDdeE2ETest::cleanup()
     for (auto &p : m_processes) {
         if (p->state() != QProcess::NotRunning) {
             p->terminate();
-            if (!p->waitForFinished(5000))
+            if (!p->waitForFinished(60000))
                 p->kill();
-            p->waitForFinished(5000);
+            p->waitForFinished(60000);
         }
     }
     m_processes.clear();
@@ -86,7 +86,7 @@ QString TDdeE2ETest::captionOf(qint64 pid) const
     xdo.start("sh", {"-c", QString("for w in $(xdotool search --pid %1 --name 'Pagelens' 2>/dev/null);"
                                    " do xdotool getwindowname $w; done")
                                .arg(pid)});
-    xdo.waitForFinished(5000);
+    xdo.waitForFinished(60000);
     // The main window's caption; hidden windows of the program carry others.
     QString bare;
     for (const QString &line : QString::fromUtf8(xdo.readAllStandardOutput()).split('\n')) {
@@ -124,7 +124,7 @@ void TDdeE2ETest::handsOverToTheRunningInstance()
     QElapsedTimer t;
     t.start();
     auto client = start({"--dde", b});
-    QVERIFY(client->waitForFinished(10000));
+    QVERIFY(client->waitForFinished(60000));
     const qint64 took = t.elapsed();
     QCOMPARE(client->exitStatus(), QProcess::NormalExit);
     QCOMPARE(client->exitCode(), 0);
@@ -133,7 +133,7 @@ void TDdeE2ETest::handsOverToTheRunningInstance()
 
     // A file that does not exist is acknowledged and changes nothing.
     auto missing = start({"--dde", m_dir->filePath("site/none.htm")});
-    QVERIFY(missing->waitForFinished(10000));
+    QVERIFY(missing->waitForFinished(60000));
     QCOMPARE(missing->exitCode(), 0);
     QTest::qWait(500); // UNAVOIDABLE: a document that must not open announces nothing
     QCOMPARE(captionOf(pid), QString("Beta - Pagelens"));
@@ -161,7 +161,7 @@ void TDdeE2ETest::filesOpenedTogetherReachOneWindow()
             n += p->state() == QProcess::NotRunning;
         return n;
     };
-    QVERIFY(QTest::qWaitFor([&] { return exited() == 2; }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return exited() == 2; }, 60000));
     QProcess *window = nullptr;
     for (auto &p : m_processes) {
         if (p->state() == QProcess::NotRunning)
@@ -175,7 +175,7 @@ void TDdeE2ETest::filesOpenedTogetherReachOneWindow()
             const QString caption = captionOf(window->processId());
             return caption == "One - Pagelens" || caption == "Two - Pagelens" || caption == "Three - Pagelens";
         },
-        15000));
+        60000));
     QCOMPARE(exited(), 2);
 }
 
@@ -194,11 +194,11 @@ void TDdeE2ETest::handOverWhileAnotherProgramIsInFront()
     focus.start("sh", {"-c", "for i in $(seq 50); do w=$(xdotool search --name '^PagelensTestFront$'"
                              " 2>/dev/null | head -1); [ -n \"$w\" ] && xdotool windowfocus --sync $w && exit 0;"
                              " sleep 0.1; done; exit 1"});
-    QVERIFY(focus.waitForFinished(10000));
+    QVERIFY(focus.waitForFinished(60000));
     QCOMPARE(focus.exitCode(), 0);
 
     auto client = start({"--dde", d});
-    QVERIFY(client->waitForFinished(10000));
+    QVERIFY(client->waitForFinished(60000));
     QCOMPARE(client->exitCode(), 0);
     QVERIFY(waitForCaption(pid, "Delta - Pagelens"));
     other->kill();

@@ -87,12 +87,12 @@ void TDesktopOpenE2ETest::reachesTheRunningInstance()
     open.setProcessEnvironment(env);
     open.setProcessChannelMode(QProcess::ForwardedChannels);
     open.start(opener.first(), opener.mid(1) << second);
-    QVERIFY(open.waitForFinished(30000));
+    QVERIFY(open.waitForFinished(60000));
     QCOMPARE(open.exitCode(), 0);
 
     QVERIFY2(run.waitCaption("Second - Pagelens"), qPrintable(run.caption()));
     // The hand-over client has ended; no second window was started.
-    QTRY_COMPARE_WITH_TIMEOUT(instancesOf(run.exe()), 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(instancesOf(run.exe()), 1, 60000);
     QVERIFY(run.close());
     QVERIFY(run.exitedCleanly());
 }

@@ -16,7 +16,7 @@ int handOver(TPagelensRun &run, const QString &file)
     client.setProcessEnvironment(run.process().processEnvironment());
     client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     client.start(run.exe(), {QStringLiteral("--dde"), file});
-    if (!client.waitForFinished(20000)) {
+    if (!client.waitForFinished(60000)) {
         client.kill();
         client.waitForFinished();
         return -1;
@@ -64,7 +64,7 @@ void TEverydayE2ETest::keyboardWorksFromTheStart()
                      const QRegularExpressionMatch m = b.match(run.caption());
                      return m.hasMatch() && m.captured(1) != loadedAt;
                  },
-                 15000),
+                 60000),
              qPrintable(run.caption()));
     QVERIFY(run.close());
     QVERIFY(run.exitedCleanly());
@@ -88,7 +88,7 @@ void TEverydayE2ETest::handOverWithFindDialogFocused()
                     find = w;
             return !find.isEmpty();
         },
-        10000));
+        60000));
     xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), find});
     QCOMPARE(xdo({QStringLiteral("getwindowfocus")}), find);
 

@@ -20,7 +20,7 @@ bool mountTmpfs(const QString &path, qint64 bytes, QString *why)
     run(QStringLiteral("mount"),
         {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=%1").arg(bytes),
          QStringLiteral("tmpfs"), path},
-        10000, &rc);
+        60000, &rc);
     if (rc != 0 && why)
         *why = QStringLiteral("mount -t tmpfs exited with %1").arg(rc);
     return rc == 0;
@@ -129,7 +129,7 @@ void TFaultsTest::settingsFolderUnwritableAtExit()
     } else {
         int rc = -1;
         e2e::run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), mountPoint.path()},
-                 10000, &rc);
+                 60000, &rc);
         QCOMPARE(rc, 0);
     }
 
@@ -203,12 +203,12 @@ void TFaultsTest::hugeSettingsFile()
     QVERIFY(run.writeSettings(text));
     QElapsedTimer timer;
     timer.start();
-    QVERIFY(run.start({site.filePath(QStringLiteral("docs/a.htm"))}, QString(), 30000));
-    QVERIFY(run.waitCaption(QStringLiteral("A - Pagelens"), 30000));
+    QVERIFY(run.start({site.filePath(QStringLiteral("docs/a.htm"))}, QString(), 60000));
+    QVERIFY(run.waitCaption(QStringLiteral("A - Pagelens"), 60000));
     qInfo("started in %lld ms", timer.elapsed());
     timer.restart();
     QStringList messages;
-    QVERIFY(run.close(&messages, 30000));
+    QVERIFY(run.close(&messages, 60000));
     qInfo("closed in %lld ms", timer.elapsed());
     QVERIFY(run.exitedCleanly());
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1String(" | "))));

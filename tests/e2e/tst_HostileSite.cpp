@@ -15,6 +15,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUdpSocket>
+#include <QtEndian>
+
+#include <cctype>
 
 #include <sys/stat.h>
 
@@ -339,6 +342,8 @@ private:
 
 // The calls of a trace, one a line: a call that another thread interrupted
 // ("<unfinished ...>") is joined with its end ("<... sendmmsg resumed>").
+// Each call of the trace, "thread call(...) = result", with a call that
+// strace split around another thread's joined again.
 QList<QByteArray> traceCalls(const QByteArray &trace)
 {
     QList<QByteArray> calls;
@@ -349,14 +354,98 @@ QList<QByteArray> traceCalls(const QByteArray &trace)
         const QByteArray thread = line.left(blank);
         const QByteArray call = line.mid(blank + 1);
         if (call.endsWith(unfinished)) {
-            pending.insert(thread, call.chopped(unfinished.size()));
+            pending.insert(thread, line.chopped(unfinished.size()));
         } else if (call.startsWith("<... ") && pending.contains(thread)) {
             calls.append(pending.take(thread) + call.mid(call.indexOf('>') + 1));
-        } else {
-            calls.append(call);
+        } else if (!line.isEmpty()) {
+            calls.append(line);
         }
     }
     return calls;
+}
+
+// The bytes of the first quoted buffer of a call, as strace escaped them.
+QByteArray firstBuffer(const QByteArray &call)
+{
+    QByteArray bytes;
+    qsizetype i = call.indexOf('"');
+    if (i < 0)
+        return bytes;
+    for (++i; i < call.size() && call.at(i) != '"'; ++i) {
+        char c = call.at(i);
+        if (c == '\\' && i + 1 < call.size()) {
+            const char e = call.at(++i);
+            static const QByteArray plain = "ntvfr";
+            static const QByteArray meant = "\n\t\v\f\r";
+            if (e == 'x' && i + 2 < call.size()) {
+                c = char(call.mid(i + 1, 2).toInt(nullptr, 16));
+                i += 2;
+            } else if (e >= '0' && e <= '7') {
+                qsizetype end = i;
+                while (end < i + 3 && end < call.size() && call.at(end) >= '0' && call.at(end) <= '7')
+                    ++end;
+                c = char(call.mid(i, end - i).toInt(nullptr, 8));
+                i = end - 1;
+            } else {
+                c = plain.contains(e) ? meant.at(plain.indexOf(e)) : e;
+            }
+        }
+        bytes.append(c);
+    }
+    return bytes;
+}
+
+// The host look-ups among the program's calls, and nothing else: a packet or
+// connect to a name server (port 53), a host request to the name service cache
+// (its header says which database it asks: user and group look-ups go there
+// too), a connect to the resolver service, and a call of the C library's
+// resolver (the preloaded library's log). A connect to a socket that does not
+// exist is no look-up.
+QList<QByteArray> hostLookups(const QList<QByteArray> &calls, const QByteArray &resolverLog)
+{
+    QList<QByteArray> lookups;
+    QSet<QByteArray> cacheSockets; // "thread fd" of sockets connected to the cache
+    for (const QByteArray &line : calls) {
+        const qsizetype blank = line.indexOf(' ');
+        const qsizetype open = line.indexOf('(', blank);
+        if (blank < 0 || open < 0)
+            continue;
+        const QByteArray thread = line.left(blank);
+        const QByteArray name = line.mid(blank + 1, open - blank - 1);
+        qsizetype fdEnd = open + 1;
+        while (fdEnd < line.size() && std::isdigit(static_cast<unsigned char>(line.at(fdEnd))))
+            ++fdEnd;
+        const QByteArray socket = thread + ' ' + line.mid(open + 1, fdEnd - open - 1);
+        const QByteArray result = line.mid(line.lastIndexOf(") = ") + 4);
+        const bool connected = result.startsWith('0') || result.contains("EINPROGRESS") || result.contains("EAGAIN");
+        if (line.contains("htons(53)") || line.contains(":53]")) {
+            lookups.append(line);
+        } else if (name == "connect" && line.contains("nscd/socket")) {
+            if (connected)
+                cacheSockets.insert(socket);
+        } else if (name == "connect" && line.contains("/run/systemd/resolve/")) {
+            if (connected)
+                lookups.append(line);
+        } else if (cacheSockets.contains(socket) && (name == "sendto" || name == "sendmsg")) {
+            // request_header: version, type, key length (int32 each), then the key.
+            const QByteArray request = firstBuffer(line);
+            if (request.size() < 12)
+                continue;
+            const int type = qFromLittleEndian<qint32>(request.constData() + 4);
+            // GETHOSTBYNAME(v6), GETHOSTBYADDR(v6), GETFDHST, GETAI
+            if (QList<int>{4, 5, 6, 7, 13, 14}.contains(type))
+                lookups.append("name service cache: " + request.mid(12));
+        }
+    }
+    // A display reached over the network is the session's look-up, not a page's.
+    const QByteArray displayVariable = qgetenv("DISPLAY");
+    const QByteArray display = displayVariable.left(qMax<qsizetype>(0, displayVariable.indexOf(':')));
+    for (const QByteArray &call : resolverLog.split('\n')) {
+        const QByteArray host = call.mid(call.indexOf(' ') + 1);
+        if (!call.isEmpty() && (display.isEmpty() || host != display))
+            lookups.append("C library: " + call);
+    }
+    return lookups;
 }
 
 // Results of one run of the program on a page: what the page reported, what
@@ -471,20 +560,22 @@ TResults THostileSiteTest::run(const QString &page, bool offline)
     results.insert(QStringLiteral("relay over TCP"), yesNo(standIns.turnTcpConnections() > 0));
 
     // Every network call of the program and its helpers, as the kernel saw it:
-    // one to a network address, or on a socket that leads to one. A name lookup
-    // goes to a name server (port 53) or to the system's resolver service; the
-    // probe names also travel between the program's own processes, over local
-    // sockets, which is no lookup.
+    // one to a network address, or on a socket that leads to one. The probe
+    // names also travel between the program's own processes, over local
+    // sockets, which is no look-up.
+    const QList<QByteArray> calls = traceCalls(readFile(trace));
     int inet = 0;
-    bool lookup = false;
-    bool hinted = false;
-    for (const QByteArray &line : traceCalls(readFile(trace))) {
+    for (const QByteArray &line : calls) {
         if (line.contains("sa_family=AF_INET") || line.contains("<TCP") || line.contains("<UDP"))
             ++inet;
-        const bool dns = line.contains("htons(53)") || line.contains(":53]") || line.contains("/run/systemd/resolve")
-                         || line.contains("nscd/socket");
-        lookup = lookup || dns;
-        hinted = hinted || (dns && (line.contains("preconnect") || line.contains("dnsprefetch")));
+    }
+    const QList<QByteArray> lookups = hostLookups(calls, readFile(program.resolverLog()));
+    const bool lookup = !lookups.isEmpty();
+    bool hinted = false;
+    for (const QByteArray &what : lookups) {
+        hinted = hinted || what.contains("preconnect") || what.contains("dnsprefetch");
+        if (offline)
+            qWarning("offline look-up: %s", what.left(300).constData());
     }
     results.insert(QStringLiteral("network calls"), inet > 0 ? QStringLiteral("some") : QStringLiteral("none"));
     results.insert(QStringLiteral("name lookups"), lookup ? QStringLiteral("sent") : QStringLiteral("none"));
@@ -550,8 +641,8 @@ void THostileSiteTest::channels_data()
         row(scenario, "WebRTC relay over TCP", "relay over TCP", reachedOnline);
         row(scenario, "a remote picture shows", "remotePic", online ? QStringLiteral("read:shown") : none);
         row(scenario, "the program's network calls", "network calls", online ? QStringLiteral("some") : none);
-        if (!online)
-            row(scenario, "name lookups (DNS) sent", "name lookups", none);
+        // Online the remote picture's host is looked up: the observer sees look-ups.
+        row(scenario, "name lookups (DNS) sent", "name lookups", online ? QStringLiteral("sent") : none);
         row(scenario, "preconnect and DNS prefetch hints looked up", "hinted lookups", none);
         // What the page still does with its own files.
         row(scenario, "frame of its own folder, contentDocument", "frameIn", QStringLiteral("read:inner"));

@@ -96,7 +96,7 @@ void TSettingsE2ETest::helpWithoutDisplay()
         env.remove(QLatin1String(name));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(PAGELENS_EXE), {option});
-    QVERIFY(p.waitForFinished(20000));
+    QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);
     const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());

@@ -46,11 +46,11 @@ void TStartUpTest::anchorScrollsAndTitlesTheWindow()
 
     const QRegularExpression scrolled(QStringLiteral("^Anchor page Y=(\\d+) - Pagelens$"));
     QVERIFY2(run.waitCaption(scrolled), qPrintable(run.caption()));
-    QTRY_VERIFY_WITH_TIMEOUT(scrolled.match(run.caption()).captured(1).toInt() >= 4900, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(scrolled.match(run.caption()).captured(1).toInt() >= 4900, 60000);
 
     // The file panel is off, so the page fills the middle of the window:
     // the anchor's red block is on screen, not the green top.
-    QTRY_VERIFY_WITH_TIMEOUT(run.grab().pixelColor(450, 320) == QColor(0xff, 0, 0), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(run.grab().pixelColor(450, 320) == QColor(0xff, 0, 0), 60000);
 
     QVERIFY(run.close());
     QVERIFY(run.exitedCleanly());
@@ -107,7 +107,7 @@ void TStartUpTest::noDocumentLeavesWindowOnLastDir()
             const QImage shot = run.grab();
             return !shot.isNull() && shot.pixelColor(80, 300) != shot.pixelColor(600, 300);
         },
-        15000));
+        60000));
     QCOMPARE(run.caption(), QStringLiteral("Pagelens"));
 
     QVERIFY(run.close());

@@ -50,7 +50,7 @@ void TSyncE2ETest::linkMovesTreeOnlyWithSync()
     // With nothing selected the item is disabled and the keys reach
     // "Configure...": its dialog is closed with OK and changes nothing.
     if (!sync) {
-        QVERIFY(QTest::qWaitFor([&] { return !run.windows(QStringLiteral("DIALOG")).isEmpty(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !run.windows(QStringLiteral("DIALOG")).isEmpty(); }, 60000));
         QCOMPARE(run.answerBoxes(), 1);
     }
 

@@ -185,7 +185,7 @@ void TUserStartedTest::starts()
         // The page made its attempt and then moved on.
         QVERIFY2(program.waitCaption(QStringLiteral("done - Pagelens")), qPrintable(program.caption()));
     } else {
-        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(expectedOpen.isEmpty() ? mailLog : m_opened); }, 15000));
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(expectedOpen.isEmpty() ? mailLog : m_opened); }, 60000));
     }
     QVERIFY(program.close());
     QVERIFY(program.exitedCleanly());

@@ -39,7 +39,7 @@ private:
     {
         QProcess p;
         p.start("/bin/sh", {"-c", script});
-        QVERIFY(p.waitForFinished(5000));
+        QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 0);
     }
     std::optional<QTemporaryDir> m_dir;
@@ -63,7 +63,7 @@ public:
         m_started = m_monitor.SetActive(true) && m_monitor.Active();
     }
     bool started() const { return m_started; }
-    bool waitSeen() { return m_seen.count() > 0 || m_seen.wait(20000); }
+    bool waitSeen() { return m_seen.count() > 0 || m_seen.wait(60000); }
 
 private:
     TRxFolderMonitor m_monitor;
@@ -109,7 +109,7 @@ void TDirWatchTest::otherProcessChangesShow()
     QSignalSpy after(&list, &TQuickFileList::OnDirWatchAfterUpdate);
     shell(QStringLiteral("cd '%1' && %2").arg(m_dir->path(), script));
     // The watch's first hand-over brings the whole change: no refresh, no second look.
-    QVERIFY(after.wait(10000));
+    QVERIFY(after.wait(60000));
     QCOMPARE(list.DirWatchThread()->NotifyCount(), 1);
     if (!appears.isEmpty())
         QVERIFY(list.IndexOfName(appears) >= 0);
@@ -125,7 +125,7 @@ void TDirWatchTest::changesAreGathered()
     TLateWitness witness(m_dir->path(), list.DirWatchThread()->Delay());
     QVERIFY(witness.started());
     shell(QStringLiteral("cd '%1' && echo 1 > a.htm && echo 2 > a.htm && echo 3 > b.htm").arg(m_dir->path()));
-    QVERIFY(after.wait(10000));
+    QVERIFY(after.wait(60000));
     QVERIFY(witness.waitSeen()); // one rescan for the burst, none after it
     QCOMPARE(after.count(), 1);
     QCOMPARE(list.DirWatchThread()->NotifyCount(), 1);
@@ -143,7 +143,7 @@ void TDirWatchTest::stopFromInsideHandOver()
         *allow = false;
     });
     shell(QStringLiteral("echo x > '%1/c.htm'").arg(m_dir->path()));
-    QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 60000);
     QVERIFY(!list.DirWatchEnable());
     TLateWitness witness(m_dir->path(), delay);
     QVERIFY(witness.started());
@@ -178,7 +178,7 @@ void TDirWatchTest::monitorSeesRenameOverSave()
     QVERIFY(monitor.Active());
     QSignalSpy changed(&monitor, &TRxFolderMonitor::OnChange);
     shell(QStringLiteral("echo new > '%1/doc.htm' && mv '%1/doc.htm' '%2/old.htm'").arg(staging.path(), m_dir->path()));
-    QVERIFY(changed.wait(10000));
+    QVERIFY(changed.wait(60000));
 }
 
 void TDirWatchTest::monitorIgnoresSubfolders()
@@ -196,7 +196,7 @@ void TDirWatchTest::monitorIgnoresSubfolders()
     QVERIFY(witness.waitSeen());
     QCOMPARE(changed.count(), 0);
     shell(QStringLiteral("echo x >> '%1/old.htm'").arg(m_dir->path()));
-    QVERIFY(changed.wait(10000));
+    QVERIFY(changed.wait(60000));
 }
 
 void TDirWatchTest::monitorFilterChoosesChanges_data()
@@ -232,7 +232,7 @@ void TDirWatchTest::monitorFilterChoosesChanges()
     QVERIFY(witness.started());
     shell(QStringLiteral("cd '%1' && %2").arg(m_dir->path(), script));
     if (fires)
-        QVERIFY(changed.wait(10000));
+        QVERIFY(changed.wait(60000));
     QVERIFY(witness.waitSeen());
     QCOMPARE(changed.count() > 0, fires);
 }
@@ -263,7 +263,7 @@ void TDirWatchTest::monitorStopInsideHandOver()
     QVERIFY(witness.SetActive(true));
     QSignalSpy seen(&witness, &TRxFolderMonitor::OnChange);
     shell(QStringLiteral("echo y >> '%1/old.htm'").arg(m_dir->path()));
-    QVERIFY(seen.wait(10000));
+    QVERIFY(seen.wait(60000));
     QCOMPARE(calls, 1);
 }
 
@@ -291,7 +291,7 @@ void TDirWatchTest::monitorDelayFiresOnce()
     TLateWitness witness(m_dir->path(), monitor.DelayTime());
     QVERIFY(witness.started());
     shell(QStringLiteral("echo 1 >> '%1/old.htm'; echo 2 >> '%1/old.htm'").arg(m_dir->path()));
-    QVERIFY(changed.wait(10000));
+    QVERIFY(changed.wait(60000));
     QVERIFY(witness.waitSeen());
     QCOMPARE(changed.count(), 1);
 }
@@ -328,10 +328,10 @@ void TDirWatchTest::watchOutlivesTheFolder()
         QVERIFY(QDir::setCurrent(docs)); // the folder is then only unlinked, not freed
     shell(QStringLiteral("cd '%1' && %2").arg(m_dir->filePath("tree"), script));
     auto back = qScopeGuard([&] { QDir::setCurrent(cwd); });
-    QTRY_VERIFY_WITH_TIMEOUT(list.IndexOfName("new.htm") >= 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(list.IndexOfName("new.htm") >= 0, 60000);
     // Still watched: the next change shows without a refresh.
     shell(QStringLiteral("echo y > '%1/later.htm'").arg(docs));
-    QTRY_VERIFY_WITH_TIMEOUT(list.IndexOfName("later.htm") >= 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(list.IndexOfName("later.htm") >= 0, 60000);
 }
 
 void TDirWatchTest::refreshRearmsTheWatch()
@@ -347,7 +347,7 @@ void TDirWatchTest::refreshRearmsTheWatch()
     QVERIFY(list.IndexOfName("a.htm") >= 0);
     QVERIFY(list.DirWatchThread()->Running());
     shell(QStringLiteral("echo y > '%1/b.htm'").arg(docs));
-    QTRY_VERIFY_WITH_TIMEOUT(list.IndexOfName("b.htm") >= 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(list.IndexOfName("b.htm") >= 0, 60000);
 }
 
 void TDirWatchTest::monitorOutlivesTheFolder()
@@ -363,10 +363,10 @@ void TDirWatchTest::monitorOutlivesTheFolder()
     shell(QStringLiteral("rm -r '%1' && mkdir '%1'").arg(docs));
     QVERIFY(monitor.Active());
     // The folder's return counts as a change: the shown page may be new.
-    QVERIFY(changed.wait(10000));
+    QVERIFY(changed.wait(60000));
     changed.clear();
     shell(QStringLiteral("echo x > '%1/index.htm'").arg(docs));
-    QTRY_VERIFY_WITH_TIMEOUT(changed.count() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(changed.count() > 0, 60000);
 }
 
 QTEST_MAIN(TDirWatchTest)

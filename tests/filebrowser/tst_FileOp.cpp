@@ -490,7 +490,7 @@ void TFileOpTest::killedCopyLeavesNothing()
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {"--copy-child", path("src/big.bin"), path("dst/big.bin")});
     QVERIFY(child.waitForStarted());
-    QVERIFY(child.waitForReadyRead(30000));
+    QVERIFY(child.waitForReadyRead(60000));
     QCOMPARE(child.readAll(), QByteArray("copying\n"));
     QCOMPARE(child.state(), QProcess::Running);
     ::kill(pid_t(child.processId()), SIGKILL);

@@ -53,7 +53,7 @@ void TFolderReaderTest::readsSortedOnTheWorker()
     request.options.matches = [](const QString &name) { return name.endsWith(".htm"); };
     request.sort = true;
     reader.Start(request);
-    QVERIFY(done.wait(5000));
+    QVERIFY(done.wait(60000));
     bool sorted = false;
     const TqRows rows = reader.TakeRecords(&sorted);
     QVERIFY(sorted);

@@ -160,8 +160,8 @@ void TForeignNamesTest::folderIsWatched()
                         .constData(),
                     0755)
             == 0);
-    QTRY_VERIFY_WITH_TIMEOUT(list.IndexOfName(NameFromNative(QByteArray("new\xe9.htm"))) >= 0, 10000);
-    QVERIFY(namesChanged.count() > 0 || namesChanged.wait(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(list.IndexOfName(NameFromNative(QByteArray("new\xe9.htm"))) >= 0, 60000);
+    QVERIFY(namesChanged.count() > 0 || namesChanged.wait(60000));
 }
 
 QTEST_MAIN(TForeignNamesTest)

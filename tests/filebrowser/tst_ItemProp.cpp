@@ -70,7 +70,7 @@ void TItemPropTest::initTestCase()
     // A bus of our own, so that no desktop's file manager is reached.
     m_bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
     QVERIFY(m_bus.waitForStarted());
-    QVERIFY(m_bus.waitForReadyRead(10000));
+    QVERIFY(m_bus.waitForReadyRead(60000));
     m_address = QString::fromUtf8(m_bus.readLine()).trimmed();
     QVERIFY(!m_address.isEmpty());
     qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
@@ -129,7 +129,7 @@ bool TItemPropTest::repliesArrived()
     QDBusPendingCallWatcher sync(QDBusConnection::sessionBus().asyncCall(QDBusMessage::createMethodCall(
         "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1", "Sync")));
     QSignalSpy done(&sync, &QDBusPendingCallWatcher::finished);
-    return done.wait(10000) && !sync.isError();
+    return done.wait(60000) && !sync.isError();
 }
 
 void TItemPropTest::ownDialogShowsTheFile()

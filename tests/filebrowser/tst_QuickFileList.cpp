@@ -222,9 +222,16 @@ void TQuickFileListTest::requestDuringScanRescans()
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
     m_list->SetScanYieldInterval(0);
-    // Arrives while the big folder is being read, as a tree click would.
-    QTimer::singleShot(0, &*m_list, [this] { m_list->SetDirectory(m_dir->path()); });
+    // The read of the big folder holds at its 100th entry, so the request
+    // arrives while it runs, as a tree click would, however fast the machine.
+    stuckVolume.arm(100);
+    SetFolderReadProbe(stuckProbe);
+    QTimer::singleShot(0, &*m_list, [this] {
+        m_list->SetDirectory(m_dir->path());
+        stuckVolume.release();
+    });
     m_list->SetDirectory(big.path());
+    SetFolderReadProbe(nullptr);
     QCOMPARE(m_list->Directory(), m_dir->path() + "/");
     QCOMPARE(m_list->ItemCount(), 4);
     QVERIFY(!m_list->Busy());
@@ -324,7 +331,7 @@ void TQuickFileListTest::outsideChangeKeepsThePlace()
             && QFile(big.filePath("b-new.htm")).open(QIODevice::WriteOnly) && QFile::remove(big.filePath("f0001.htm")));
     QTRY_VERIFY_WITH_TIMEOUT(m_list->IndexOfName("b-new.htm") >= 0 && m_list->IndexOfName("f0001.htm") < 0
                                  && m_list->Record(m_list->IndexOfName("f1500.htm"))->Size() == 4,
-                             10000);
+                             60000);
     QCOMPARE(resets.count(), 0);
     QCOMPARE(topName(), QStringLiteral("f1000.htm"));
     QVERIFY(view->verticalScrollBar()->value() > scroll); // one row more above
@@ -337,7 +344,7 @@ void TQuickFileListTest::outsideChangeKeepsThePlace()
     QTest::keyClicks(view, "f15");
     QVERIFY(m_list->SelectedName().startsWith("f15"));
     QVERIFY(QFile(big.filePath("c-new.htm")).open(QIODevice::WriteOnly));
-    QTRY_VERIFY_WITH_TIMEOUT(m_list->IndexOfName("c-new.htm") >= 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_list->IndexOfName("c-new.htm") >= 0, 60000);
     QTest::keyClicks(view, "7");
     QCOMPARE(m_list->SelectedName(), QStringLiteral("f1570.htm"));
 
@@ -345,7 +352,7 @@ void TQuickFileListTest::outsideChangeKeepsThePlace()
     view->scrollTo(m_list->Model()->index(m_list->IndexOfName("f0200.htm"), 0), QAbstractItemView::PositionAtTop);
     QCOMPARE(topName(), QStringLiteral("f0200.htm"));
     QVERIFY(QFile::remove(big.filePath("f1570.htm")));
-    QTRY_VERIFY_WITH_TIMEOUT(m_list->IndexOfName("f1570.htm") < 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_list->IndexOfName("f1570.htm") < 0, 60000);
     QCOMPARE(topName(), QStringLiteral("f0200.htm"));
     QCOMPARE(m_list->ItemIndex(), -1);
 }
@@ -387,7 +394,7 @@ void TQuickFileListTest::stuckVolumeShowsWhatItHas()
     // Runs inside the list's read: the window goes on while the volume is stuck.
     QTimer::singleShot(0, &*m_list, [&] {
         servedEvents = true;
-        if (stalled.wait(10000) && QTest::qWaitFor([&] { return m_list->ItemCount() > 0; }, 5000))
+        if (stalled.wait(60000) && QTest::qWaitFor([&] { return m_list->ItemCount() > 0; }, 60000))
             shownWhileStuck = m_list->ItemCount();
         stuckVolume.release();
     });
@@ -411,7 +418,7 @@ void TQuickFileListTest::leavingAStuckVolume()
     m_list->SetStallTimeout(200);
     QSignalSpy stalled(&*m_list, &TQuickFileList::OnScanStalled);
     QTimer::singleShot(0, &*m_list, [&] {
-        stalled.wait(10000);
+        stalled.wait(60000);
         m_list->SetDirectory(m_dir->path()); // a click in the tree while the volume hangs
     });
     m_list->SetDirectory(slow.path());

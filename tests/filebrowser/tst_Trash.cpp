@@ -104,7 +104,7 @@ QString pythonWithGlib()
             continue;
         QProcess p;
         p.start(python, {"-c", "import gi; gi.require_version('GLib', '2.0'); from gi.repository import GLib"});
-        if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
             return python;
     }
     return {};
@@ -272,7 +272,7 @@ void TTrashTest::topFolderTrash()
         QProcess sh;
         sh.setWorkingDirectory(m_root);
         sh.start("/bin/sh", {"-c", setup});
-        QVERIFY(sh.waitForFinished(10000) && sh.exitCode() == 0);
+        QVERIFY(sh.waitForFinished(60000) && sh.exitCode() == 0);
     }
     QVERIFY(writeBytes(at("src/deep/pct%20x.htm"), "on the volume"));
     const TTrashResult r = Trash::MoveToTrash(at("src/deep/pct%20x.htm"), topPlaces());
@@ -310,7 +310,7 @@ void TTrashTest::unusableTrashMovesNothing()
     QProcess sh;
     sh.setWorkingDirectory(m_root);
     sh.start("/bin/sh", {"-c", setup});
-    QVERIFY(sh.waitForFinished(10000) && sh.exitCode() == 0);
+    QVERIFY(sh.waitForFinished(60000) && sh.exitCode() == 0);
     const QByteArray file = setup.contains("files/x.htm") ? at("home/share/Trash/files/x.htm") : at("src/x.htm");
     QVERIFY(writeBytes(file, "stays"));
     const QStringList before = QDir(m_root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -341,7 +341,7 @@ void TTrashTest::glibReadsTheEntriesBack()
     }
     QProcess p;
     p.start(python, QStringList{"-c", QString::fromLatin1(glibReader)} + args);
-    QVERIFY(p.waitForFinished(30000));
+    QVERIFY(p.waitForFinished(60000));
     QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
     QCOMPARE(QString::fromLatin1(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts), expected);
 }

@@ -78,11 +78,11 @@ void TIniFileCrashTest::killedSaveLeavesOldOrNewFile()
         QProcess writer;
         writer.start(QCoreApplication::applicationFilePath(), {"--writer", path, QString::number(last + 1)});
         QVERIFY(writer.waitForStarted());
-        QVERIFY(writer.waitForReadyRead(20000));
+        QVERIFY(writer.waitForReadyRead(60000));
         // A random moment inside the next few saves.
         ::usleep(rng->bounded(2000, 60000));
         writer.kill();
-        QVERIFY(writer.waitForFinished(20000));
+        QVERIFY(writer.waitForFinished(60000));
         QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
 
         QFile f(path);

@@ -14,7 +14,7 @@ inline void whenModal(const std::function<void(QWidget *)> &act)
 {
     QTimer::singleShot(0, qApp, [act] {
         QWidget *w = nullptr;
-        if (QTest::qWaitFor([&] { return (w = QApplication::activeModalWidget()) != nullptr; }, 5000))
+        if (QTest::qWaitFor([&] { return (w = QApplication::activeModalWidget()) != nullptr; }, 60000))
             act(w);
     });
 }

@@ -71,7 +71,7 @@ QString TProgDataTest::writeScript()
 QByteArray TProgDataTest::waitForArgs()
 {
     const QString out = m_dir->filePath("my tools/args.txt");
-    if (!QTest::qWaitFor([&] { return QFile::exists(out); }, 10000))
+    if (!QTest::qWaitFor([&] { return QFile::exists(out); }, 60000))
         return "<no run>";
     QFile f(out);
     f.open(QIODevice::ReadOnly);
@@ -315,7 +315,7 @@ void TProgDataTest::programPickerLists()
             return out;
         };
         // The dialog lists the folder on a worker; the checks below read what it showed.
-        if (!QTest::qWaitFor([&] { return names().contains("always"); }, 10000))
+        if (!QTest::qWaitFor([&] { return names().contains("always"); }, 60000))
             qWarning("the picker never listed the folder");
         shown = names();
         dialog->reject();

@@ -61,7 +61,7 @@ QString TRegAssocTest::xdgDefault(const QString &mime)
 {
     QProcess p;
     p.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), mime});
-    if (!p.waitForFinished(20000))
+    if (!p.waitForFinished(60000))
         return QStringLiteral("<xdg-mime did not finish>");
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }

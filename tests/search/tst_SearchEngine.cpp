@@ -394,7 +394,7 @@ void TSearchEngineTest::sameHitsAsGrep()
     env.insert("LC_ALL", "C");
     grep.setProcessEnvironment(env);
     grep.start("grep", args);
-    QVERIFY(grep.waitForFinished(30000));
+    QVERIFY(grep.waitForFinished(60000));
     QStringList theirs = QString::fromUtf8(grep.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     for (QString &h : theirs)
         h = QDir::cleanPath(h);

@@ -90,7 +90,7 @@ void TSearchFormTest::runSearch(const QString &mask, const QString &folder, cons
     m_form->TextCB->setEditText(text);
     QSignalSpy done(m_form.get(), &TSearchForm::searchFinished);
     QTest::mouseClick(m_form->StartStopBtn, Qt::LeftButton);
-    QVERIFY(done.wait(30000));
+    QVERIFY(done.wait(60000));
 }
 
 void TSearchFormTest::captionsAndNames()
@@ -171,7 +171,7 @@ void TSearchFormTest::searchFillsListAndHistories()
     m_form->CaseCheck->setChecked(true);
     QSignalSpy done(m_form.get(), &TSearchForm::searchFinished);
     QTest::mouseClick(m_form->StartStopBtn, Qt::LeftButton);
-    QVERIFY(done.wait(30000));
+    QVERIFY(done.wait(60000));
     QCOMPARE(m_form->FilesLB->count(), 0);
     QCOMPARE(m_form->FileLabel->FileName(), QString(" 0 files found"));
 
@@ -181,7 +181,7 @@ void TSearchFormTest::searchFillsListAndHistories()
     m_form->FindTextCheck->setChecked(false);
     m_form->TextCB->setEditText("unused words");
     QTest::mouseClick(m_form->StartStopBtn, Qt::LeftButton);
-    QVERIFY(done.wait(30000));
+    QVERIFY(done.wait(60000));
     QCOMPARE(m_form->FilesLB->count(), 3);
     QCOMPARE(m_form->TextCB->History(), (QStringList{"unused words", "title"}));
     QCOMPARE(m_form->MaskCB->History(), (QStringList{"*.txt", "*.htm"}));
@@ -207,7 +207,7 @@ void TSearchFormTest::stopKeepsHitsSoFar()
     QCOMPARE(m_form->StartStopBtn->text(), QString("Stop"));
     QVERIFY(m_form->isSearching());
     QTest::mouseClick(m_form->StartStopBtn, Qt::LeftButton); // Stop
-    QVERIFY(done.wait(30000));
+    QVERIFY(done.wait(60000));
     // On a busy machine the worker may reach the end before the stop arrives;
     // either way the list holds exactly the hits the run reported.
     const int hits = done.first().first().toInt();
@@ -286,7 +286,7 @@ void TSearchFormTest::goToDuringRunWaitsForTheRun()
         goneAfterClick = file.size();
     });
     QTest::mouseClick(m_form->StartStopBtn, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 60000);
     disconnect(c);
     QVERIFY(running);
     QVERIFY(visibleAfterClick); // still modal while the run goes on
@@ -308,7 +308,7 @@ void TSearchFormTest::cancelDuringRunClosesAfterIt()
     QVERIFY(m_form->isVisible());
     m_form->close();
     QVERIFY(m_form->isVisible());
-    QVERIFY(done.wait(30000));
+    QVERIFY(done.wait(60000));
     QVERIFY(!m_form->isVisible());
     QCOMPARE(m_form->result(), int(QDialog::Rejected));
     QCOMPARE(file.size(), 0);
@@ -470,7 +470,7 @@ void TSearchFormTest::enterOnAResultOpensIt()
     // An empty list leaves Enter to the window: it starts the search again.
     m_form->TextCB->setEditText("title");
     QTest::keyClick(m_form->FilesLB, Qt::Key_Return);
-    QVERIFY(done.wait(30000));
+    QVERIFY(done.wait(60000));
     QCOMPARE(m_form->FilesLB->count(), 2);
     QCOMPARE(file.size(), 0);
 

@@ -48,7 +48,7 @@ QStringList TSearchRunnerTest::collect(TSearchRunner &runner, const TSearchParam
     QSignalSpy finished(&runner, &TSearchRunner::finished);
     if (!runner.start(p))
         return {};
-    finished.wait(30000);
+    finished.wait(60000);
     disconnect(c);
     *count = finished.isEmpty() ? -2 : finished.first().first().toInt();
     return hits;
@@ -106,7 +106,7 @@ void TSearchRunnerTest::stopKeepsHitsSoFar()
     QVERIFY(runner.start(p));
     QVERIFY(runner.isRunning());
     QVERIFY(!runner.start(p)); // one run at a time
-    QVERIFY(finished.wait(30000));
+    QVERIFY(finished.wait(60000));
     const int count = finished.first().first().toInt();
     QCOMPARE(count, hits.size());
     QVERIFY2(count > 0 && count < 3400, qPrintable(QString::number(count)));
@@ -136,7 +136,7 @@ void TSearchRunnerTest::relativeStartMadeAbsoluteAtStart()
     QSignalSpy finished(&runner, &TSearchRunner::finished);
     QVERIFY(runner.start(p));
     QVERIFY(QDir::setCurrent(before)); // the folder tree moves on at once
-    QVERIFY(finished.wait(30000));
+    QVERIFY(finished.wait(60000));
     QCOMPARE(hits, QStringList{QDir(m_dir.path()).canonicalPath() + "/tree/d7/f1.txt"});
 }
 

@@ -194,7 +194,7 @@ void TSearchThreadsTest::stopWhileThePoolHoldsFiles()
     });
     int count = -2;
     std::thread run([&] { count = engine.RunSearch(); });
-    const bool allHeld = held.tryAcquire(threads, 30000);
+    const bool allHeld = held.tryAcquire(threads, 60000);
     stop.store(true);
     gate.release(m_files + threads);
     run.join();

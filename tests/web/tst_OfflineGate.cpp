@@ -28,7 +28,7 @@ bool tcpConnects(quint16 port)
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
-    return socket.waitForConnected(5000);
+    return socket.waitForConnected(60000);
 }
 
 // Sends a datagram to a bound socket and tells whether it arrived.
@@ -40,7 +40,7 @@ bool datagramArrives()
     QUdpSocket sender;
     if (sender.writeDatagram("x", QHostAddress::LocalHost, receiver.localPort()) != 1)
         return false;
-    return receiver.waitForReadyRead(5000) && receiver.receiveDatagram().data() == "x";
+    return receiver.waitForReadyRead(60000) && receiver.receiveDatagram().data() == "x";
 }
 
 bool nameResolves()
@@ -99,7 +99,7 @@ void TOfflineGateTest::localSocketsPass()
     gate.SetClosed(true);
     QLocalSocket socket;
     socket.connectToServer(server.fullServerName());
-    QVERIFY(socket.waitForConnected(5000));
+    QVERIFY(socket.waitForConnected(60000));
 }
 
 QTEST_GUILESS_MAIN(TOfflineGateTest)

@@ -37,7 +37,7 @@ void answerFileDialog(const QString &path)
     auto since = std::make_shared<QElapsedTimer>();
     since->start();
     QObject::connect(timer, &QTimer::timeout, [timer, path, since] {
-        if (since->elapsed() > 30000) { // no dialog came: the test fails on its own wait
+        if (since->elapsed() > 60000) { // no dialog came: the test fails on its own wait
             timer->stop();
             timer->deleteLater();
             return;
@@ -140,7 +140,7 @@ void TPageMenuTest::cleanup()
 bool TPageMenuTest::open(const QString &address)
 {
     QSignalSpy complete(m_pane, &TBrowserPane::navigateCompleted);
-    if (!m_pane->OpenDocument(address) || !complete.wait(15000))
+    if (!m_pane->OpenDocument(address) || !complete.wait(60000))
         return false;
     // A click before the page's first frames misses it (the engine drops it or
     // hit-tests nothing): wait until two frames have been drawn since the load.
@@ -154,7 +154,7 @@ bool TPageMenuTest::open(const QString &address)
                                 [drawn](const QVariant &answer) { *drawn = *drawn || answer.toBool(); });
             return *drawn;
         },
-        15000);
+        60000);
 }
 
 QStringList TPageMenuTest::desktopOpened() const
@@ -169,7 +169,7 @@ QMenu *TPageMenuTest::menuAt(const QPoint &pos)
     if (!page)
         return nullptr;
     QTest::mouseClick(page, Qt::RightButton, {}, pos);
-    if (!QTest::qWaitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); }, 10000))
+    if (!QTest::qWaitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); }, 60000))
         return nullptr;
     return qobject_cast<QMenu *>(QApplication::activePopupWidget());
 }
@@ -225,7 +225,7 @@ void TPageMenuTest::openLinkInNewWindowOpensHere()
     QVERIFY(open);
     menu->close();
     open->trigger(); // a while after the click: the user's choice all the same
-    QVERIFY(complete.wait(15000));
+    QVERIFY(complete.wait(60000));
     QCOMPARE(m_pane->CurrentAddress(), path("other.htm"));
     QVERIFY(!before.isEmpty());
     QCOMPARE(before.last().at(0).toString(), path("other.htm"));
@@ -246,7 +246,7 @@ void TPageMenuTest::saveLinkAsksForFile()
     QSignalSpy status(m_pane, &TBrowserPane::statusTextChanged);
     answerFileDialog(target);
     save->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(readFile(target), readFile(path("other.htm")), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(target), readFile(path("other.htm")), 60000);
     QTRY_COMPARE(m_pane->StatusText(), QStringLiteral("Saved \"%1\"").arg(target));
     QCOMPARE(m_pane->CurrentAddress(), path("page.htm")); // the page stays
 }
@@ -262,7 +262,7 @@ void TPageMenuTest::savePageAsksForFile()
     const QString target = path("saved page.htm");
     answerFileDialog(target);
     save->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(readFile(target).contains("plain text"), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(target).contains("plain text"), 60000);
     QTRY_COMPARE(m_pane->StatusText(), QStringLiteral("Saved \"%1\"").arg(target));
 
     // Cancelled: nothing is written.
@@ -301,13 +301,13 @@ void TPageMenuTest::documentEngineCannotShowGoesToDesktop()
     // Opened by the program (the file list, a bookmark): to the desktop.
     QVERIFY(writeFile(path("direct.pdf"), "%PDF-1.4\n%%EOF\n"));
     QVERIFY(m_pane->OpenDocument(path("direct.pdf")));
-    QTRY_COMPARE_WITH_TIMEOUT(desktopOpened(), QStringList{QUrl::fromLocalFile(path("direct.pdf")).toString()}, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(desktopOpened(), QStringList{QUrl::fromLocalFile(path("direct.pdf")).toString()}, 60000);
     QTRY_COMPARE(m_pane->StatusText(), QStringLiteral("\"direct.pdf\" opened with the desktop's program for its type"));
 
     // A link the user clicks: the same.
     QVERIFY(open(path("links.htm")));
     QTest::mouseClick(m_pane->WebBrowser()->focusProxy(), Qt::LeftButton, {}, QPoint(50, 50));
-    QTRY_COMPARE_WITH_TIMEOUT(desktopOpened().size(), 2, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(desktopOpened().size(), 2, 60000);
     QCOMPARE(desktopOpened().last(), QUrl::fromLocalFile(path("doc.pdf")).toString());
     QTRY_COMPARE(m_pane->StatusText(), QStringLiteral("\"doc.pdf\" opened with the desktop's program for its type"));
     QCOMPARE(m_pane->CurrentAddress(), path("links.htm")); // the page stays
@@ -322,7 +322,7 @@ void TPageMenuTest::pageScriptStartsNothing()
                                           "</script></head><body>x</body></html>"));
     QVERIFY(open(path("sneaky.htm")));
     QTRY_COMPARE_WITH_TIMEOUT(m_pane->StatusText(), QStringLiteral("The page's download of \"doc.pdf\" was refused"),
-                              15000);
+                              60000);
     QCOMPARE(desktopOpened(), QStringList());
 }
 

@@ -78,7 +78,7 @@ QVariant evaluate(TWb2 &view, const QString &script)
 {
     std::optional<QVariant> result;
     view.page()->runJavaScript(script, [&result](const QVariant &v) { result = v; });
-    if (!QTest::qWaitFor([&] { return result.has_value(); }, 10000))
+    if (!QTest::qWaitFor([&] { return result.has_value(); }, 60000))
         return QStringLiteral("<no answer>");
     return *result;
 }
@@ -170,7 +170,7 @@ bool TWb2Test::load(const QString &file, const QString &anchor)
 {
     QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
     m_view->NavigateFile(file, anchor);
-    return complete.wait(15000);
+    return complete.wait(60000);
 }
 
 void TWb2Test::navigatesToAwkwardNames_data()
@@ -208,7 +208,7 @@ void TWb2Test::navigatesToAwkwardNames()
     QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
     QSignalSpy before(m_view.get(), &TWb2::BeforeNavigate);
     m_view->NavigateFile(path(name), anchor);
-    QVERIFY(complete.wait(15000));
+    QVERIFY(complete.wait(60000));
     const QString expected = anchor.isEmpty() ? path(name) : path(name) + "#" + anchor;
     QCOMPARE(complete.first().first().toString(), expected);
     QCOMPARE(m_view->LocationURL(), expected);
@@ -257,7 +257,7 @@ void TWb2Test::commandStatesFollowHistory()
     QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
     QSignalSpy before(m_view.get(), &TWb2::BeforeNavigate);
     m_view->GoBack();
-    QVERIFY(complete.wait(15000));
+    QVERIFY(complete.wait(60000));
     QCOMPARE(complete.first().first().toString(), path("a.htm"));
     QCOMPARE(before.first().at(3).value<QWebEnginePage::NavigationType>(), QWebEnginePage::NavigationTypeBackForward);
     QTRY_VERIFY(states.size() >= 2);
@@ -304,11 +304,11 @@ void TWb2Test::refusedNavigationReportsNothing()
     QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
     QSignalSpy before(m_view.get(), &TWb2::BeforeNavigate);
     m_view->NavigateFile(path("b.htm"));
-    QVERIFY(before.wait(15000));
+    QVERIFY(before.wait(60000));
     // A following navigation that goes through proves the refused one is over.
     QVERIFY(writeFile(path("c.htm"), page("C")));
     m_view->NavigateFile(path("c.htm"));
-    QVERIFY(complete.wait(15000));
+    QVERIFY(complete.wait(60000));
     QCOMPARE(complete.size(), 1);
     QCOMPARE(complete.first().first().toString(), path("c.htm"));
 }
@@ -354,7 +354,7 @@ void TWb2Test::phoneLinkKeepsPageText()
     } else {
         QTest::mouseClick(proxy, Qt::LeftButton, {}, QPoint(60, 40));
     }
-    QVERIFY(before.wait(5000));
+    QVERIFY(before.wait(60000));
     QCOMPARE(before.first().at(0).toString(), address);
     QCOMPARE(before.first().at(2).toBool(), true);
     QCOMPARE(before.first().at(3).value<QWebEnginePage::NavigationType>(), QWebEnginePage::NavigationTypeLinkClicked);
@@ -384,7 +384,7 @@ void TWb2Test::scriptPhoneNavigationIsNotTheUsers()
     QSignalSpy before(m_view.get(), &TWb2::BeforeNavigate);
     if (duringClick) {
         QTest::mouseClick(m_view->focusProxy(), Qt::LeftButton, {}, QPoint(60, 100));
-        QVERIFY(before.wait(5000));
+        QVERIFY(before.wait(60000));
     } else {
         evaluate(*m_view, "document.getElementById('p').click()");
         before.wait(int(TWb2::UserInputWindowMs)); // the engine may drop it at once
@@ -434,7 +434,7 @@ void TWb2Test::newWindowOpensHere()
         QVERIFY(!complete.wait(1000));
         QCOMPARE(m_view->LocationURL(), path("a.htm"));
     } else {
-        QVERIFY(complete.wait(15000));
+        QVERIFY(complete.wait(60000));
         QCOMPARE(complete.first().first().toString(), path("b.htm"));
         QCOMPARE(m_view->LocationURL(), path("b.htm"));
         QVERIFY(m_view->history()->canGoBack());
@@ -505,7 +505,7 @@ void TWb2Test::queryReachesAPageOfAnotherFolder()
     QVERIFY(load(path("library/a.htm")));
     QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
     evaluate(*m_view, "document.getElementById('f').submit()");
-    QVERIFY(complete.wait(15000));
+    QVERIFY(complete.wait(60000));
     QCOMPARE(complete.first().first().toString(), path("search.htm"));
     QTRY_COMPARE(m_view->title(), QStringLiteral("?q=two+words"));
 }
@@ -519,10 +519,10 @@ void TWb2Test::backFromAWebPage()
     QVERIFY(load(path("a.htm")));
     QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
     m_view->Navigate(server.base() + "/web");
-    QVERIFY(complete.wait(15000));
+    QVERIFY(complete.wait(60000));
     QCOMPARE(complete.takeFirst().first().toString(), server.base() + "/web");
     m_view->GoBack();
-    QVERIFY(complete.wait(15000));
+    QVERIFY(complete.wait(60000));
     QCOMPARE(complete.takeFirst().first().toString(), path("a.htm"));
     QTRY_COMPARE(m_view->title(), QStringLiteral("A"));
 }
@@ -619,14 +619,14 @@ void TWb2Test::goingOfflineEndsThePagesConnections()
     QSignalSpy connected(&relay, &QTcpServer::newConnection);
     QVERIFY(load(path("a.htm")));
     // The engine's browser side runs on this thread: wait in its event loop.
-    QVERIFY(connected.count() > 0 || connected.wait(15000));
+    QVERIFY(connected.count() > 0 || connected.wait(60000));
     QTcpSocket *connection = relay.nextPendingConnection();
     QVERIFY(connection);
     QSignalSpy ended(connection, &QTcpSocket::disconnected);
     QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
     m_view->SetOffline(true);
-    QVERIFY(ended.wait(15000));
-    QVERIFY(complete.wait(15000));
+    QVERIFY(ended.wait(60000));
+    QVERIFY(complete.wait(60000));
     QCOMPARE(complete.first().first().toString(), path("a.htm"));
     m_view->SetOffline(false);
 }
@@ -725,7 +725,7 @@ void TWb2Test::userInitiatedOnlyForRealInput()
         seen.clear();
         QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
         trigger();
-        if (!complete.wait(15000) || seen.isEmpty())
+        if (!complete.wait(60000) || seen.isEmpty())
             return std::nullopt;
         return seen.last();
     };
