@@ -29,6 +29,8 @@ private Q_SLOTS:
     void oddNames();
     void sparseFileOverFourGigabytes();
     void sortOrder_data();
+    void sortByNameSharedStart_data();
+    void sortByNameSharedStart();
     void sortOrder();
     void properCase_data();
     void properCase();
@@ -266,6 +268,42 @@ void TFileScanTest::sortOrder()
     for (const TqFileData *d : items)
         names << d->Name;
     QCOMPARE(names, expected);
+}
+
+void TFileScanTest::sortByNameSharedStart_data()
+{
+    // Names that share their start and differ late, in case only, in length or
+    // beyond ASCII: sorted by name ignoring case, ties by the name as stored.
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<bool>("invert");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList listed{"page_10.htm",     "PAGE_1.htm",         "page_",
+                             "page_1.htm",      "page_100000002.htm", "page_100000001.htm",
+                             "page_\u00e9.htm", "page_\u00c9.htm",    "page_a.htm"};
+    QTest::newRow("up") << listed << false << QStringList{"page_",       "PAGE_1.htm",         "page_1.htm",
+                                                          "page_10.htm", "page_100000001.htm", "page_100000002.htm",
+                                                          "page_a.htm",  "page_\u00c9.htm",    "page_\u00e9.htm"};
+    QTest::newRow("down") << listed << true << QStringList{"page_\u00e9.htm",    "page_\u00c9.htm",    "page_a.htm",
+                                                           "page_100000002.htm", "page_100000001.htm", "page_10.htm",
+                                                           "page_1.htm",         "PAGE_1.htm",         "page_"};
+    QTest::newRow("no shared start") << QStringList{"b", "A", "c", "B"} << false << QStringList{"A", "B", "b", "c"};
+}
+
+void TFileScanTest::sortByNameSharedStart()
+{
+    QFETCH(QStringList, listed);
+    QFETCH(bool, invert);
+    QFETCH(QStringList, expected);
+    TqRows rows;
+    rows.push_back(std::make_unique<TqFileData>(makeData("..", 0, 50, "Folder", true)));
+    for (const QString &name : listed)
+        rows.push_back(std::make_unique<TqFileData>(makeData(name, 1, 100, "t")));
+    rows.push_back(std::make_unique<TqFileData>(makeData("page_dir", 0, 100, "Folder", true)));
+    SortFileData(rows, clName, invert);
+    QStringList names;
+    for (const auto &d : rows)
+        names << d->Name;
+    QCOMPARE(names, QStringList({"..", "page_dir"}) + expected);
 }
 
 void TFileScanTest::properCase_data()
