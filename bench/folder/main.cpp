@@ -40,7 +40,6 @@
 
 namespace {
 
-
 bool makeFolder(const QString &dir, int files)
 {
     static const char *exts[] = {".htm", ".html", ".jpg", ".gif", ".txt", ".png", ".css", ".js", ".jpeg", ".pdf"};
@@ -156,8 +155,8 @@ int main(int argc, char **argv)
             interleave(rounds, dropped, ours, tool("ls", lsArgs), a, lsMs);
             printRow(QStringLiteral("%1 files, scan+sort%2").arg(files).arg(suffix), "ls -l", a, lsMs);
             interleave(rounds, dropped, ours, tool("find", findArgs), b, findMs);
-            const double r = printRow(QStringLiteral("%1 files, scan+sort%2").arg(files).arg(suffix),
-                                      "find -printf", b, findMs);
+            const double r =
+                printRow(QStringLiteral("%1 files, scan+sort%2").arg(files).arg(suffix), "find -printf", b, findMs);
             if (!dropped)
                 headline = r;
         }
