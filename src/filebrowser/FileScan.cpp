@@ -6,9 +6,13 @@
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTimeZone>
 
 #include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -251,6 +255,34 @@ TFolderScanResult ReadFolder(const QString &folder, const TFolderScanOptions &op
     result.caseInsensitive = isCaseInsensitiveFs(dfd);
     const TEntryReader reader(dfd, path, options, readOnlyVolume(dfd), result.caseInsensitive);
 
+    // A big folder's entries are read in batches, each split among a few
+    // threads (the status calls are the cost) and delivered in listing order.
+    // Folders up to a batch are read entry by entry, as they come.
+    constexpr qint64 Batch = 8192;
+    const int threads = std::clamp(QThread::idealThreadCount() / 2, 1, 4);
+    std::string names;                                  // the batch's names, each ending in NUL
+    std::vector<std::pair<size_t, unsigned char>> cuts; // each entry's start in names and its d_type
+    auto flush = [&] {
+        const size_t n = cuts.size();
+        std::vector<TqRows> parts(static_cast<size_t>(threads));
+        auto readPart = [&](int part) {
+            const size_t from = n * size_t(part) / size_t(threads), to = n * size_t(part + 1) / size_t(threads);
+            for (size_t i = from; i < to && !stopped(options); ++i)
+                if (auto data = reader.read(names.data() + cuts[i].first, cuts[i].second))
+                    parts[size_t(part)].push_back(std::move(data));
+        };
+        std::vector<std::thread> helpers;
+        for (int part = 1; part < threads; ++part)
+            helpers.emplace_back(readPart, part);
+        readPart(0);
+        for (std::thread &t : helpers)
+            t.join();
+        for (TqRows &part : parts)
+            for (auto &data : part)
+                sink(std::move(data));
+        names.clear();
+        cuts.clear();
+    };
     while (struct dirent *entry = ::readdir(dir)) {
         ++result.entriesSeen;
         countEntry(options);
@@ -258,9 +290,18 @@ TFolderScanResult ReadFolder(const QString &folder, const TFolderScanOptions &op
             result.stopped = true;
             break;
         }
-        if (auto data = reader.read(entry->d_name, entry->d_type))
-            sink(std::move(data));
+        if (threads == 1 || result.entriesSeen <= Batch) {
+            if (auto data = reader.read(entry->d_name, entry->d_type))
+                sink(std::move(data));
+            continue;
+        }
+        cuts.emplace_back(names.size(), entry->d_type);
+        names.append(entry->d_name).push_back('\0');
+        if (qint64(cuts.size()) == Batch)
+            flush();
     }
+    if (!result.stopped && !cuts.empty())
+        flush();
     ::closedir(dir);
     return result;
 }

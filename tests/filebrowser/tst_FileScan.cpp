@@ -11,6 +11,7 @@
 
 #include <optional>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -25,6 +26,7 @@ private Q_SLOTS:
     void attributeFilter();
     void scanFilters_data();
     void scanFilters();
+    void bigFolderListsEveryEntryInOrder();
     void specialEntriesNeverBlock();
     void oddNames();
     void sparseFileOverFourGigabytes();
@@ -222,6 +224,47 @@ TqFileData makeData(const QString &name, uint64_t size, int64_t time, const QStr
 }
 
 } // namespace
+
+void TFileScanTest::bigFolderListsEveryEntryInOrder()
+{
+    // Past a few thousand entries the status calls are shared among threads:
+    // every entry still comes once, filtered, in the listing's order.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray base = QFile::encodeName(dir.path());
+    for (int i = 0; i < 30000; ++i) {
+        const QByteArray name = base + "/f" + QByteArray::number(i * 7919 % 30011) + (i % 3 ? ".htm" : ".txt");
+        const int fd = ::open(name.constData(), O_CREAT | O_WRONLY, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::ftruncate(fd, off_t(i)), 0);
+        ::close(fd);
+    }
+    QStringList expected;
+    DIR *listing = ::opendir(base.constData());
+    QVERIFY(listing);
+    while (const dirent *e = ::readdir(listing)) {
+        const QString name = QFile::decodeName(e->d_name);
+        if (name.endsWith(QLatin1String(".htm")))
+            expected << name;
+    }
+    ::closedir(listing);
+    TFolderScanOptions options;
+    options.matches = [](const QString &name) { return name.endsWith(QLatin1String(".htm")); };
+    QStringList names;
+    qint64 sizes = 0;
+    const TFolderScanResult result = ReadFolder(dir.path(), options, [&](std::unique_ptr<TqFileData> d) {
+        names << d->Name;
+        sizes += qint64(d->Size());
+    });
+    QVERIFY(result.opened && !result.stopped);
+    QCOMPARE(names.size(), 20000);
+    QCOMPARE(names, expected);
+    qint64 expectedSizes = 0;
+    for (int i = 0; i < 30000; ++i)
+        if (i % 3)
+            expectedSizes += i;
+    QCOMPARE(sizes, expectedSizes);
+}
 
 void TFileScanTest::sortOrder_data()
 {
