@@ -4,7 +4,7 @@
 // compares it with `ls -l` and with `find -printf` (one status a file, no
 // sort) of the same folder, alternating, warm and with the page cache dropped
 // before each run (root only); the listed names must equal find's first. Then
-// the memory the filled list holds a file, heap and mapped blocks counted, and
+// the memory the filled list holds a file (all anonymous memory), and
 // the rescan after one file changes from outside, timed from the change.
 // The headline ratio is the scan against find at the largest folder.
 //
@@ -63,12 +63,19 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs)
     return ::waitUntil(done, timeoutMs, 2);
 }
 
-// The heap in use, with the blocks malloc maps for large requests.
+// The process's anonymous memory (every malloc arena, mapped blocks and all),
+// after what malloc can give back is given back. The list's records are made
+// on reader threads, in arenas of their own that mallinfo2 does not count.
 size_t heapInUse()
 {
     malloc_trim(0);
-    const struct mallinfo2 m = mallinfo2();
-    return m.uordblks + m.hblkhd;
+    QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : rollup.readAll().split('\n'))
+        if (line.startsWith("Anonymous:"))
+            return size_t(line.mid(10).trimmed().split(' ').first().toULongLong()) * 1024;
+    return 0;
 }
 
 QStringList runTool(const QString &program, const QStringList &args)
@@ -178,7 +185,7 @@ int main(int argc, char **argv)
         while (!list->TypesComplete())
             QCoreApplication::processEvents();
         const size_t heapAfter = heapInUse();
-        std::printf("list filled and painted: %.1f ms; memory %.0f bytes a file, heap and mapped blocks "
+        std::printf("list filled and painted: %.1f ms; memory %.0f bytes a file, all anonymous memory "
                     "(%d items, goal <= 200)\n",
                     fullMs, double(heapAfter - heapBefore) / list->ItemCount(), list->ItemCount());
 
