@@ -4,7 +4,7 @@
 // File content search: the block-wise finder against a plain search over the
 // same bytes, with the bytes placed across block borders and after holes; the
 // bytes it keeps around the match are the file's own around its first match,
-// and the snippet made of them holds the match.
+// and the snippet made of them holds the match (a page's may hold none).
 //
 // Input: a flag byte (bit 0 case-sensitive, bit 1 whole words, bits 2-4 the
 // layout, bit 5 the snippet reads HTML), a shift byte, a text length byte, the
@@ -62,7 +62,8 @@ inline QString contextFault(const TMatchContext &c, const QByteArray &file, qsiz
     if (c.fromFileStart != (start == 0) || (c.toFileEnd && start + c.bytes.size() != file.size()))
         return QStringLiteral("the context says wrongly where the file starts or ends");
     const TSnippet s = MakeSnippet(c, html);
-    if (s.matchStart < 0 || s.matchLength < 1 || s.matchStart + s.matchLength > s.text.size())
+    // A page whose matches all lie in markup shows the text beside the first, with no match marked.
+    if (s.matchStart < 0 || s.matchLength < (html ? 0 : 1) || s.matchStart + s.matchLength > s.text.size())
         return QStringLiteral("the snippet's match lies outside its text");
     return QString();
 }

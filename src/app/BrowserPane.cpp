@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/BrowserPane.h"
 
+#include "framework/NativeNames.h"
+
 #include "app/Common.h"
+#include "framework/LinkText.h"
 #include "web/PageDownloads.h"
 #include "web/PageFind.h"
 #include "web/PageMenu.h"
@@ -141,7 +144,8 @@ QString TBrowserPane::Caption() const
 {
     if (m_documentTitle.isEmpty())
         return ApplicationTitle();
-    return QStringLiteral("%1 - %2").arg(m_documentTitle, ApplicationTitle());
+    // A title made of a file name may hold a newline or a kept byte.
+    return QStringLiteral("%1 - %2").arg(VisibleName(m_documentTitle), ApplicationTitle());
 }
 
 int TBrowserPane::GetZoom() const
@@ -216,6 +220,11 @@ void TBrowserPane::ShowStatusMessage(const QString &text)
     WebBrowserStatusTextChange(text);
 }
 
+void TBrowserPane::SetRunPolicy(std::function<bool(const QString &path)> policy)
+{
+    m_downloads->SetRunPolicy(std::move(policy));
+}
+
 void TBrowserPane::WebBrowserBeforeNavigate(const QString &address, bool *cancel, bool isMainFrame,
                                             QWebEnginePage::NavigationType navigationType, bool userInitiated)
 {
@@ -271,8 +280,10 @@ QString TBrowserPane::shownTitle(const QString &title) const
 
 void TBrowserPane::WebBrowserStatusTextChange(const QString &text)
 {
-    m_statusText = text;
-    Q_EMIT statusTextChanged(text);
+    // Names come from pages: a direction override must not make them read
+    // as something else.
+    m_statusText = VisibleText(text);
+    Q_EMIT statusTextChanged(m_statusText);
 }
 
 void TBrowserPane::WebBrowserCommandStateChange(int command, bool enable)

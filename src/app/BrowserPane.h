@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class QAction;
 class QStackedLayout;
 class QWidget;
@@ -74,6 +76,9 @@ public:
 
     // A message in the status bar, until the next status text.
     void ShowStatusMessage(const QString &text);
+    // Which local program files a document or link the engine cannot show
+    // may hand to the desktop (see TPageDownloads::SetRunPolicy).
+    void SetRunPolicy(std::function<bool(const QString &path)> policy);
 
     QString LastAddress() const { return m_lastAddress; }
     QString DocumentTitle() const { return m_documentTitle; }

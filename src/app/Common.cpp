@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Common.h"
 
+#include "framework/DesktopOpen.h"
+
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,11 +35,10 @@ QString trimBlanks(const QString &text)
 
 } // namespace
 
-bool RunFile(const QString &path)
+void RunFile(const QString &path, QObject *context, std::function<void(const QString &failure)> done)
 {
     // fromLocalFile, never QUrl(path): names may hold "#", "%" or "?".
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    return true;
+    OpenOnDesktop(QUrl::fromLocalFile(path), context, std::move(done));
 }
 
 TCommandLine SplitCommandLine(const QString &commandLine, const QString &argument)

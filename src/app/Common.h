@@ -3,14 +3,17 @@
 
 #include "framework/Addresses.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // --- Starting files and programs (never through a shell, never blocking) ---
 
-// Hands the file to the desktop's "open" action; always true, as the desktop
-// reports its own failures.
-bool RunFile(const QString &path);
+// Hands the file to the desktop's "open" action; done is told how it went
+// (an empty text: opened; see OpenOnDesktop).
+void RunFile(const QString &path, QObject *context, std::function<void(const QString &failure)> done);
 
 // A command line split into the program and its arguments, with "%1" replaced
 // inside each argument only, so the inserted text always stays one argument

@@ -27,8 +27,8 @@ QString nameOf(const QString &path)
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-// The operation's questions and errors name files by path; a name that is no
-// UTF-8 reads there as in the list, with U+FFFD for the bytes it keeps.
+// The operation's questions and errors name files by path; a name reads there
+// as in the list: U+FFFD for the bytes it keeps, control characters as pictures.
 class TShownNameQuestions : public TFileOpQuestions
 {
 public:
@@ -40,20 +40,20 @@ public:
     }
     TAnswer ConfirmCreateFolder(const QString &folder) override
     {
-        return m_dialogs->ConfirmCreateFolder(ShownName(folder));
+        return m_dialogs->ConfirmCreateFolder(VisibleName(folder));
     }
     TAnswer ConfirmDelete(const QString &path, bool toTrash) override
     {
-        return m_dialogs->ConfirmDelete(ShownName(path), toTrash);
+        return m_dialogs->ConfirmDelete(VisibleName(path), toTrash);
     }
     TAnswer ConfirmDeleteWithoutTrash(const QString &path, const QString &reason) override
     {
-        return m_dialogs->ConfirmDeleteWithoutTrash(ShownName(path), reason);
+        return m_dialogs->ConfirmDeleteWithoutTrash(VisibleName(path), reason);
     }
     void ShowError(const QString &text) override { m_dialogs->ShowError(ShownName(text)); }
     void BeginProgress(const QString &title, const QString &file, qint64 total) override
     {
-        m_dialogs->BeginProgress(title, ShownName(file), total);
+        m_dialogs->BeginProgress(title, VisibleName(file), total);
     }
     bool UpdateProgress(qint64 done) override { return m_dialogs->UpdateProgress(done); }
     void EndProgress() override { m_dialogs->EndProgress(); }
@@ -214,6 +214,12 @@ void TFileActions::targetItemClick(QAction *item, TFileOp op)
     DoFileOperation(op, true, modifierHeld(Qt::ControlModifier), m_menuBookmarks[index]);
 }
 
+void TFileActions::SetDialogs(TFileOpQuestions *dialogs)
+{
+    m_shownNames = std::make_unique<TShownNameQuestions>(dialogs ? dialogs : m_dialogs.get());
+    m_fileOper->SetQuestions(m_shownNames.get());
+}
+
 void TFileActions::CopyBrowseClick()
 {
     DoFileOperation(foCopy, true, modifierHeld(Qt::ControlModifier), QString());
@@ -265,18 +271,18 @@ void TFileActions::DoFileOperation(TFileOp operation, bool allowUndo, bool askNa
     if (operation == foCopy || operation == foMove) {
         const QString word = operation == foCopy ? QStringLiteral("Copy") : QStringLiteral("Move");
         if (askName) {
-            const auto typed = m_prompts.AskText(QStringLiteral("%1 %2 as:").arg(word, ShownName(name)),
+            const auto typed = m_prompts.AskText(QStringLiteral("%1 %2 as:").arg(word, VisibleName(name)),
                                                  QStringLiteral("Enter new name for:"), ShownName(name));
             if (!typed || typed->isEmpty())
                 return;
             if (!acceptName(*typed))
                 return;
-            name = *typed;
+            name = EditedName(name, ShownName(name), *typed);
         }
         QString folder = targetFolder;
         if (folder.isEmpty()) {
             folder = m_prompts.ChooseFolder(
-                QStringLiteral("Select folder you want %1 file %2 to:").arg(word.toLower(), ShownName(name)),
+                QStringLiteral("Select folder you want %1 file %2 to:").arg(word.toLower(), VisibleName(name)),
                 m_lastTargetFolder);
             if (folder.isEmpty())
                 return;
@@ -284,14 +290,15 @@ void TFileActions::DoFileOperation(TFileOp operation, bool allowUndo, bool askNa
         m_lastTargetFolder = folder;
         destination = withTrailingSlash(folder) + name;
     } else if (operation == foRename) {
-        // A name that is no UTF-8 is offered as shown: taken as it stands, it becomes valid.
+        // A name that is no UTF-8 is offered as shown; what the user left of it
+        // keeps its bytes, so only the typed part changes on disk.
         const auto typed =
             m_prompts.AskText(QStringLiteral("Rename file"), QStringLiteral("Enter new name for:"), ShownName(name));
         if (!typed || typed->isEmpty())
             return;
         if (!acceptName(*typed))
             return;
-        name = *typed;
+        name = EditedName(name, ShownName(name), *typed);
         destination = withTrailingSlash(m_host->currentFolder()) + name;
     }
 

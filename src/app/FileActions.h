@@ -62,6 +62,8 @@ public:
     QString LastTargetFolder() const { return m_lastTargetFolder; }
 
     void SetPrompts(const TFileActionsPrompts &prompts) { m_prompts = prompts; }
+    // The questions under the name rewriting of messages (tests answer them).
+    void SetDialogs(TFileOpQuestions *dialogs);
     TFileActionsPrompts Prompts() const { return m_prompts; }
 
     // The menu's items, named as on the window.

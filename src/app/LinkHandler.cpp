@@ -3,19 +3,47 @@
 
 #include "app/Common.h"
 #include "framework/DesktopEntry.h"
+#include "framework/DesktopOpen.h"
+#include "framework/LinkText.h"
 #include "framework/MaskSearch.h"
 
-#include <QDesktopServices>
 #include <QUrl>
 
 TLinkHandler::TLinkHandler(QObject *parent) : QObject(parent)
 {
-    m_launchMail = [](const QString &desktopId, const QString &address) {
-        return StartDesktopEntry(desktopId, address);
+    m_launchMail = [this](const QString &desktopId, const QString &address) {
+        QString error;
+        const bool started = StartDesktopEntry(desktopId, address, &error);
+        if (!started)
+            Q_EMIT message(QStringLiteral("Could not start the mail program: %1").arg(error));
+        return started;
     };
-    m_runFile = [](const QString &path) { return RunFile(path); };
-    // The desktop's tel: handler; its result is not examined.
-    m_dial = [](const QString &number) { QDesktopServices::openUrl(QUrl(QStringLiteral("tel:") + number)); };
+    m_runFile = [this](const QString &path) {
+        const QString name = FileNameOfPath(path);
+        RunFile(path, this, [this, name](const QString &failure) { Q_EMIT message(DesktopOpenStatus(name, failure)); });
+        return true;
+    };
+    // The desktop's tel: handler; only a failure is worth a line.
+    m_dial = [this](const QString &number) {
+        OpenOnDesktop(QUrl(QStringLiteral("tel:") + number), this, [this](const QString &failure) {
+            if (!failure.isEmpty())
+                Q_EMIT message(QStringLiteral("Could not dial: %1").arg(failure));
+        });
+    };
+}
+
+QString TLinkHandler::PhoneNumberOf(const QString &address)
+{
+    // The engine reports schemes in lower case.
+    for (const QLatin1String prefix : {QLatin1String("phone://"), QLatin1String("tel:"), QLatin1String("callto:")}) {
+        if (!address.startsWith(prefix))
+            continue;
+        QString number = address.mid(prefix.size());
+        if (prefix != QLatin1String("phone://") && number.startsWith(QLatin1String("//")))
+            number.remove(0, 2);
+        return number;
+    }
+    return QString();
 }
 
 bool TLinkHandler::ReadMailClients(QStringList &names, QStringList &commands)
@@ -44,14 +72,15 @@ bool TLinkHandler::WebBrowserBeforeNavigate(const TNavigationRequest &request, c
         if (found >= 0) {
             // Refused without a click, so a script cannot open the mail program.
             if (userLink)
-                m_launchMail(m_commands.value(found), address);
+                m_launchMail(m_commands.value(found), MailtoWithoutAttachments(address));
             return true;
         }
     }
 
-    if (settings.phoneLinks && address.startsWith(QLatin1String("phone://"))) {
+    const QString number = PhoneNumberOf(address);
+    if (settings.phoneLinks && !number.isNull()) {
         if (userLink)
-            m_dial(address.mid(8));
+            m_dial(number);
         return false;
     }
 

@@ -26,6 +26,8 @@ struct TLinkSettings
 
 // Mail, phone and local-program links: the main window asks it before the
 // browser follows an address, and cancels the navigation when it says so.
+// Phone links are "phone://", "tel:" and "callto:" ones. A mail address goes
+// out without fields that would attach a file.
 class TLinkHandler : public QObject
 {
     Q_OBJECT
@@ -52,6 +54,14 @@ public:
     void setMailLauncher(MailLauncher f) { m_launchMail = std::move(f); }
     void setFileRunner(FileRunner f) { m_runFile = std::move(f); }
     void setPhoneDialer(PhoneDialer f) { m_dial = std::move(f); }
+
+    // The number of a phone link ("phone://", "tel:" or "callto:"), or a null
+    // string for any other address.
+    static QString PhoneNumberOf(const QString &address);
+
+Q_SIGNALS:
+    // A line for the status bar: what became of a program, mail or phone link.
+    void message(const QString &text);
 
 private:
     QStringList m_names;

@@ -20,6 +20,8 @@
 #include "framework/DockToolbar.h"
 #include "framework/Icons.h"
 #include "framework/IniFile.h"
+#include "framework/LinkText.h"
+#include "framework/MaskSearch.h"
 #include "framework/NativeNames.h"
 #include "framework/Paths.h"
 #include "framework/SettingsLock.h"
@@ -105,6 +107,11 @@ TMainForm::TMainForm(const QString &settingsPath, QWidget *parent)
         if (!focusWidget() || focusWidget()->isHidden() || m_location->isAncestorOf(focusWidget()))
             focusBrowser();
     });
+    connect(m_links, &TLinkHandler::message, m_browser, &TBrowserPane::ShowStatusMessage);
+    m_browser->SetRunPolicy([this](const QString &path) {
+        const TLinkSettings s = linkSettings();
+        return s.execLocalFiles && MatchesMaskText(FileNameOfPath(path), s.execExts);
+    });
     connect(m_browser, &TBrowserPane::beforeNavigate, this,
             [this](const QString &address, bool *cancel, bool isMainFrame, QWebEnginePage::NavigationType type,
                    bool userInitiated) {
@@ -129,8 +136,8 @@ TMainForm::TMainForm(const QString &settingsPath, QWidget *parent)
     connect(FileList, &TQuickFileList::OnMouseUp, this, &TMainForm::FileListMouseUp);
     // A volume that stops answering holds only the list's read, never the window.
     connect(FileList, &TQuickFileList::OnScanStalled, this, [this](const QString &folder) {
-        m_stallMessage =
-            QStringLiteral("'%1' does not answer: the list shows what has been read so far.").arg(ShownName(folder));
+        m_stallMessage = VisibleText(
+            QStringLiteral("'%1' does not answer: the list shows what has been read so far.").arg(ShownName(folder)));
         StatusPanel->setText(m_stallMessage);
     });
     connect(FileList, &TQuickFileList::OnRescanned, this, [this] {
@@ -138,7 +145,8 @@ TMainForm::TMainForm(const QString &settingsPath, QWidget *parent)
             StatusPanel->clear();
         m_stallMessage.clear();
     });
-    connect(m_sync, &TPanelSync::statusMessage, StatusPanel, &QLabel::setText);
+    connect(m_sync, &TPanelSync::statusMessage, this,
+            [this](const QString &text) { StatusPanel->setText(VisibleText(text)); });
     connect(DirListBox, &TzDirListBox::Change, this, &TMainForm::DirListBoxChange);
     connect(DirListBox, &TzDirListBox::DirError, this, &TMainForm::DirListBoxDirError);
     connect(DirListBox, &TzDirListBox::DriveError, this, &TMainForm::DirListBoxDriveError);
@@ -189,6 +197,7 @@ void TMainForm::createLayout()
 {
     StatusPanel = new QLabel(this);
     StatusPanel->setObjectName(QStringLiteral("StatusBar"));
+    StatusPanel->setTextFormat(Qt::PlainText); // texts from pages are never markup
     statusBar()->addWidget(StatusPanel, 1);
     statusBar()->setSizeGripEnabled(true);
 
@@ -421,12 +430,15 @@ void TMainForm::FormCreate()
     m_applyingSettings = true;
     m_browser->SetApplyingSettings(true);
     loadMainSettings(ini);
-    if (ini.FileExists()) {
-        TFileListSettings list;
+    // Without a settings file the defaults go through the same setters, so the
+    // menu's check marks match the list from the first start.
+    TFileListSettings list;
+    if (ini.FileExists())
         list.Load(ini);
-        SetSortBy(list.SortBy);
-        FileList->SetInvertSort(list.InvertSort);
-        SetDetails(list.Details);
+    SetSortBy(list.SortBy);
+    FileList->SetInvertSort(list.InvertSort);
+    SetDetails(list.Details);
+    if (ini.FileExists()) {
         FileList->LoadColumnWidths(ini, QStringLiteral("ColWidths"));
         m_bookmarks->LoadBookmarks(ini);
     }
@@ -464,28 +476,22 @@ void TMainForm::loadMainSettings(const TIniFile &ini)
     SetFilePanel(true);
 }
 
-void TMainForm::saveStep(const std::function<void(TIniFile &)> &write)
-{
-    TIniFile ini(m_settingsPath);
-    if (!ini.ReadError().isEmpty()) {
-        // Never replace what could not be read: its keys would be lost.
-        showError(QStringLiteral("Unable to write to %1").arg(ini.FileName()));
-        return;
-    }
-    write(ini);
-    QString error;
-    if (!ini.UpdateFile(&error))
-        showError(error);
-}
-
 void TMainForm::FormDestroy()
 {
     if (m_saved)
         return;
     m_saved = true;
     const TSettingsLock lock(m_settingsPath);
-    saveStep([this](TIniFile &ini) { m_bookmarks->SaveBookmarks(ini); });
-    saveStep([this](TIniFile &ini) {
+    // The save steps write into one read of the file, which is replaced once:
+    // a kill between separate replacements left sections of two runs side by side.
+    TIniFile ini(m_settingsPath);
+    if (!ini.ReadError().isEmpty()) {
+        // Never replace what could not be read: its keys would be lost.
+        showError(QStringLiteral("Unable to write to %1").arg(ini.FileName()));
+        return;
+    }
+    m_bookmarks->SaveBookmarks(ini);
+    {
         TFileListSettings list;
         list.Mask = m_settings.mask;
         list.SortBy = TqColumn(m_sortBy);
@@ -494,8 +500,8 @@ void TMainForm::FormDestroy()
         list.ShowHS = m_settings.showHS;
         list.Save(ini);
         FileList->SaveColumnWidths(ini, QStringLiteral("ColWidths"));
-    });
-    saveStep([this](TIniFile &ini) {
+    }
+    {
         TMainSettings s = m_settings;
         // The layout's extents are the panels' sizes, also while the panel is hidden.
         s.wDiv = MainPanel->alignLayout()->extent(FileLayoutPanel);
@@ -512,8 +518,11 @@ void TMainForm::FormDestroy()
             showError(error);
         s.save(ini);
         m_searchForm->save(ini);
-    });
-    saveStep([this](TIniFile &ini) { WindowPlacement::Save(this, ini, QStringLiteral("TMainForm")); });
+    }
+    WindowPlacement::Save(this, ini, QStringLiteral("TMainForm"));
+    QString error;
+    if (!ini.UpdateFile(&error))
+        showError(error);
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)
@@ -1018,6 +1027,7 @@ void TMainForm::showOptions(int page)
     data.ExtendedInterface = m_browser->ExtendedInterface();
 
     TOptionsForm form(data, page, this, QCoreApplication::applicationFilePath());
+    connect(&form, &TOptionsForm::ForgetSitesRequested, this, [] { TWb2::ForgetSiteData(); });
     if (form.exec() != QDialog::Accepted)
         return;
     const TOptionsData &out = form.Data();

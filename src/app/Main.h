@@ -141,7 +141,6 @@ private:
     void createFileListMenu();
     void FormCreate();
     void loadMainSettings(const TIniFile &ini);
-    void saveStep(const std::function<void(TIniFile &)> &write);
     void FormDestroy();
     void moveTreeTo(const QString &path);
     // Opens a local address by the rules of the start argument (names may

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -23,14 +24,7 @@ constexpr size_t LargeChange = 256;
 
 QString ShownFileName(const TqFileData &data)
 {
-    QString name = (data.Attributes & FileAttr::BadName) ? ShownName(data.Name) : data.Name;
-    auto control = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; };
-    if (std::none_of(name.cbegin(), name.cend(), control))
-        return name;
-    for (QChar &c : name)
-        if (control(c))
-            c = QChar(char16_t(c.unicode() == 0x7F ? 0x2421 : 0x2400 + c.unicode()));
-    return name;
+    return VisibleName(data.Name);
 }
 
 TFileListModel::TFileListModel(QObject *parent) : QAbstractTableModel(parent)
@@ -131,6 +125,7 @@ void TFileListModel::Reset(TqRows rows, bool sorted)
     m_typeTimer->stop();
     beginResetModel();
     m_rows = std::move(rows);
+    m_outOfOrder = false;
     m_untyped = 0;
     m_typeCursor = 0;
     for (const auto &r : m_rows)
@@ -178,6 +173,7 @@ TFileListModel::TChangeCounts TFileListModel::Update(TqRows fresh)
     for (size_t i = 0; i < n; ++i)
         if (!seen[i])
             removed.push_back(int(i));
+    pairRenames(removed, changed, inserted);
     apply(std::move(removed), std::move(changed), std::move(inserted));
     return m_last;
 }
@@ -225,13 +221,90 @@ TFileListModel::TChangeCounts TFileListModel::Update(const QStringList &names, T
             changed.emplace_back(row, std::move(f));
     }
     std::sort(removed.begin(), removed.end());
+    pairRenames(removed, changed, inserted);
     apply(std::move(removed), std::move(changed), std::move(inserted));
     return m_last;
+}
+
+void TFileListModel::pairRenames(std::vector<int> &removed, TChanged &changed, TqRows &inserted) const
+{
+    if (removed.empty() || inserted.empty())
+        return;
+    using TKey = std::pair<uint64_t, uint64_t>;
+    // Only a file that went under exactly one name and came under exactly one
+    // (two links to one file are no rename).
+    std::map<TKey, int> gone, came;
+    for (int row : removed)
+        if (const TqFileData &d = *m_rows[size_t(row)]; d.Inode)
+            ++gone[{d.Device, d.Inode}];
+    for (const auto &f : inserted)
+        if (f->Inode)
+            ++came[{f->Device, f->Inode}];
+    std::vector<int> kept;
+    TqRows still;
+    std::map<TKey, int> rowOf;
+    for (int row : removed) {
+        const TqFileData &d = *m_rows[size_t(row)];
+        const TKey key{d.Device, d.Inode};
+        if (d.Inode && gone[key] == 1 && came.count(key) && came[key] == 1)
+            rowOf[key] = row;
+    }
+    if (rowOf.empty())
+        return;
+    for (auto &f : inserted) {
+        const auto it = rowOf.find({f->Device, f->Inode});
+        if (f->Inode && it != rowOf.end()) {
+            changed.emplace_back(it->second, std::move(f));
+            continue;
+        }
+        still.push_back(std::move(f));
+    }
+    for (int row : removed) {
+        const TqFileData &d = *m_rows[size_t(row)];
+        if (!d.Inode || !rowOf.count({d.Device, d.Inode}))
+            kept.push_back(row);
+    }
+    removed = std::move(kept);
+    inserted = std::move(still);
+}
+
+void TFileListModel::restoreOrder()
+{
+    m_outOfOrder = false;
+    if (std::is_sorted(m_rows.begin(), m_rows.end(), rowOrder()))
+        return;
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<TqFileData *> before;
+    for (const QModelIndex &i : persistentIndexList())
+        before.push_back(i.row() >= 0 && size_t(i.row()) < m_rows.size() ? m_rows[size_t(i.row())].get() : nullptr);
+    SortFileData(m_rows, m_sortColumn, m_invertSort);
+    remapPersistent(before);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    ++m_last.moved;
 }
 
 void TFileListModel::apply(std::vector<int> removed, TChanged &&changed, TqRows inserted)
 {
     m_last = {};
+    // Rows are found and placed by the order below: a renamed row first goes
+    // where the order puts it. Row numbers stay, only records move.
+    if (m_outOfOrder) {
+        std::vector<TqFileData *> removedRecords, changedRecords;
+        for (int r : removed)
+            removedRecords.push_back(m_rows[size_t(r)].get());
+        for (auto &[row, f] : changed)
+            changedRecords.push_back(m_rows[size_t(row)].get());
+        restoreOrder();
+        QHash<const TqFileData *, int> rowOf;
+        rowOf.reserve(qsizetype(m_rows.size()));
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            rowOf.insert(m_rows[i].get(), int(i));
+        for (size_t k = 0; k < removed.size(); ++k)
+            removed[k] = rowOf.value(removedRecords[k]);
+        std::sort(removed.begin(), removed.end());
+        for (size_t k = 0; k < changed.size(); ++k)
+            changed[k].first = rowOf.value(changedRecords[k]);
+    }
     constexpr uint32_t kind = FileAttr::Directory | FileAttr::Regular | FileAttr::System;
     std::vector<const TqFileData *> changedRecords;
     changedRecords.reserve(changed.size());
@@ -423,6 +496,7 @@ void TFileListModel::Sort(TqColumn column, bool invert)
     for (const QModelIndex &i : persistentIndexList())
         before.push_back(i.row() >= 0 && size_t(i.row()) < m_rows.size() ? m_rows[size_t(i.row())].get() : nullptr);
     SortFileData(m_rows, m_sortColumn, m_invertSort);
+    m_outOfOrder = false;
     remapPersistent(before);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     updateCaptions();
@@ -466,6 +540,8 @@ void TFileListModel::Rename(int row, const QString &name)
         ++m_untyped;
     }
     Q_EMIT dataChanged(index(row, 0), index(row, TqColumnCount - 1));
+    if (!inOrder(row))
+        m_outOfOrder = true;
     startDescribing();
 }
 

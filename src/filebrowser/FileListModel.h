@@ -75,7 +75,8 @@ public:
     bool SortSign() const { return m_sortSign; }
     QString Caption(int column) const;
 
-    // A new caption for one row; it keeps its place.
+    // A new caption for one row; it keeps its place until the next change of
+    // rows (a rescan), which puts every row back in order first.
     void Rename(int row, const QString &name);
 
     // Type names are found while the first screen paints, the rest a few
@@ -90,6 +91,10 @@ private:
     using TChanged = std::vector<std::pair<int, std::unique_ptr<TqFileData>>>;
     // Moves the changed records' contents into the shown rows.
     void apply(std::vector<int> removed, TChanged &&changed, TqRows inserted);
+    // A removed row and an inserted record that are one file on disk: the
+    // file was renamed, and its row (with selection and place) follows it.
+    void pairRenames(std::vector<int> &removed, TChanged &changed, TqRows &inserted) const;
+    void restoreOrder();
     void relayout(const std::vector<int> &removed, TqRows inserted);
     void removeRows(const std::vector<int> &rows);
     void insertSorted(TqRows rows);
@@ -112,6 +117,7 @@ private:
     bool m_invertSort = false;
     bool m_sortSign = true;
     bool m_caseInsensitive = false;
+    bool m_outOfOrder = false; // a renamed row kept its place
     TChangeCounts m_last;
 
     mutable TFileTypeCache m_types;

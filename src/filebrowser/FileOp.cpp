@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "filebrowser/FileOp.h"
 
+#include "filebrowser/FileCopy.h"
 #include "filebrowser/Trash.h"
 #include "framework/NativeNames.h"
 #include "framework/Paths.h"
@@ -71,18 +72,6 @@ bool statPath(const QString &path, struct stat *st)
     return ::stat(enc(path).constData(), st) == 0;
 }
 
-QString randomSuffix()
-{
-    return QString::number(QRandomGenerator::global()->generate64(), 36);
-}
-
-// A hidden name beside `target` for a file that is not finished yet.
-QString temporaryNameFor(const QString &target)
-{
-    return parentOf(target) + QStringLiteral("/.") + nameOf(target).left(200) + QStringLiteral(".pagelens-")
-           + randomSuffix();
-}
-
 int renameNoReplace(const QByteArray &from, const QByteArray &to)
 {
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
@@ -94,239 +83,6 @@ int renameNoReplace(const QByteArray &from, const QByteArray &to)
         return errno;
     ::unlink(from.constData());
     return 0;
-}
-
-// Copies the bytes of `in` to `out`: a clone where the volume can, else in-kernel
-// copying in blocks, else read and write; checks `cancel` between blocks.
-int copyData(int in, int out, qint64 size, std::atomic<qint64> &done, const std::atomic<bool> &cancel, bool *cancelled)
-{
-    if (size > 0 && ::ioctl(out, FICLONE, in) == 0) {
-        done += size;
-        return 0;
-    }
-    constexpr size_t block = size_t(8) * 1024 * 1024;
-    bool kernelCopy = true;
-    qint64 copied = 0;
-    while (kernelCopy) {
-        if (cancel) {
-            *cancelled = true;
-            return 0;
-        }
-        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, block, 0);
-        if (n > 0) {
-            copied += n;
-            done += n;
-            continue;
-        }
-        if (n == 0)
-            return 0;
-        if (errno == EINTR)
-            continue;
-        if (copied == 0
-            && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF
-                || errno == EPERM))
-            kernelCopy = false;
-        else
-            return errno;
-    }
-    QByteArray buffer(qsizetype(1024) * 1024, Qt::Uninitialized);
-    for (;;) {
-        if (cancel) {
-            *cancelled = true;
-            return 0;
-        }
-        const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
-        if (n == 0)
-            return 0;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        for (ssize_t off = 0; off < n;) {
-            const ssize_t w = ::write(out, buffer.constData() + off, size_t(n - off));
-            if (w < 0) {
-                if (errno == EINTR)
-                    continue;
-                return errno;
-            }
-            off += w;
-        }
-        done += n;
-    }
-}
-
-// Copies one regular file. The copy is written into an unnamed file of the
-// destination folder (O_TMPFILE) and gets its name only when complete, so a
-// failure, a cancel or even a killed process leaves no partial file; where the
-// volume has no unnamed files a hidden temporary name is used and removed.
-TIoResult copyFile(const QString &source, const QString &target, bool replace, std::atomic<qint64> &done,
-                   const std::atomic<bool> &cancel, bool direct = false)
-{
-    TIoResult r;
-    const int in = ::open(enc(source).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (in < 0)
-        return {errno, source};
-    struct stat st;
-    if (::fstat(in, &st) != 0) {
-        r = {errno, source};
-        ::close(in);
-        return r;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(in);
-        return {EINVAL, source};
-    }
-    const QByteArray folder = enc(parentOf(target));
-    QByteArray tempName;
-    // Inside a folder that this copy creates, files are written under their own
-    // names: the whole new folder goes when the copy fails or is cancelled.
-    int out = direct ? -1 : ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (direct) {
-        tempName = enc(target);
-        out = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (out < 0) {
-            r = {errno, target};
-            ::close(in);
-            return r;
-        }
-    }
-    if (out < 0) {
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-            r = {errno, target};
-            ::close(in);
-            return r;
-        }
-        tempName = enc(temporaryNameFor(target));
-        out = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (out < 0) {
-            r = {errno, target};
-            ::close(in);
-            return r;
-        }
-    }
-    auto discard = [&](int err, const QString &path) {
-        ::close(out);
-        if (!tempName.isEmpty())
-            ::unlink(tempName.constData());
-        ::close(in);
-        r.err = err;
-        r.path = path;
-        return r;
-    };
-
-    bool cancelled = false;
-    int err = copyData(in, out, st.st_size, done, cancel, &cancelled);
-    if (err)
-        return discard(err, target);
-    if (cancelled) {
-        discard(0, QString());
-        r.cancelled = true;
-        return r;
-    }
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (::fchmod(out, st.st_mode & 07777) != 0 || ::futimens(out, times) != 0)
-        return discard(errno, target);
-
-    const QByteArray dest = enc(target);
-    if (tempName.isEmpty()) {
-        // Give the unnamed file a name: directly when nothing may be replaced
-        // (link fails on an existing name), else a hidden one renamed over the old file.
-        const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(out);
-        auto linkTo = [&](const QByteArray &name) {
-            if (::linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
-                return 0;
-            if (errno != ENOENT || ::access("/proc/self/fd", F_OK) == 0)
-                return errno;
-            return ::linkat(out, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0 ? 0 : errno;
-        };
-        if (!replace) {
-            err = linkTo(dest);
-            if (err)
-                return discard(err, target);
-        } else {
-            const QByteArray hidden = enc(temporaryNameFor(target));
-            err = linkTo(hidden);
-            if (err)
-                return discard(err, target);
-            if (::rename(hidden.constData(), dest.constData()) != 0) {
-                err = errno;
-                ::unlink(hidden.constData());
-                return discard(err, target);
-            }
-        }
-    } else if (!direct) {
-        err = replace ? (::rename(tempName.constData(), dest.constData()) == 0 ? 0 : errno)
-                      : renameNoReplace(tempName, dest);
-        if (err)
-            return discard(err, target);
-    }
-    ::close(out);
-    ::close(in);
-    return r;
-}
-
-TIoResult copyTree(const QString &source, const QString &target, std::atomic<qint64> &done,
-                   const std::atomic<bool> &cancel);
-
-// Copies one entry of a folder being copied: files, links and subfolders.
-TIoResult copyEntry(const QString &source, const QString &target, unsigned char type, std::atomic<qint64> &done,
-                    const std::atomic<bool> &cancel)
-{
-    if (type == DT_REG)
-        return copyFile(source, target, false, done, cancel, true);
-    struct stat st;
-    if (!lstatPath(source, &st))
-        return {errno, source};
-    if (S_ISDIR(st.st_mode))
-        return copyTree(source, target, done, cancel);
-    if (S_ISLNK(st.st_mode)) {
-        QByteArray link(PATH_MAX, Qt::Uninitialized);
-        const ssize_t n = ::readlink(enc(source).constData(), link.data(), size_t(link.size()));
-        if (n < 0)
-            return {errno, source};
-        link.truncate(n);
-        if (::symlink(link.constData(), enc(target).constData()) != 0)
-            return {errno, target};
-        return {};
-    }
-    if (!S_ISREG(st.st_mode))
-        return {EINVAL, source}; // devices, sockets and FIFOs are not copied
-    return copyFile(source, target, false, done, cancel, true);
-}
-
-TIoResult copyTree(const QString &source, const QString &target, std::atomic<qint64> &done,
-                   const std::atomic<bool> &cancel)
-{
-    struct stat st;
-    if (!statPath(source, &st))
-        return {errno, source};
-    if (::mkdir(enc(target).constData(), 0700) != 0)
-        return {errno, target};
-    DIR *dir = ::opendir(enc(source).constData());
-    if (!dir)
-        return {errno, source};
-    TIoResult r;
-    while (dirent *e = ::readdir(dir)) {
-        if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, ".."))
-            continue;
-        if (cancel) {
-            r.cancelled = true;
-            break;
-        }
-        const QString name = NameFromNative(e->d_name, qsizetype(strlen(e->d_name)));
-        r = copyEntry(source + QLatin1Char('/') + name, target + QLatin1Char('/') + name, e->d_type, done, cancel);
-        if (!r.ok())
-            break;
-    }
-    ::closedir(dir);
-    if (!r.ok())
-        return r;
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    const QByteArray t = enc(target);
-    if (::chmod(t.constData(), st.st_mode & 07777) != 0 || ::utimensat(AT_FDCWD, t.constData(), times, 0) != 0)
-        return {errno, target};
-    return r;
 }
 
 // Deletes a file, link or whole folder for good.
@@ -677,37 +433,26 @@ TFileOperation::TStep TFileOperation::transferOne(const QString &source, const Q
         fail(QStringLiteral("Cannot %1 '%2' to '%3': %4.").arg(verb(), source, target, reasonOf(err)));
         return stFailed;
     }
-    // Another volume: copy whole, then delete the source.
-    step = copyItem(source, target, replace, sourceIsFolder ? -1 : qint64(src.st_size));
-    if (step != stDone)
-        return step;
-    const TIoResult removed = removeAll(source);
-    if (!removed.ok()) {
-        if (!sourceIsFolder)
-            ::unlink(to.constData()); // the source is whole: one copy is enough
-        fail(QStringLiteral("Cannot move '%1': the source could not be deleted: %2: %3.")
-                 .arg(source, removed.path, reasonOf(removed.err)));
-        return stFailed;
-    }
-    return stDone;
+    // Another volume: copy whole and on disk, then delete what was copied.
+    return copyItem(source, target, replace, sourceIsFolder ? -1 : qint64(src.st_size), true);
 }
 
-TFileOperation::TStep TFileOperation::copyItem(const QString &source, const QString &target, bool replace, qint64 size)
+TFileOperation::TStep TFileOperation::copyItem(const QString &source, const QString &target, bool replace, qint64 size,
+                                               bool move)
 {
     const bool folder = size < 0;
     const qint64 total = folder ? treeSize(source) : size;
-    auto job = [source, target, replace, folder](std::atomic<qint64> &done, const std::atomic<bool> &cancel) {
-        return folder ? copyTree(source, target, done, cancel) : copyFile(source, target, replace, done, cancel);
-    };
-    TIoResult result;
     std::atomic<qint64> done = 0;
     std::atomic<bool> cancel = false;
+    TFileCopy copier(done, cancel);
+    TCopyFailure result;
+    auto job = [&] { result = copier.Copy(source, target, replace); };
     if (total < ProgressThreshold || !m_questions) {
-        result = job(done, cancel);
+        job();
     } else {
         // Large copies run on a worker so that the window stays alive and the
         // progress window can cancel them.
-        const std::unique_ptr<QThread> worker(QThread::create([&] { result = job(done, cancel); }));
+        const std::unique_ptr<QThread> worker(QThread::create(job));
         const bool showProgress = !m_flags.testFlag(fofSilent);
         if (showProgress)
             m_questions->BeginProgress(m_progressTitle.isEmpty() ? QStringLiteral("Copying") : m_progressTitle,
@@ -731,23 +476,51 @@ TFileOperation::TStep TFileOperation::copyItem(const QString &source, const QStr
         if (showProgress)
             m_questions->EndProgress();
     }
-    if (result.cancelled) {
-        if (folder)
-            removeAll(target);
-        m_aborted = true;
-        return stCancelled;
-    }
+    const QStringList notes = copier.Notes();
     if (!result.ok()) {
-        if (folder && !(result.path == target && result.err == EEXIST))
-            removeAll(target); // the folder was made by this copy
-        QString text = QStringLiteral("Cannot %1 '%2' to '%3': %4.").arg(verb(), source, target, reasonOf(result.err));
-        if (folder && !result.path.isEmpty())
+        // Only what this copy made goes; a folder that others have put files
+        // into meanwhile stays, with their files.
+        const QStringList kept = copier.Undo();
+        QString text;
+        if (result.cancelled) {
+            m_aborted = true;
+        } else if (folder && !result.path.isEmpty() && result.path != target) {
             text = QStringLiteral("Cannot %1 '%2' to '%3': %4: %5.")
                        .arg(verb(), source, target, result.path, reasonOf(result.err));
-        fail(text);
+        } else {
+            text = QStringLiteral("Cannot %1 '%2' to '%3': %4.").arg(verb(), source, target, reasonOf(result.err));
+        }
+        if (!kept.isEmpty())
+            text +=
+                QStringLiteral("%1Kept, because they hold files this %2 did not make: %3.")
+                    .arg(text.isEmpty() ? QString() : QStringLiteral("\n"), verb(), kept.join(QStringLiteral("; ")));
+        if (!text.isEmpty())
+            fail(text);
+        return result.cancelled ? stCancelled : stFailed;
+    }
+    if (!notes.isEmpty())
+        fail(QStringLiteral("'%1' was %2 to '%3', but not all of it:\n%4")
+                 .arg(source, move ? QStringLiteral("moved") : QStringLiteral("copied"), target,
+                      notes.join(QLatin1Char('\n'))));
+    const TStep step = copier.LeftSomethingOut() ? stFailed : stDone;
+    if (!move)
+        return step;
+    TCopyFailure removed;
+    const QStringList left = copier.RemoveCopiedSource(source, &removed);
+    if (!removed.ok()) {
+        if (!folder)
+            ::unlink(enc(target).constData()); // the source is whole: one copy is enough
+        fail(QStringLiteral("Cannot move '%1': the source could not be deleted: %2: %3.")
+                 .arg(source, removed.path, reasonOf(removed.err)));
         return stFailed;
     }
-    return stDone;
+    if (!left.isEmpty()) {
+        fail(QStringLiteral("'%1' was moved to '%2', but these stay where they were, because they were not copied "
+                            "or changed during the move: %3.")
+                 .arg(source, target, left.join(QStringLiteral("; "))));
+        return stFailed;
+    }
+    return step;
 }
 
 TFileOperation::TStep TFileOperation::deleteOne(const QString &path)

@@ -53,9 +53,8 @@ Q_DECLARE_FLAGS(TFileOpFlags, TFileOpFlag)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TFileOpFlags)
 
 // Copy, move, rename and delete of files and folders, done by Pagelens itself:
-// copies go through an unnamed (or hidden) temporary file in the destination
-// folder and appear under their name only when complete; deletions with
-// fofAllowUndo go to the freedesktop trash.
+// copies keep what `cp -a` keeps and appear under their name only when whole
+// and on disk (FileCopy.h); deletions with fofAllowUndo go to the freedesktop trash.
 class TFileOperation : public QObject
 {
     Q_OBJECT
@@ -119,7 +118,8 @@ private:
     TStep transferOne(const QString &source, const QString &target);
     TStep deleteOne(const QString &path);
     TStep trashOne(const QString &path);
-    TStep copyItem(const QString &source, const QString &target, bool replace, qint64 size);
+    // move: the source goes once the copy is whole and on disk.
+    TStep copyItem(const QString &source, const QString &target, bool replace, qint64 size, bool move = false);
     bool ensureFolder(const QString &folder, TStep *step);
     TFileOpQuestions::TAnswer ask(const std::function<TFileOpQuestions::TAnswer()> &question);
     void fail(const QString &text);

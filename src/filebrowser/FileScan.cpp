@@ -196,6 +196,8 @@ public:
                 data->SizeLow = uint32_t(size);
             }
             data->LastWriteTime = UnixToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+            data->Device = uint64_t(st.st_dev);
+            data->Inode = uint64_t(st.st_ino);
         }
         return data;
     }
@@ -237,6 +239,11 @@ void countEntry(const TFolderScanOptions &options)
 void SetFolderReadProbe(TFolderReadProbe p)
 {
     readProbe.store(p);
+}
+
+void CallFolderReadProbe(const QByteArray &folder, const char *name)
+{
+    probe(folder, name);
 }
 
 TFolderScanResult ReadFolder(const QString &folder, const TFolderScanOptions &options, const TRecordSink &sink)

@@ -57,6 +57,8 @@ struct TqFileData
     int64_t LastWriteTime = 0; // file time (UTC); 0 when unknown
     QString DiskName;          // the name on disk when the display name differs
     int TypeIndex = -1;        // entry of the list's type cache, -1 until known
+    uint64_t Device = 0;       // what the entry is on disk (followed, as the status call):
+    uint64_t Inode = 0;        // a name renamed from outside is the same file
 
     uint64_t Size() const { return (uint64_t(SizeHigh) << 32) | SizeLow; }
     bool IsFolder() const { return Attributes & FileAttr::Directory; }
@@ -130,6 +132,8 @@ TFolderScanResult ReadEntries(const QString &folder, const QStringList &names, c
 // of a network volume that stops answering; null in the program.
 using TFolderReadProbe = void (*)(const QByteArray &folder, const char *name);
 void SetFolderReadProbe(TFolderReadProbe probe);
+// Calls the probe, for readers of folders outside this unit.
+void CallFolderReadProbe(const QByteArray &folder, const char *name);
 
 // The sort order: ".." first, folders before files, then by column; `invert`
 // reverses only the column comparison. clType needs the type names known.

@@ -1,11 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "filebrowser/FolderReader.h"
 
+#include "framework/NativeNames.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
+#include <map>
 #include <mutex>
 #include <thread>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 struct TFolderReader::TState
 {
@@ -222,4 +233,136 @@ QStringList SubfolderNames(const QString &folder, bool withHidden, int timeoutMs
         *complete = shared->done;
     shared->control.stop.store(true);
     return shared->names;
+}
+
+namespace {
+
+QStringList listSubfolders(const QString &folder, bool withHidden)
+{
+    const QByteArray native = NativeName(folder);
+    CallFolderReadProbe(native, nullptr);
+    QStringList names;
+    DIR *dir = ::opendir(native.constData());
+    if (!dir)
+        return names;
+    const int dfd = ::dirfd(dir);
+    while (const dirent *e = ::readdir(dir)) {
+        const char *raw = e->d_name;
+        if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0')))
+            continue;
+        if (raw[0] == '.' && !withHidden)
+            continue;
+        bool isFolder = e->d_type == DT_DIR;
+        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+            CallFolderReadProbe(native, raw);
+            struct stat st;
+            isFolder = ::fstatat(dfd, raw, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (isFolder)
+            names.append(NameFromNative(raw, qsizetype(std::strlen(raw))));
+    }
+    ::closedir(dir);
+    return names;
+}
+
+using TSubfolderKey = std::pair<QString, bool>;
+
+// Lives on the user-interface thread, the workers' way back there.
+class TSubfolderHub : public QObject
+{
+public:
+    using QObject::QObject;
+    ~TSubfolderHub() override;
+};
+
+} // namespace
+
+// Shared by all reader objects and the workers; never freed, since a worker
+// stuck on a dead volume may outlive everything else.
+struct TSubfolderReads
+{
+    std::mutex mutex;
+    TSubfolderHub *hub = nullptr;              // null until the first reader, and once gone
+    std::map<TSubfolderKey, bool> running;     // the value: read it again when this read ends
+    QList<QPointer<TSubfolderReader>> readers; // user-interface thread only
+
+    static TSubfolderReads &get()
+    {
+        static auto *reads = new TSubfolderReads;
+        return *reads;
+    }
+
+    // With the mutex held.
+    void start(const TSubfolderKey &key)
+    {
+        running[key] = false;
+        std::thread([this, key] {
+            QStringList names = listSubfolders(key.first, key.second);
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!hub) {
+                running.erase(key);
+                return;
+            }
+            QMetaObject::invokeMethod(
+                hub, [this, key, names = std::move(names)] { finished(key, names); }, Qt::QueuedConnection);
+        }).detach();
+    }
+
+    // On the user-interface thread.
+    void finished(const TSubfolderKey &key, const QStringList &names)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            const auto it = running.find(key);
+            if (it != running.end() && it->second)
+                start(key);
+            else if (it != running.end())
+                running.erase(it);
+        }
+        const QList<QPointer<TSubfolderReader>> to = readers;
+        for (const QPointer<TSubfolderReader> &r : to)
+            if (r)
+                Q_EMIT r->Ready(key.first, key.second, names);
+    }
+};
+
+TSubfolderHub::~TSubfolderHub()
+{
+    TSubfolderReads &reads = TSubfolderReads::get();
+    std::lock_guard<std::mutex> lock(reads.mutex);
+    reads.hub = nullptr;
+}
+
+TSubfolderReader::TSubfolderReader(QObject *parent) : QObject(parent)
+{
+    TSubfolderReads &reads = TSubfolderReads::get();
+    reads.readers.removeAll(QPointer<TSubfolderReader>());
+    reads.readers.append(this);
+    std::lock_guard<std::mutex> lock(reads.mutex);
+    if (!reads.hub && QCoreApplication::instance())
+        reads.hub = new TSubfolderHub(QCoreApplication::instance());
+}
+
+TSubfolderReader::~TSubfolderReader()
+{
+    TSubfolderReads::get().readers.removeAll(this);
+}
+
+void TSubfolderReader::Read(const QString &folder, bool withHidden)
+{
+    TSubfolderReads &reads = TSubfolderReads::get();
+    std::lock_guard<std::mutex> lock(reads.mutex);
+    const TSubfolderKey key{folder, withHidden};
+    const auto it = reads.running.find(key);
+    if (it != reads.running.end())
+        it->second = true; // what changed since it began is read after it
+    else if (reads.hub)
+        reads.start(key);
+}
+
+bool TSubfolderReader::Reading(const QString &folder, bool withHidden)
+{
+    TSubfolderReads &reads = TSubfolderReads::get();
+    std::lock_guard<std::mutex> lock(reads.mutex);
+    return reads.running.count({folder, withHidden}) > 0;
 }

@@ -67,3 +67,28 @@ private:
 // moved on for `timeoutMs` (the volume does not answer), the names read so
 // far come back and `complete` (when given) is false.
 QStringList SubfolderNames(const QString &folder, bool withHidden, int timeoutMs = 1000, bool *complete = nullptr);
+
+// The subfolders of folders for the tree, read on workers that the caller
+// never waits for: a folder on a volume that does not answer holds only its
+// own worker. One read per folder at a time, shared by every reader object (a
+// folder asked for again while it is read is read once more after that); when
+// a read ends, however late, Ready brings its names, as stored and unsorted.
+// An entry the listing names a folder is taken as one without a look at it,
+// so a dead volume mounted there does not hold the folder above it.
+class TSubfolderReader : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TSubfolderReader(QObject *parent = nullptr);
+    ~TSubfolderReader() override;
+
+    void Read(const QString &folder, bool withHidden);
+    // Whether a read of the folder has not ended yet.
+    static bool Reading(const QString &folder, bool withHidden);
+
+Q_SIGNALS:
+    void Ready(const QString &folder, bool withHidden, const QStringList &names);
+
+private:
+    friend struct TSubfolderReads;
+};

@@ -8,8 +8,10 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QIcon>
@@ -22,7 +24,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,6 +57,15 @@ void callFileManager(const QString &method, const QString &path, QWidget *owner,
         if (watcher->isError() && (guard || !owner))
             fallback();
     });
+}
+
+QString ownerText(uid_t uid, gid_t gid)
+{
+    const struct passwd *user = ::getpwuid(uid);
+    const struct group *group = ::getgrgid(gid);
+    return QStringLiteral("%1, group %2")
+        .arg(user ? QString::fromLocal8Bit(user->pw_name) : QString::number(uid),
+             group ? QString::fromLocal8Bit(group->gr_name) : QString::number(gid));
 }
 
 QString permissionText(mode_t mode)
@@ -141,25 +155,49 @@ TFilePropertiesDialog::TFilePropertiesDialog(const QString &path, QWidget *paren
     auto *form = new QFormLayout;
     layout->addLayout(form);
 
-    struct stat st
+    // The rows describe the entry itself; for a link that is the link, and
+    // what it leads to has rows of its own, so no row mixes the two.
+    const QByteArray native = QFile::encodeName(path);
+    struct stat own
     {};
-    const bool known = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    const bool known = ::lstat(native.constData(), &own) == 0;
+    const bool link = known && S_ISLNK(own.st_mode);
+    struct stat target
+    {};
+    const bool targetKnown = link && ::stat(native.constData(), &target) == 0;
     const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
     const QLocale locale;
-    const QString size =
-        QStringLiteral("%1 (%2 bytes)").arg(locale.formattedDataSize(info.size()), locale.toString(info.size()));
-    const QString owner = QStringLiteral("%1, group %2")
-                              .arg(info.owner().isEmpty() ? QString::number(info.ownerId()) : info.owner(),
-                                   info.group().isEmpty() ? QString::number(info.groupId()) : info.group());
-    const QList<QPair<QString, QString>> rows{
+    auto sizeText = [&](qint64 bytes) {
+        return QStringLiteral("%1 (%2 bytes)").arg(locale.formattedDataSize(bytes), locale.toString(bytes));
+    };
+    auto timeText = [&](const struct stat &st) {
+        return locale.toString(QDateTime::fromSecsSinceEpoch(qint64(st.st_mtim.tv_sec)), QLocale::LongFormat);
+    };
+    const QString typeText = type.comment().isEmpty() ? type.name() : type.comment();
+    QList<QPair<QString, QString>> rows{
         {QStringLiteral("Name"), info.fileName()},
         {QStringLiteral("Folder"), info.absolutePath()},
-        {QStringLiteral("Type"), type.comment().isEmpty() ? type.name() : type.comment()},
-        {QStringLiteral("Size"), size},
-        {QStringLiteral("Modified"), locale.toString(info.lastModified(), QLocale::LongFormat)},
-        {QStringLiteral("Permissions"), known ? permissionText(st.st_mode) : QString()},
-        {QStringLiteral("Owner"), owner},
+        {QStringLiteral("Type"), link ? QStringLiteral("Symbolic link") : typeText},
+        {QStringLiteral("Size"), known ? sizeText(qint64(own.st_size)) : QString()},
+        {QStringLiteral("Modified"), known ? timeText(own) : QString()},
+        {QStringLiteral("Permissions"), known ? permissionText(own.st_mode) : QString()},
+        {QStringLiteral("Owner"), known ? ownerText(own.st_uid, own.st_gid) : QString()},
     };
+    if (link) {
+        const QString to = info.symLinkTarget();
+        char stored[4096];
+        const ssize_t n = ::readlink(native.constData(), stored, sizeof stored);
+        const QString written = n > 0 ? QString::fromLocal8Bit(stored, qsizetype(n)) : to;
+        rows.insert(3,
+                    {QStringLiteral("Link to"), targetKnown ? written : QStringLiteral("%1 (missing)").arg(written)});
+        if (targetKnown) {
+            rows.append({QStringLiteral("Target type"), typeText});
+            if (S_ISREG(target.st_mode))
+                rows.append({QStringLiteral("Target size"), sizeText(qint64(target.st_size))});
+            rows.append({QStringLiteral("Target modified"), timeText(target)});
+            rows.append({QStringLiteral("Target permissions"), permissionText(target.st_mode)});
+        }
+    }
     for (const auto &[name, value] : rows) {
         auto *label = new QLabel(value, this);
         label->setObjectName(name + QStringLiteral("Value"));

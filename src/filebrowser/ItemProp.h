@@ -27,14 +27,17 @@ void ShowInFileManager(const QString &path);
 bool FileManagerAvailable();
 
 // Pagelens' own properties dialog: name, folder, type, size, modified,
-// permissions and owner of one file.
+// permissions and owner of one file. Of a symbolic link these are the link's
+// own; where it leads ("Link to") and the target's type, size, date and
+// permissions have rows of their own.
 class TFilePropertiesDialog : public QDialog
 {
     Q_OBJECT
 public:
     explicit TFilePropertiesDialog(const QString &path, QWidget *parent = nullptr);
     // The text shown for a field: "Name", "Folder", "Type", "Size", "Modified",
-    // "Permissions" or "Owner".
+    // "Permissions" or "Owner"; for a link also "Link to", "Target type",
+    // "Target size", "Target modified", "Target permissions".
     QString Field(const QString &name) const;
 
 private:

@@ -5,14 +5,19 @@
 #include "framework/Volumes.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QStandardPaths>
+
+#include <vector>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -195,7 +200,100 @@ QByteArray trashName(const QByteArray &name, int n)
 
 enum TPutResult { prDone, prOtherDevice, prFailed };
 
-TPutResult putInto(const TTrashDir &trash, const QByteArray &path, TTrashResult *result)
+QByteArray readAt(int dirFd, const char *name, qsizetype limit)
+{
+    const int fd = ::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return {};
+    QByteArray data;
+    char buffer[4096];
+    for (ssize_t n; data.size() <= limit && (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        data.append(buffer, n);
+    }
+    ::close(fd);
+    return data;
+}
+
+// Entries of interrupted runs: a marker no running Pagelens holds names an
+// entry whose file never reached files/. Its info goes only when it still
+// holds exactly the text that run wrote, so another program's entry of the
+// same name is never touched.
+void removeInterruptedEntries(const QByteArray &files, const QByteArray &info)
+{
+    const int infoFd = ::open(info.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (infoFd < 0)
+        return;
+    DIR *dir = ::fdopendir(::dup(infoFd));
+    if (!dir) {
+        ::close(infoFd);
+        return;
+    }
+    std::vector<QByteArray> markers;
+    while (dirent *e = ::readdir(dir)) {
+        if (std::strncmp(e->d_name, Trash::PendingPrefix, sizeof Trash::PendingPrefix - 1) == 0)
+            markers.emplace_back(e->d_name);
+    }
+    ::closedir(dir);
+    for (const QByteArray &marker : markers) {
+        const int fd = ::openat(infoFd, marker.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd); // its run is still going
+            continue;
+        }
+        const QByteArray content = readAt(infoFd, marker.constData(), 65536);
+        const qsizetype eol = content.indexOf('\n');
+        const QByteArray entry = eol > 0 ? content.left(eol) : QByteArray();
+        if (!entry.isEmpty() && !entry.contains('/') && entry != "." && entry != "..") {
+            struct stat st;
+            const QByteArray infoName = entry + ".trashinfo";
+            if (::lstat((files + '/' + entry).constData(), &st) != 0 && errno == ENOENT
+                && readAt(infoFd, infoName.constData(), 65536) == content.mid(eol + 1))
+                ::unlinkat(infoFd, infoName.constData(), 0);
+        }
+        ::unlinkat(infoFd, marker.constData(), 0);
+        ::close(fd);
+    }
+    ::close(infoFd);
+}
+
+// The marker of this run, locked until it is removed.
+struct TPendingMarker
+{
+    QByteArray path;
+    int fd = -1;
+    explicit TPendingMarker(const QByteArray &info)
+    {
+        for (int i = 0; i < 10 && fd < 0; ++i) {
+            path = info + '/' + Trash::PendingPrefix + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+            fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        }
+        if (fd >= 0)
+            ::flock(fd, LOCK_EX);
+    }
+    // Names the entry about to be written, before it exists.
+    bool record(const QByteArray &entry, const QByteArray &text)
+    {
+        const QByteArray content = entry + '\n' + text;
+        return fd >= 0 && ::ftruncate(fd, 0) == 0
+               && ::pwrite(fd, content.constData(), size_t(content.size()), 0) == content.size();
+    }
+    ~TPendingMarker()
+    {
+        if (fd < 0)
+            return;
+        ::unlink(path.constData());
+        ::close(fd);
+    }
+};
+
+TPutResult putInto(const TTrashDir &trash, const QByteArray &path, const TTrashPlaces &places, TTrashResult *result)
 {
     const QByteArray files = trash.path + "/files", info = trash.path + "/info";
     QString reason;
@@ -208,9 +306,16 @@ TPutResult putInto(const TTrashDir &trash, const QByteArray &path, TTrashResult 
         recorded = trash.pathBase == "/" ? path.mid(1) : path.mid(trash.pathBase.size() + 1);
     const QByteArray text = Trash::InfoText(recorded, QDateTime::currentDateTime());
     const QByteArray name = nameOf(path);
+    removeInterruptedEntries(files, info);
+    TPendingMarker marker(info);
     for (int n = 1; n < 10000; ++n) {
         const QByteArray entry = trashName(name, n);
         const QByteArray infoFile = info + '/' + entry + ".trashinfo";
+        if (!marker.record(entry, text)) {
+            result->reason =
+                QStringLiteral("The trash entry '%1' cannot be written: %2.").arg(shown(infoFile), reasonOf(errno));
+            return prFailed;
+        }
         const int fd = ::open(infoFile.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
             if (errno == EEXIST)
@@ -227,6 +332,8 @@ TPutResult putInto(const TTrashDir &trash, const QByteArray &path, TTrashResult 
                                  .arg(shown(infoFile), reasonOf(written ? errno : writeErr));
             return prFailed;
         }
+        if (places.entryWritten)
+            places.entryWritten(infoFile);
         const QByteArray target = files + '/' + entry;
         const int err = renameNoReplace(path, target);
         if (err == 0) {
@@ -367,7 +474,7 @@ TTrashResult MoveToTrash(const QByteArray &givenPath, const TTrashPlaces &places
         }
         if (!homeFolder(home, &result.reason))
             return result;
-        const TPutResult put = putInto({home, {}}, real, &result);
+        const TPutResult put = putInto({home, {}}, real, places, &result);
         if (put != prOtherDevice)
             return result;
         // Another mount of the same device (a bind mount): its own top folder's trash.
@@ -385,7 +492,7 @@ TTrashResult MoveToTrash(const QByteArray &givenPath, const TTrashPlaces &places
         result.reason = QStringLiteral("It is in the trash already.");
         return result;
     }
-    if (putInto(trash, real, &result) == prOtherDevice)
+    if (putInto(trash, real, places, &result) == prOtherDevice)
         result.reason = QStringLiteral("It lies on another volume than the trash '%1'.").arg(shown(trash.path));
     return result;
 }

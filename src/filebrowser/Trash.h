@@ -27,14 +27,22 @@ struct TTrashPlaces
     QByteArray dataHome; // empty: $XDG_DATA_HOME, else ~/.local/share
     // The mount point holding a folder; empty: from /proc/self/mountinfo.
     std::function<QByteArray(const QByteArray &folder)> mountPointOf;
+    // Called once the entry is written, before the move: tests stop a run there.
+    std::function<void(const QByteArray &infoFile)> entryWritten;
 };
 
 namespace Trash {
+
+// A marker in info/ while an entry is written and its file moved: it names the
+// entry and holds the text written, and stays locked (flock) while the run lives.
+inline constexpr char PendingPrefix[] = ".pagelens-pending-";
 
 // Moves the file, link or folder at the absolute `path` into the trash of its
 // volume: the home trash when it lies on the device of the data folder, else
 // $topdir/.Trash/$uid (a sticky, real .Trash folder) or $topdir/.Trash-$uid.
 // Nothing is moved when the result is not ok, and nothing is left behind.
+// Each trash it uses is first rid of the entries that an interrupted run of
+// Pagelens wrote for a move that never happened (PendingPrefix markers).
 TTrashResult MoveToTrash(const QByteArray &path, const TTrashPlaces &places = {});
 
 // The Path value: bytes outside RFC 2396's unreserved characters and "/" as %XX.

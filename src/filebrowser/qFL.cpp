@@ -259,7 +259,8 @@ void TQuickFileList::scanOnce(TReadKind kind)
     if (newFolder) {
         m_model->Reset({});
         ResetItemIndex();
-        m_shownDirectory.clear(); // until this read has ended
+        CurrentView()->scrollToTop(); // and stays there while the rows come in
+        m_shownDirectory.clear();     // until this read has ended
         m_journal.Start(m_directory);
         request.sort = m_model->SortColumn() != clType; // type names are found here, not there
         request.column = m_model->SortColumn();
@@ -295,7 +296,7 @@ void TQuickFileList::scanOnce(TReadKind kind)
         if (m_model->Count() == 0)
             m_model->Reset(std::move(rows), sorted);
         else
-            changeRows([&] { m_model->Add(std::move(rows)); });
+            changeRows([&] { m_model->Add(std::move(rows)); }, false);
         m_shownDirectory = m_directory;
     } else if (onlyNames) {
         changeRows([&] { m_model->Update(names, std::move(rows)); });
@@ -321,7 +322,7 @@ bool TQuickFileList::waitForRead(bool showRows)
     connect(m_reader, &TFolderReader::Done, &loop, &QEventLoop::quit);
     if (showRows) // a new folder shows what has been read so far
         connect(m_reader, &TFolderReader::RecordsReady, &loop,
-                [this] { changeRows([this] { m_model->Add(m_reader->TakeRecords()); }); });
+                [this] { changeRows([this] { m_model->Add(m_reader->TakeRecords()); }, false); });
     QTimer watch;
     watch.setInterval(250);
     int seen = m_reader->EntriesSeen();
@@ -336,7 +337,7 @@ bool TQuickFileList::waitForRead(bool showRows)
         if (showRows) {
             TqRows rows = m_reader->TakeRecords();
             if (!rows.empty())
-                changeRows([&] { m_model->Add(std::move(rows)); });
+                changeRows([&] { m_model->Add(std::move(rows)); }, false);
         }
         const int now = m_reader->EntriesSeen();
         if (now != seen) {
@@ -357,9 +358,9 @@ bool TQuickFileList::waitForRead(bool showRows)
     return !m_rescanAgain && !m_reader->Running();
 }
 
-void TQuickFileList::changeRows(const std::function<void()> &change)
+void TQuickFileList::changeRows(const std::function<void()> &change, bool keepPlace)
 {
-    const TScrollAnchor place = anchor();
+    const TScrollAnchor place = keepPlace ? anchor() : TScrollAnchor();
     QItemSelectionModel *selection = CurrentView()->selectionModel();
     QList<QPersistentModelIndex> selected;
     if (selection)

@@ -138,7 +138,10 @@ private:
     QString filterKey() const;
     TScrollAnchor anchor() const;
     void restore(const TScrollAnchor &anchor);
-    void changeRows(const std::function<void()> &change);
+    // `keepPlace`: the rows on screen stay where they are (a rescan of the
+    // shown folder); a new folder coming in batches keeps its scroll value, so
+    // it shows from its first row.
+    void changeRows(const std::function<void()> &change, bool keepPlace = true);
     void measureNames(int first, int last);
     void updateListTextWidth();
     void dirWatchNotify();

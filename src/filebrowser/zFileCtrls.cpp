@@ -108,6 +108,8 @@ TzDirListBox::TzDirListBox(QWidget *parent) : QListWidget(parent), m_source(Volu
     m_directory = QDir::cleanPath(QDir::currentPath());
     m_watch = new TDirNamesWatch(this);
     connect(m_watch, &TDirNamesWatch::Changed, this, &TzDirListBox::updateSubfolders);
+    m_subfolders = new TSubfolderReader(this);
+    connect(m_subfolders, &TSubfolderReader::Ready, this, &TzDirListBox::subfoldersRead);
     Rebuild();
 }
 
@@ -238,15 +240,12 @@ void TzDirListBox::Rebuild()
             built = withTrailingSlash(built) + parts[i];
         }
         m_currentIndex = count() - 1;
-
-        const int subIndent = 4 * (int(m_directory.count(QLatin1Char('/'))) + 1) + 2;
-        const bool ci = Volumes::PathIsCaseInsensitive(m_directory, volumes);
-        for (const QString &n : SubfolderNames(m_directory, m_showHidden))
-            addItem(ShownName(n), n, ikClosedFolder, subIndent, ci);
         setCurrentRow(m_currentIndex);
     }
     setUpdatesEnabled(true);
     updateItemHeight();
+    m_subfoldersPending = true;
+    m_subfolders->Read(m_directory, m_showHidden);
     // Outside changes of the listed folder show at once (the drive list's
     // folders and the path above are not watched: they change by navigation).
     m_watch->Watch(m_directory);
@@ -254,16 +253,27 @@ void TzDirListBox::Rebuild()
 
 void TzDirListBox::updateSubfolders()
 {
+    m_subfolders->Read(m_directory, m_showHidden);
+}
+
+void TzDirListBox::subfoldersRead(const QString &folder, bool withHidden, const QStringList &names)
+{
+    if (folder != m_directory || withHidden != m_showHidden)
+        return; // read for a folder the tree has left: it shows when the tree comes back
+    m_subfoldersPending = false;
     // Only the subfolders change: the highlight, the scroll position and the
     // items that stay are kept, and nothing is navigated.
-    const QStringList fresh = SubfolderNames(m_directory, m_showHidden);
+    QStringList fresh = names;
     const QCollator collator = folderCollator();
+    std::sort(fresh.begin(), fresh.end(),
+              [&](const QString &a, const QString &b) { return folderNameLess(collator, a, b); });
     const int subIndent = 4 * (int(m_directory.count(QLatin1Char('/'))) + 1) + 2;
     const bool ci = Volumes::PathIsCaseInsensitive(m_directory, CurrentVolumes());
     const int highlighted = currentRow();
     const QString highlightedName =
         highlighted > m_currentIndex ? item(highlighted)->data(NameRole).toString() : QString();
     const QSignalBlocker block(this);
+    const bool wasEmpty = count() == m_currentIndex + 1;
     int row = m_currentIndex + 1;
     for (const QString &name : fresh) {
         while (row < count() && folderNameLess(collator, item(row)->data(NameRole).toString(), name))
@@ -276,6 +286,8 @@ void TzDirListBox::updateSubfolders()
     }
     while (row < count())
         delete takeItem(row);
+    if (wasEmpty)
+        updateItemHeight();
     if (highlightedName.isEmpty())
         return; // on the path: those items did not move
     // The highlighted subfolder keeps the highlight; when it went, the folder

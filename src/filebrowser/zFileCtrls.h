@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QStyle>
 
+class TSubfolderReader;
 class TzDriveComboBox;
 
 class TzDirListBox : public QListWidget
@@ -50,6 +51,10 @@ public:
     int CurrentFolderIndex() const { return m_currentIndex; }
     // The names of the folders (and links to folders) in `folder`, sorted as listed.
     static QStringList SubfolderNames(const QString &folder, bool showHidden);
+    // The subfolders are read on a worker and listed when it is done: never
+    // waited for, so a folder that does not answer holds nothing, and fills in
+    // once it does. True while the current folder's have not come.
+    bool SubfoldersPending() const { return m_subfoldersPending; }
     // The watch on the current folder, which keeps its subfolders up to date.
     const TDirNamesWatch *FolderWatch() const { return m_watch; }
 
@@ -93,9 +98,12 @@ private:
     void addItem(const QString &text, const QString &name, TItemKind kind, int indent, bool caseInsensitive);
     void updateItemHeight();
     void updateSubfolders();
+    void subfoldersRead(const QString &folder, bool withHidden, const QStringList &names);
     void showCurrentFolder();
 
     TDirNamesWatch *m_watch = nullptr;
+    TSubfolderReader *m_subfolders = nullptr;
+    bool m_subfoldersPending = false;
     QString m_directory;
     bool m_showHidden = false;
     bool m_showSystem = false;

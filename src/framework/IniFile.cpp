@@ -391,8 +391,17 @@ bool TIniFile::UpdateFile(QString *error)
     // QSaveFile buffers a short text and its commit() does not report a failed
     // final flush (a full disk): it would rename an empty file over the old one.
     // So the text is flushed and checked before the file may replace the old one.
+    // The text is on disk before its name is, and the rename once its folder is:
+    // a crash then finds the old file or the new one, never an empty one.
     if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.flush()
-        && file.error() == QFileDevice::NoError && file.commit()) {
+        && file.error() == QFileDevice::NoError && (file.handle() < 0 || ::fsync(file.handle()) == 0)
+        && file.commit()) {
+        const int folder =
+            ::open(QFile::encodeName(QFileInfo(m_path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            ::fsync(folder);
+            ::close(folder);
+        }
         m_exists = true;
         m_modified = false;
         return true;

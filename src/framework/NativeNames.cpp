@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "framework/NativeNames.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char16_t KeptByteBase = 0xDC00; // U+DC80..U+DCFF hold the bytes 0x80..0xFF
@@ -155,4 +157,29 @@ QString ShownName(const QString &name)
         if (isKeptByte(s, i))
             out[i] = QChar::ReplacementCharacter;
     return out;
+}
+
+QString VisibleName(const QString &name)
+{
+    QString out = ShownName(name);
+    for (QChar &c : out)
+        if (c.unicode() < 0x20)
+            c = QChar(char16_t(0x2400 + c.unicode()));
+        else if (c.unicode() == 0x7F)
+            c = QChar(char16_t(0x2421));
+    return out;
+}
+
+QString EditedName(const QString &original, const QString &shown, const QString &edited)
+{
+    if (original.size() != shown.size())
+        return edited; // not shown from this name: nothing to keep
+    const qsizetype most = std::min(shown.size(), edited.size());
+    qsizetype head = 0;
+    while (head < most && shown[head] == edited[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < most - head && shown[shown.size() - 1 - tail] == edited[edited.size() - 1 - tail])
+        ++tail;
+    return original.left(head) + edited.mid(head, edited.size() - head - tail) + original.right(tail);
 }

@@ -21,3 +21,10 @@ QString NameFromNative(const QByteArray &bytes);
 bool HasForeignBytes(const QString &name);
 // For the screen and messages: each kept byte shows as U+FFFD.
 QString ShownName(const QString &name);
+// For one line of text (a question, a title): as ShownName, and each control
+// character (a newline is allowed in a name) as its picture, U+2400..U+2421.
+QString VisibleName(const QString &name);
+// The name the user made of `shown` (ShownName of `original`) by editing it:
+// the characters left as they were before and after the edit keep the bytes
+// of `original`, so only what was typed changes on disk.
+QString EditedName(const QString &original, const QString &shown, const QString &edited);

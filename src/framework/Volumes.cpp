@@ -95,20 +95,42 @@ public:
         return m_text;
     }
 
-    // readLocal: local volumes looked at (labels, statfs); else the table only.
+    // readLocal: local volumes looked at (labels, statfs), by a worker; until
+    // it is done, and else, the table only.
     QList<TVolume> volumes(bool readLocal)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         refresh();
-        TList &list = readLocal ? m_volumes : m_mounts;
-        if (!list.known) {
-            list.volumes = Volumes::VolumesFromMounts(Volumes::ParseMountInfo(m_text), readLocal);
-            list.known = true;
+        if (readLocal && m_volumes.known)
+            return m_volumes.volumes;
+        if (readLocal)
+            lookAtLocalVolumes();
+        if (!m_mounts.known) {
+            m_mounts.volumes = Volumes::VolumesFromMounts(Volumes::ParseMountInfo(m_text), false);
+            m_mounts.known = true;
         }
-        return list.volumes;
+        return m_mounts.volumes;
     }
 
 private:
+    // With the mutex held. One worker at a time; its result counts only for
+    // the table it was given. Detached: it may be stuck for good.
+    void lookAtLocalVolumes()
+    {
+        if (m_looking)
+            return;
+        m_looking = true;
+        std::thread([this, text = m_text] {
+            QList<TVolume> looked = Volumes::VolumesFromMounts(Volumes::ParseMountInfo(text), true);
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_looking = false;
+            if (text == m_text) {
+                m_volumes.volumes = std::move(looked);
+                m_volumes.known = true;
+            }
+        }).detach();
+    }
+
     // True when the text was read (again).
     bool refresh()
     {
@@ -155,6 +177,7 @@ private:
     };
 
     std::mutex m_mutex;
+    bool m_looking = false;
     int m_fd = -1;
     QByteArray m_text;
     TList m_volumes;
@@ -163,9 +186,11 @@ private:
 
 TMountTableCache &mountTableCache()
 {
-    static TMountTableCache cache;
-    return cache;
+    static auto *cache = new TMountTableCache; // never freed: its worker may outlive main()
+    return *cache;
 }
+
+std::atomic<Volumes::TMountLookProbe> mountLookProbe{nullptr};
 
 } // namespace
 
@@ -367,6 +392,8 @@ QList<TVolume> VolumesFromMounts(const QList<TMountEntry> &mounts, bool readLoca
             continue;
         long magic = 0;
         if (!remote && readLocal) {
+            if (TMountLookProbe probe = mountLookProbe.load())
+                probe(m.mountPoint);
             // A file bind-mounted over a file (containers do this) is no volume.
             if (statKind(m.mountPoint) != pkFolder)
                 continue;
@@ -381,6 +408,11 @@ QList<TVolume> VolumesFromMounts(const QList<TMountEntry> &mounts, bool readLoca
     std::sort(result.begin(), result.end(),
               [](const TVolume &a, const TVolume &b) { return a.mountPoint < b.mountPoint; });
     return result;
+}
+
+void SetMountLookProbe(TMountLookProbe probe)
+{
+    mountLookProbe.store(probe);
 }
 
 QList<TVolume> MountedVolumes()
@@ -428,7 +460,8 @@ TPathKind ProbePath(const QString &path, const QList<TVolume> &volumes, int time
     if (path.isEmpty())
         return pkMissing;
     const int i = IndexOfVolumeOfPath(volumes, path);
-    if (i < 0 || volumes[i].type != dtRemote)
+    // FUSE volumes answer through a program, which may hang as a server does.
+    if (i < 0 || (volumes[i].type != dtRemote && !volumes[i].fsType.startsWith(QLatin1String("fuse"))))
         return statKind(path);
     auto kind = std::make_shared<std::atomic<int>>(pkMissing);
     bool timedOut = false;

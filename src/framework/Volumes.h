@@ -54,9 +54,17 @@ QByteArray ReadMountTable();
 // reports a change of /proc/self/mountinfo (POLLPRI), so navigating costs no
 // re-read of the table and no statfs of every mount.
 QByteArray CurrentMountTable();
+// The volumes as the table names them: labels, the removable flag and the
+// look at each local mount point come from a worker, since a mount that does
+// not answer (a stalled FUSE volume) would hold the caller in the system call;
+// until that worker is done, the table alone describes them.
 QList<TVolume> CurrentVolumes();
 // How often the table has been read so far (for tests and benchmarks).
 quint64 MountTableReads();
+// Called before each look at a local mount point (labels, status). Tests put
+// a probe here that blocks, in place of a mount that stops answering.
+using TMountLookProbe = void (*)(const QString &mountPoint);
+void SetMountLookProbe(TMountLookProbe probe);
 
 bool IsPseudoFs(const QString &fsType);
 bool IsRemoteFs(const QString &fsType);

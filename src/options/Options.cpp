@@ -90,13 +90,17 @@ TOptionsForm::TOptionsForm(const TOptionsData &data, int page, QWidget *parent, 
     layout->addLayout(buttons);
 
     // Keyboard order: the pages, each page's controls as listed, then the buttons.
-    const QList<QWidget *> order = {PageControl,  OfflineModeCheck, SilentModeCheck,
-                                    EscCheck,     ShowHiddensCheck, EnableMonitorCheck,
-                                    ExtEdit,      ExecLocalCheck,   ExecExtEdit,
-                                    MailersCombo, PhoneCheck,       FileTypesLB,
-                                    MarkAllBtn,   UnmarkAllBtn,     ProgramsListView,
-                                    ProgAddBtn,   ProgEditBtn,      ProgUpBtn,
-                                    ProgDownBtn,  DeleteBtn,        OKBtn,
+    const QList<QWidget *> order = {PageControl,      OfflineModeCheck,
+                                    SilentModeCheck,  EscCheck,
+                                    ShowHiddensCheck, EnableMonitorCheck,
+                                    ExtEdit,          ForgetSitesBtn,
+                                    ExecLocalCheck,   ExecExtEdit,
+                                    MailersCombo,     PhoneCheck,
+                                    FileTypesLB,      MarkAllBtn,
+                                    UnmarkAllBtn,     ProgramsListView,
+                                    ProgAddBtn,       ProgEditBtn,
+                                    ProgUpBtn,        ProgDownBtn,
+                                    DeleteBtn,        OKBtn,
                                     CancelBtn};
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -131,6 +135,14 @@ void TOptionsForm::buildGeneral()
     ExtEdit->setObjectName(QStringLiteral("ExtEdit"));
     ExtEdit->setAccessibleName(QStringLiteral("File types"));
     ExtLabel->setBuddy(ExtEdit);
+    // Acts at once: what local sites stored (storage, cookies, cache) is gone.
+    ForgetSitesBtn = new QPushButton(QStringLiteral("Forget what sites stored"), GeneralSheet);
+    ForgetSitesBtn->setObjectName(QStringLiteral("ForgetSitesBtn"));
+    ForgetSitesBtn->setAccessibleName(QStringLiteral("Forget what sites stored"));
+    connect(ForgetSitesBtn, &QPushButton::clicked, this, [this] {
+        ForgetSitesBtn->setEnabled(false);
+        Q_EMIT ForgetSitesRequested();
+    });
 
     auto *l = new QVBoxLayout(GeneralSheet);
     for (QWidget *w : {static_cast<QWidget *>(OfflineModeCheck), static_cast<QWidget *>(SilentModeCheck),
@@ -140,6 +152,8 @@ void TOptionsForm::buildGeneral()
     l->addSpacing(8);
     l->addWidget(ExtLabel);
     l->addWidget(ExtEdit);
+    l->addSpacing(8);
+    l->addWidget(ForgetSitesBtn, 0, Qt::AlignLeft);
     l->addStretch();
 }
 

@@ -71,6 +71,7 @@ public:
     QCheckBox *EnableMonitorCheck;
     QLabel *ExtLabel;
     QLineEdit *ExtEdit;
+    QPushButton *ForgetSitesBtn;
     QWidget *LinksSheet;
     QCheckBox *ExecLocalCheck;
     QLineEdit *ExecExtEdit;
@@ -92,6 +93,10 @@ public:
     QLabel *ProgsLabel;
     QPushButton *OKBtn;
     QPushButton *CancelBtn;
+
+Q_SIGNALS:
+    // "Forget what sites stored" was pressed: the browser forgets at once.
+    void ForgetSitesRequested();
 
 public Q_SLOTS:
     void ExecLocalCheckClick();

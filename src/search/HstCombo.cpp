@@ -4,7 +4,10 @@
 #include "framework/IniFile.h"
 #include "framework/NumberedList.h"
 
+#include <QAbstractItemView>
 #include <QCompleter>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
@@ -22,6 +25,29 @@ THistoryComboBox::THistoryComboBox(QWidget *parent) : QComboBox(parent)
     completer->setCompletionMode(QCompleter::PopupCompletion);
     completer->setFilterMode(Qt::MatchStartsWith);
     setCompleter(completer);
+    // Installed after the completer's own filter, so it sees Enter first.
+    completer->popup()->installEventFilter(this);
+}
+
+bool THistoryComboBox::eventFilter(QObject *watched, QEvent *event)
+{
+    QCompleter *c = completer();
+    if (c && watched == c->popup() && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // The completer hands Enter to the field alone, where the window's
+            // default button never sees it: one Enter must do what it does
+            // without the pop-up.
+            const QModelIndex chosen = c->popup()->currentIndex();
+            if (chosen.isValid())
+                lineEdit()->setText(chosen.data(c->completionRole()).toString());
+            c->popup()->hide();
+            QKeyEvent again(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+            QCoreApplication::sendEvent(lineEdit(), &again);
+            return true;
+        }
+    }
+    return QComboBox::eventFilter(watched, event);
 }
 
 void THistoryComboBox::SetMaxHistoryLength(int length)

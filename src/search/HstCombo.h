@@ -31,6 +31,9 @@ public:
     void LoadHistory(const TIniFile &ini, const QString &section);
     void SaveHistory(TIniFile &ini, const QString &section) const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void trimToLength();
     int m_maxHistoryLength = 9;

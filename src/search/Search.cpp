@@ -450,6 +450,6 @@ void TSearchForm::applyResult(int result)
     if (m_resultKind == rkGotoFile) {
         Q_EMIT goToFile(path, m_searchedText);
     } else {
-        Q_EMIT goToFolder(withTrailingSlash(QFileInfo(path).path()));
+        Q_EMIT goToFolder(path.left(path.lastIndexOf(QLatin1Char('/')) + 1)); // by the string: names keep their bytes
     }
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/SearchEngine.h"
 
+#include "framework/NativeNames.h"
+
 #include "framework/MaskSearch.h"
 #include "framework/Paths.h"
 #include "framework/Volumes.h"
@@ -113,6 +115,14 @@ bool TTextFinder::containsInFile(int fd, const std::atomic<bool> *stop)
     off_t off = 0;      // file offset of the next byte to read
     off_t dataEnd = -1; // where the current data run ends (a hole or the end)
     bool holesAsked = false;
+    bool found = false; // a match, in markup, while one in a page's text is looked for
+    TMatchContext first;
+    m_insideAt0 = TMatchContext::inText;
+    auto settle = [&] {
+        if (found)
+            m_match = std::move(first);
+        return found;
+    };
 
     for (;;) {
         if (stop && stop->load(std::memory_order_relaxed))
@@ -126,7 +136,7 @@ bool TTextFinder::containsInFile(int fd, const std::atomic<bool> *stop)
             if (got < 0) {
                 if (errno == EINTR)
                     continue;
-                return false; // unreadable, a folder, or gone: no text
+                return settle(); // unreadable, a folder, or gone: no text (further)
             }
         }
         off += got;
@@ -144,19 +154,36 @@ bool TTextFinder::containsInFile(int fd, const std::atomic<bool> *stop)
         const bool atEof = got < want;
         const bool runDone = dataEnd >= 0 && off >= dataEnd;
         if (n >= len) {
-            const qsizetype p = searchBuffer(from, n, prev, atEof || runDone);
-            if (p >= 0) {
+            qsizetype p = searchBuffer(from, n, prev, atEof || runDone);
+            // Where the kept bytes begin: a match deep in a long script is no text.
+            qsizetype statePos = 0;
+            TMatchContext::TInside state = m_insideAt0;
+            while (p >= 0) {
                 keepContext(fd, p, n, off, atEof, runDone);
-                return true;
+                if (!m_pageText)
+                    return true;
+                const qsizetype begin = std::max<qsizetype>(0, p - ContextBefore);
+                state = PageStateAfter(buf, statePos, begin, state);
+                statePos = begin;
+                m_match.beginsInside = state;
+                if (MatchShownAsText(m_match))
+                    return true;
+                if (!found) {
+                    first = m_match;
+                    found = true;
+                }
+                p = p + 1 <= n - len ? searchBuffer(p + 1, n, prev, atEof || runDone) : -1;
             }
         }
         if (atEof)
-            return false;
+            return settle();
 
         if (runDone) {
+            if (m_pageText)
+                m_insideAt0 = PageStateAfter(buf, 0, n, m_insideAt0);
             const off_t data = ::lseek(fd, off, SEEK_DATA);
             if (data < 0)
-                return false; // only a hole or nothing is left
+                return settle(); // only a hole or nothing is left
             off = data;
             have = 0;
             from = 0;
@@ -166,6 +193,8 @@ bool TTextFinder::containsInFile(int fd, const std::atomic<bool> *stop)
             continue;
         }
         const qsizetype keep = std::min(n, carry);
+        if (m_pageText)
+            m_insideAt0 = PageStateAfter(buf, 0, n - keep, m_insideAt0);
         if (n > keep)
             prev = static_cast<unsigned char>(buf[n - keep - 1]);
         std::memmove(buf, buf + n - keep, std::size_t(keep));
@@ -201,6 +230,20 @@ void TTextFinder::keepContext(int fd, qsizetype p, qsizetype n, off_t off, bool 
     m_match.matchLength = len;
     m_match.fromFileStart = off - off_t(n) + off_t(begin) == 0;
     m_match.toFileEnd = eof && end == avail;
+    m_match.beginsInside = TMatchContext::inText;
+    // The snippet of a page shows the first match in its text, which may come
+    // after one in a tag: it needs the others within these bytes too.
+    m_match.laterMatches.clear();
+    const unsigned char *const s = reinterpret_cast<const unsigned char *>(buf);
+    for (qsizetype q = p + 1; q + len <= end; ++q) {
+        if (!matchesAt(s, q))
+            continue;
+        if (m_whole
+            && (TSearchEngine::isWordByte(s[q - 1])
+                || (q + len < end ? TSearchEngine::isWordByte(s[q + len]) : !m_match.toFileEnd)))
+            continue;
+        m_match.laterMatches.append(q - begin);
+    }
 }
 
 bool TTextFinder::matchesAt(const unsigned char *s, qsizetype p) const
@@ -389,6 +432,7 @@ void TSearchEngine::TContentPool::work()
         if (!m_engine.stopped()) {
             if (m_engine.m_readHook)
                 m_engine.m_readHook(job.path.c_str());
+            finder.SetPageText(job.html);
             hit = finder.FileContainsText(job.path.c_str(), m_engine.m_stop);
             if (hit)
                 job.snippet = MakeSnippet(finder.lastMatch(), job.html);
@@ -657,7 +701,7 @@ int TSearchEngine::RunSearch()
     const QString start = startFolderFor(m_params.startFolder);
     if (start.isEmpty())
         return -1;
-    const QByteArray native = QFile::encodeName(start);
+    const QByteArray native = NativeName(start);
     struct stat st;
     if (::stat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return -1;
@@ -707,8 +751,7 @@ bool TSearchEngine::report(const char *nativePath, qsizetype length, bool hit, T
     ++m_searched;
     if (hit) {
         ++m_hits;
-        const QString path =
-            m_start + QString::fromUtf8(nativePath + m_startNativeLength, length - m_startNativeLength);
+        const QString path = m_start + NameFromNative(nativePath + m_startNativeLength, length - m_startNativeLength);
         if (m_onResult)
             m_onResult(TSearchHit{path, std::move(snippet)});
         else if (m_onHit)
@@ -721,10 +764,10 @@ void TSearchEngine::collectPseudoMounts(const QString &start)
 {
     m_pseudoFolders.clear();
     char resolved[PATH_MAX];
-    if (!::realpath(QFile::encodeName(start).constData(), resolved))
+    if (!::realpath(NativeName(start).constData(), resolved))
         return;
     const QByteArray real = withTrailingSlash(QByteArray(resolved));
-    const QByteArray logical = QFile::encodeName(start);
+    const QByteArray logical = NativeName(start);
     for (const QByteArray &line : Volumes::ReadMountTable().split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
         const qsizetype dash = fields.indexOf(QByteArray("-"));
@@ -841,7 +884,7 @@ void TSearchEngine::SearchFolder(const QString &folder, TListing &listing)
             m_path.append('/');
             std::shared_ptr<TListing> sub = std::move(listing.folders[folders++]);
             if (sub) {
-                SearchFolder(folder + QString::fromUtf8(name, e.nameLength) + QLatin1Char('/'), *sub);
+                SearchFolder(folder + NameFromNative(name, e.nameLength) + QLatin1Char('/'), *sub);
                 if (sub->madeAhead)
                     m_ahead->consumed();
             }
@@ -852,10 +895,12 @@ void TSearchEngine::SearchFolder(const QString &folder, TListing &listing)
         } else {
             if (m_readHook)
                 m_readHook(m_path.constData());
+            const bool html = IsHtmlName(name, e.nameLength);
+            m_finder.SetPageText(html);
             const bool hit = m_finder.FileContainsText(m_path.constData(), m_stop);
             TSnippet snippet;
             if (hit)
-                snippet = MakeSnippet(m_finder.lastMatch(), IsHtmlName(name, e.nameLength));
+                snippet = MakeSnippet(m_finder.lastMatch(), html);
             going = report(m_path.constData(), m_path.size(), hit, std::move(snippet));
         }
         m_path.truncate(base);
@@ -868,7 +913,7 @@ bool FileContainsText(const QString &path, const QString &text, bool wholeWords,
 {
     if (text.isEmpty())
         return false;
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = NativeName(path);
     struct stat st;
     if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false; // FIFOs and devices are never opened

@@ -53,6 +53,10 @@ public:
     // After a true FileContainsText: the bytes around the first match, taken
     // from what was read (at most a few hundred bytes more are read after it).
     const TMatchContext &lastMatch() const { return m_match; }
+    // For a page: a match in its text is looked for past those in markup
+    // (tags, comments, scripts), so its snippet reads as text; the file holds
+    // the text either way, and the first match stays when none is in the text.
+    void SetPageText(bool on) { m_pageText = on; }
 
     static constexpr qsizetype BlockSize = qsizetype(256) * 1024;
     static constexpr qsizetype ContextBefore = 240; // bytes kept before a match
@@ -71,6 +75,8 @@ private:
     bool m_whole;
     bool m_caseSensitive;
     bool m_skipHoles; // holes read as zero bytes; useless unless the text has one
+    bool m_pageText = false;
+    TMatchContext::TInside m_insideAt0 = TMatchContext::inText; // where a page's buf[0] lies
     std::vector<char> m_buf;
     TMatchContext m_match;
 };

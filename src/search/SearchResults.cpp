@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/SearchResults.h"
 
+#include "framework/NativeNames.h"
+
 int TSearchResultsModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_hits.size());
@@ -13,8 +15,8 @@ QVariant TSearchResultsModel::data(const QModelIndex &index, int role) const
     const TSearchHit &h = m_hits[std::size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole: // the whole path, however the row elides it
-    case Qt::AccessibleTextRole: return h.path;
+    case Qt::ToolTipRole:                                  // the whole path, however the row elides it
+    case Qt::AccessibleTextRole: return ShownName(h.path); // the path itself keeps the bytes of its names
     case Qt::AccessibleDescriptionRole:
     case SnippetRole: return h.snippet.text;
     case MatchStartRole: return qlonglong(h.snippet.matchStart);

@@ -3,7 +3,9 @@
 
 #include <QStringView>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -160,95 +162,180 @@ qsizetype readReference(const char *p, qsizetype i, qsizetype n, char32_t *code)
     return j + 1;
 }
 
-// The readable text of HTML bytes: tags dropped, references decoded. A tag or
-// comment that runs past the end cuts the text there (*cut).
-QString htmlText(const char *p, qsizetype n, bool *cut)
+// An HTML page's bytes in pieces: its text, character references, and markup
+// (a tag, a comment, a declaration, the body of a script or style).
+enum class TPart { Text, Reference, Markup };
+struct TPiece
 {
-    QString out;
-    qsizetype run = 0; // start of the plain bytes not yet appended
-    qsizetype i = 0;
-    auto flush = [&](qsizetype to) { appendBytes(out, p + run, to - run); };
-    while (i < n) {
-        if (opensTag(p, i, n)) {
-            flush(i);
-            qsizetype end;
-            if (n - i >= 4 && std::memcmp(p + i, "<!--", 4) == 0) {
-                const char *close = nullptr;
-                for (qsizetype k = i + 4; k + 3 <= n && !close; ++k)
+    TPart part;
+    qsizetype start;
+    qsizetype end;
+    bool separates = false; // markup that parts words (a block tag) reads as a blank
+    char32_t code = 0;      // a reference's character
+};
+
+bool startsWithNoCase(const char *p, qsizetype n, const char *word)
+{
+    for (qsizetype k = 0; word[k]; ++k)
+        if (k >= n || (p[k] | 0x20) != word[k])
+            return false;
+    return true;
+}
+
+// Where the script, style or comment that p[from, ...) is inside of ends:
+// after its end tag's ">" or its "-->"; -1 when not within the bytes.
+qsizetype closingEnd(const char *p, qsizetype from, qsizetype to, TMatchContext::TInside inside)
+{
+    for (qsizetype i = from; i < to; ++i) {
+        if (inside == TMatchContext::inComment) {
+            if (to - i >= 3 && std::memcmp(p + i, "-->", 3) == 0)
+                return i + 3;
+            continue;
+        }
+        if (p[i] == '<'
+            && startsWithNoCase(p + i, to - i, inside == TMatchContext::inScript ? "</script" : "</style")) {
+            const void *gt = std::memchr(p + i, '>', std::size_t(to - i));
+            return gt ? (static_cast<const char *>(gt) - p) + 1 : -1;
+        }
+    }
+    return -1;
+}
+
+// Cuts p[from, to) into pieces. `inTag`: the bytes begin inside a tag whose
+// "<" lies before them. Markup that runs past the end sets *cut.
+std::vector<TPiece> htmlPieces(const char *p, qsizetype from, qsizetype to, bool inTag, TMatchContext::TInside inside,
+                               bool *cut)
+{
+    std::vector<TPiece> pieces;
+    auto add = [&](TPart part, qsizetype a, qsizetype b, bool separates = false, char32_t code = 0) {
+        if (a >= b)
+            return;
+        if (part == TPart::Text && !pieces.empty() && pieces.back().part == TPart::Text && pieces.back().end == a)
+            pieces.back().end = b;
+        else
+            pieces.push_back({part, a, b, separates, code});
+    };
+    qsizetype i = from;
+    if (inside != TMatchContext::inText) {
+        // Up to the end of the script, style or comment the bytes begin in.
+        const qsizetype end = closingEnd(p, from, to, inside);
+        add(TPart::Markup, i, end < 0 ? to : end, true);
+        if (end < 0) {
+            *cut = true;
+            return pieces;
+        }
+        i = end;
+    } else if (inTag) {
+        const void *gt = std::memchr(p + i, '>', std::size_t(to - i));
+        const qsizetype end = gt ? (static_cast<const char *>(gt) - p) + 1 : to;
+        add(TPart::Markup, i, end, true);
+        i = end;
+    }
+    qsizetype run = i; // start of the text not yet added
+    while (i < to) {
+        if (opensTag(p, i, to)) {
+            add(TPart::Text, run, i);
+            qsizetype end = -1;
+            if (to - i >= 4 && std::memcmp(p + i, "<!--", 4) == 0) {
+                for (qsizetype k = i + 4; k + 3 <= to && end < 0; ++k)
                     if (std::memcmp(p + k, "-->", 3) == 0)
-                        close = p + k;
-                end = close ? (close - p) + 3 : -1;
+                        end = k + 3;
             } else {
-                const void *gt = std::memchr(p + i, '>', std::size_t(n - i));
+                const void *gt = std::memchr(p + i, '>', std::size_t(to - i));
                 end = gt ? (static_cast<const char *>(gt) - p) + 1 : -1;
             }
             if (end < 0) {
+                add(TPart::Markup, i, to, true);
                 *cut = true;
-                return out;
+                return pieces;
             }
-            qsizetype k = i + 1 + (p[i + 1] == '/' ? 1 : 0);
+            const bool closing = p[i + 1] == '/';
+            qsizetype k = i + 1 + (closing ? 1 : 0);
             QByteArray name;
             while (k < end && isAsciiAlnum(p[k]))
                 name.append(char(p[k++] | 0x20));
-            if (!isInlineTag(name))
-                appendCollapsed(out, u" ");
+            // A script's or style's body is no text, up to its end tag.
+            if (!closing && (name == "script" || name == "style")) {
+                const QByteArray close = "</" + name;
+                qsizetype body = end;
+                while (body < to && !startsWithNoCase(p + body, to - body, close.constData()))
+                    ++body;
+                if (body >= to) {
+                    add(TPart::Markup, i, to, true);
+                    *cut = true;
+                    return pieces;
+                }
+                const void *gt = std::memchr(p + body, '>', std::size_t(to - body));
+                if (!gt) {
+                    add(TPart::Markup, i, to, true);
+                    *cut = true;
+                    return pieces;
+                }
+                end = (static_cast<const char *>(gt) - p) + 1;
+            }
+            add(TPart::Markup, i, end, !isInlineTag(name));
             i = run = end;
             continue;
         }
         if (p[i] == '&') {
             char32_t code = 0;
-            const qsizetype after = readReference(p, i, n, &code);
+            const qsizetype after = readReference(p, i, to, &code);
             if (after > 0) {
-                flush(i);
-                if (code != 0xad) // a soft hyphen only says where a word may break
-                    appendCollapsed(out, QString::fromUcs4(&code, 1));
+                add(TPart::Text, run, i);
+                add(TPart::Reference, i, after, false, code);
                 i = run = after;
                 continue;
             }
         }
         ++i;
     }
-    flush(n);
+    add(TPart::Text, run, to);
+    return pieces;
+}
+
+// The text of the pieces within p[from, to): a reference counts only whole.
+QString piecesText(const char *p, const std::vector<TPiece> &pieces, qsizetype from, qsizetype to)
+{
+    QString out;
+    for (const TPiece &piece : pieces) {
+        const qsizetype a = std::max(piece.start, from);
+        const qsizetype b = std::min(piece.end, to);
+        if (a >= b)
+            continue;
+        switch (piece.part) {
+        case TPart::Text: appendBytes(out, p + a, b - a); break;
+        case TPart::Reference:
+            if (a == piece.start && b == piece.end && piece.code != 0xad) // a soft hyphen only marks a break
+                appendCollapsed(out, QString::fromUcs4(&piece.code, 1));
+            break;
+        case TPart::Markup:
+            if (piece.separates)
+                appendCollapsed(out, u" ");
+            break;
+        }
+    }
     return out;
 }
 
-// Whether the match (at ms, ml bytes) lies inside markup, judged from the
-// bytes around it: then the raw bytes are the honest picture.
-bool matchInMarkup(const QByteArray &b, qsizetype ms, qsizetype ml, bool fromFileStart)
+// The piece that holds byte `at`, or null.
+const TPiece *pieceAt(const std::vector<TPiece> &pieces, qsizetype at)
 {
-    const char *p = b.constData();
-    for (qsizetype k = ms; k < ms + ml; ++k)
-        if (p[k] == '<' || p[k] == '>' || p[k] == '&')
+    const auto it = std::upper_bound(pieces.begin(), pieces.end(), at,
+                                     [](qsizetype v, const TPiece &piece) { return v < piece.end; });
+    return it != pieces.end() && it->start <= at ? &*it : nullptr;
+}
+
+// Whether the bytes begin inside a tag whose "<" lies before them: a ">"
+// comes before any "<" that opens markup.
+bool beginsInTag(const char *p, qsizetype from, qsizetype n)
+{
+    for (qsizetype k = from; k < n; ++k) {
+        if (opensTag(p, k, n))
+            return false;
+        if (p[k] == '>')
             return true;
-    qsizetype lastOpen = -1, lastGt = -1, lastComment = -1, lastCommentEnd = -1;
-    for (qsizetype k = 0; k < ms; ++k) {
-        if (opensTag(p, k, ms))
-            lastOpen = k;
-        else if (p[k] == '>')
-            lastGt = k;
-        if (ms - k >= 4 && std::memcmp(p + k, "<!--", 4) == 0)
-            lastComment = k;
-        if (ms - k >= 3 && std::memcmp(p + k, "-->", 3) == 0)
-            lastCommentEnd = k;
     }
-    if (lastComment >= 0 && lastCommentEnd < lastComment)
-        return true;
-    if (lastOpen > lastGt)
-        return true;
-    // Begun inside a tag whose "<" lies before the bytes we have.
-    if (!fromFileStart && lastOpen < 0 && lastGt < 0) {
-        for (qsizetype k = ms + ml; k < b.size(); ++k) {
-            if (p[k] == '>')
-                return true;
-            if (p[k] == '<')
-                break;
-        }
-    }
-    // Inside a character reference: "&am" before a match of "p;".
-    qsizetype k = ms;
-    while (k > 0 && ms - k < 12 && (isAsciiAlnum(p[k - 1]) || p[k - 1] == '#'))
-        --k;
-    return k > 0 && p[k - 1] == '&';
+    return false;
 }
 
 bool isContinuation(char c)
@@ -264,6 +351,64 @@ int sequenceLength(unsigned char c)
 
 } // namespace
 
+namespace {
+
+// The bytes were cut from a file at arbitrary places: [from, to) starts and
+// ends on whole characters.
+void wholeCharacters(const TMatchContext &context, qsizetype ms, qsizetype me, qsizetype *from, qsizetype *to)
+{
+    const QByteArray &b = context.bytes;
+    const char *p = b.constData();
+    *from = 0;
+    if (!context.fromFileStart)
+        while (*from < ms && *from < 3 && isContinuation(p[*from]))
+            ++*from;
+    *to = b.size();
+    if (!context.toFileEnd) {
+        for (qsizetype k = *to - 1; k >= me && k >= *to - 3; --k) {
+            if (isContinuation(p[k]))
+                continue;
+            if (k + sequenceLength(static_cast<unsigned char>(p[k])) > *to)
+                *to = k;
+            break;
+        }
+    }
+}
+
+// The first of the context's matches that lies whole in the page's text, or -1.
+qsizetype firstMatchInText(const TMatchContext &context, const std::vector<TPiece> &pieces, qsizetype ms,
+                           qsizetype length, qsizetype to)
+{
+    auto inText = [&](qsizetype at) {
+        const TPiece *piece = pieceAt(pieces, at);
+        return piece && piece->part == TPart::Text && at + length <= piece->end;
+    };
+    if (inText(ms))
+        return ms;
+    for (qsizetype later : context.laterMatches)
+        if (later > ms && later + length <= to && inText(later))
+            return later;
+    return -1;
+}
+
+} // namespace
+
+bool MatchShownAsText(const TMatchContext &context)
+{
+    const QByteArray &b = context.bytes;
+    const char *p = b.constData();
+    const qsizetype ms = std::clamp<qsizetype>(context.matchStart, 0, b.size());
+    const qsizetype me = std::clamp<qsizetype>(ms + context.matchLength, ms, b.size());
+    if (me == ms)
+        return false;
+    qsizetype from, to;
+    wholeCharacters(context, ms, me, &from, &to);
+    bool cut = false;
+    const std::vector<TPiece> pieces =
+        htmlPieces(p, from, to, !context.fromFileStart && beginsInTag(p, from, to), context.beginsInside, &cut);
+    return firstMatchInText(context, pieces, ms, me - ms, to) >= 0;
+}
+
 TSnippet MakeSnippet(const TMatchContext &context, bool html)
 {
     TSnippet snippet;
@@ -273,45 +418,30 @@ TSnippet MakeSnippet(const TMatchContext &context, bool html)
     const qsizetype me = std::clamp<qsizetype>(ms + context.matchLength, ms, b.size());
     if (me == ms)
         return snippet;
-
-    // The bytes were cut from a file at arbitrary places: start and end on
-    // whole characters.
-    qsizetype from = 0;
-    if (!context.fromFileStart)
-        while (from < ms && from < 3 && isContinuation(p[from]))
-            ++from;
-    qsizetype to = b.size();
-    if (!context.toFileEnd) {
-        for (qsizetype k = to - 1; k >= me && k >= to - 3; --k) {
-            if (isContinuation(p[k]))
-                continue;
-            if (k + sequenceLength(static_cast<unsigned char>(p[k])) > to)
-                to = k;
-            break;
-        }
-    }
+    qsizetype from, to;
+    wholeCharacters(context, ms, me, &from, &to);
 
     QString before, match, after;
     bool cutBefore = !context.fromFileStart;
     bool cutAfter = !context.toFileEnd;
-    if (html && !matchInMarkup(b, ms, me - ms, context.fromFileStart)) {
-        // The bytes may begin inside a tag: start after its ">".
-        if (!context.fromFileStart) {
-            for (qsizetype k = from; k < ms; ++k) {
-                if (opensTag(p, k, ms))
-                    break;
-                if (p[k] == '>') {
-                    from = k + 1;
-                    break;
-                }
-            }
-        }
+    if (html) {
         bool cut = false;
-        before = htmlText(p + from, ms - from, &cut);
-        appendBytes(match, p + ms, me - ms);
-        cut = false;
-        after = htmlText(p + me, to - me, &cut);
+        const std::vector<TPiece> pieces =
+            htmlPieces(p, from, to, !context.fromFileStart && beginsInTag(p, from, to), context.beginsInside, &cut);
         cutAfter = cutAfter || cut;
+        const qsizetype length = me - ms;
+        const qsizetype shown = firstMatchInText(context, pieces, ms, length, to);
+        if (shown >= 0) {
+            before = piecesText(p, pieces, from, shown);
+            appendBytes(match, p + shown, length);
+            after = piecesText(p, pieces, shown + length, to);
+        } else {
+            // Only markup matched: the text on either side of it, never the tag.
+            const TPiece *piece = pieceAt(pieces, ms);
+            const qsizetype seam = piece ? piece->end : me;
+            before = piecesText(p, pieces, from, seam);
+            after = piecesText(p, pieces, seam, to);
+        }
     } else {
         appendBytes(before, p + from, ms - from);
         appendBytes(match, p + ms, me - ms);
@@ -341,6 +471,8 @@ TSnippet MakeSnippet(const TMatchContext &context, bool html)
         cutAfter = true;
     }
     // One blank at each seam.
+    if (match.isEmpty() && before.endsWith(QLatin1Char(' ')) && after.startsWith(QLatin1Char(' ')))
+        after.remove(0, 1);
     if (match.startsWith(QLatin1Char(' ')) && before.endsWith(QLatin1Char(' ')))
         before.chop(1);
     if (match.endsWith(QLatin1Char(' ')) && after.startsWith(QLatin1Char(' ')))
@@ -388,4 +520,40 @@ bool IsHtmlName(const char *name, qsizetype length)
         if (ext == e)
             return true;
     return false;
+}
+
+TMatchContext::TInside PageStateAfter(const char *p, qsizetype from, qsizetype to, TMatchContext::TInside state)
+{
+    // An opening is one only when the bytes after it show its name ends.
+    auto opens = [&](qsizetype i, const char *word, qsizetype n) {
+        return startsWithNoCase(p + i, to - i, word) && i + n < to && !isAsciiAlnum(p[i + n]);
+    };
+    qsizetype i = from;
+    while (i < to) {
+        if (state == TMatchContext::inText) {
+            const void *lt = std::memchr(p + i, '<', std::size_t(to - i));
+            if (!lt)
+                break;
+            i = static_cast<const char *>(lt) - p;
+            if (to - i >= 4 && std::memcmp(p + i, "<!--", 4) == 0) {
+                state = TMatchContext::inComment;
+                i += 4;
+            } else if (opens(i, "<script", 7)) {
+                state = TMatchContext::inScript;
+                i += 7;
+            } else if (opens(i, "<style", 6)) {
+                state = TMatchContext::inStyle;
+                i += 6;
+            } else {
+                ++i;
+            }
+            continue;
+        }
+        const qsizetype end = closingEnd(p, i, to, state);
+        if (end < 0)
+            break;
+        state = TMatchContext::inText;
+        i = end;
+    }
+    return state;
 }

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // LocalScheme.h: how local files reach the web engine. The engine never loads
 // file: URLs (with them every local document would be one origin); it loads
-// pagelens://<token>/<full path>, where the token names a folder. A document
-// always gets the token of its own folder, so each folder is an origin of its
-// own: the document reads files in its folder tree, but a frame of a document
-// elsewhere is a foreign origin. Tokens are random per run and per view, so a
-// page cannot name another folder's origin.
+// pagelens://<token>/<full path>, where the token names the document's site
+// (Sites.h). The token is a keyed hash of the site under a secret kept in the
+// user's data folder: the same site has the same origin in every run, so what
+// it stores lasts, and a page cannot name another site's origin.
+//
+// Inside its site a page reads every file; outside it nothing: the engine's
+// loader for this scheme counts every answer as same-origin (no opaque
+// responses on Qt 6.4), so a file outside the asking page's site is answered
+// as a missing one, whatever it was asked for. A file is judged by what it
+// resolves to, never by the name of a link to it.
 //
 // The handler opens files on worker threads, non-blocking, serves regular files
 // only and streams large ones, so neither a FIFO, a device nor a slow disk can
@@ -18,14 +23,17 @@
 #include <QUrl>
 #include <QWebEngineUrlSchemeHandler>
 
+#include "web/Sites.h"
+
 #include <memory>
 
 class QWebEngineUrlRequestJob;
 
-// What a request to a local file is for, as the request interceptor saw it; the
-// handler decides by it what a file outside the reader's folder tree may be.
+// What a request to a local file is for, as the request interceptor saw it.
+// Only a main frame's document may lie outside the asking page's site.
 enum class TLocalRequestKind {
-    Document, // main frame, frame or object: gets its own folder's origin
+    Document, // the main frame: gets its own site's origin
+    Frame,    // a frame or an object: inside the site of the page that asks
     Stylesheet,
     Script,
     Image, // also an SVG drawing that <use> shows, and a favicon
@@ -34,23 +42,35 @@ enum class TLocalRequestKind {
           // worker, media, text track, beacon ...
 };
 
-// The folders the view has handed out tokens for. Thread-safe: the engine asks
-// on its threads, the handler on its workers.
+// The sites handed out tokens in this run. Thread-safe: the engine asks on
+// its threads, the handler on its workers.
 class TLocalOrigins
 {
 public:
-    TLocalOrigins();
+    // siteSecret keys the tokens; the default is the one kept for this user.
+    explicit TLocalOrigins(const QByteArray &siteSecret = StoredSiteSecret(),
+                           const TSiteRule &rule = TSiteRule::FromSystem());
 
     static constexpr const char Scheme[] = "pagelens";
 
-    // The URL of a local file (an absolute, clean path) under its folder's token.
-    QUrl UrlOfFile(const QString &path, const QString &anchor = QString());
-    // The token of a folder, made on first use.
-    QString TokenOf(const QString &folder);
-    // The folder of a token, empty for a token this view never handed out.
-    QString FolderOf(const QString &token) const;
+    // The secret in the user's data folder, made once (mode 0600); a file that
+    // is not one is replaced. Without a writable data folder, one for this run.
+    static QByteArray StoredSiteSecret();
+    static QString SiteSecretPath();
 
-    // A secret of this view that only the request interceptor and the handler
+    // The URL of a local file (an absolute, clean path) under its site's token.
+    QUrl UrlOfFile(const QString &path, const QString &anchor = QString());
+    // The same file under a given token (a frame keeps its page's origin).
+    static QUrl UrlOfFileIn(const QString &token, const QString &path, const QString &anchor = QString());
+    TSite SiteOf(const QString &path) const { return m_rule.SiteOf(path); }
+    // A new secret: every site a new origin from now on.
+    void SetSiteSecret(const QByteArray &secret);
+    // The token of a site: the same in every run.
+    QString TokenOf(const TSite &site);
+    // The site of a token, invalid for a token not handed out in this run.
+    TSite SiteOfToken(const QString &token) const;
+
+    // A secret of this run that only the request interceptor and the handler
     // know: the interceptor signs each request's kind with it.
     QByteArray Secret() const { return m_secret; }
     QByteArray KindHeaderValue(TLocalRequestKind kind) const;
@@ -66,8 +86,9 @@ public:
 
 private:
     mutable QMutex m_mutex;
-    QHash<QString, QString> m_tokenOfFolder;
-    QHash<QString, QString> m_folderOfToken;
+    QHash<QString, TSite> m_siteOfToken;
+    QByteArray m_siteSecret;
+    TSiteRule m_rule;
     QByteArray m_secret;
 };
 

@@ -6,9 +6,11 @@
 
 #include <dlfcn.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
-// The process's own connect(), sendto(), sendmsg(), sendmmsg() and getaddrinfo():
+// The process's own connect(), sendto(), sendmsg(), sendmmsg(), getaddrinfo()
+// and setsockopt() (for joining a multicast group, which tells the network):
 // the executable's definitions take the place of the C library's for every
 // library of the process, the web engine's included. Each passes the call on to
 // the C library unless the gate is closed and the call would reach the network.
@@ -85,6 +87,19 @@ int sendmmsg(int fd, mmsghdr *messages, unsigned int count, int flags)
         if (refused(messages[k].msg_hdr.msg_name))
             return -1;
     return call(fd, messages, count, flags);
+}
+
+int setsockopt(int fd, int level, int name, const void *value, socklen_t length)
+{
+    static const auto call = next<int (*)(int, int, int, const void *, socklen_t)>("setsockopt");
+    const bool join = (level == IPPROTO_IP && (name == IP_ADD_MEMBERSHIP || name == IP_ADD_SOURCE_MEMBERSHIP))
+                      || (level == IPPROTO_IPV6 && name == IPV6_ADD_MEMBERSHIP) || name == MCAST_JOIN_GROUP
+                      || name == MCAST_JOIN_SOURCE_GROUP;
+    if (join && g_holders.load(std::memory_order_relaxed) > 0) {
+        errno = ENETUNREACH;
+        return -1;
+    }
+    return call(fd, level, name, value, length);
 }
 
 int getaddrinfo(const char *node, const char *service, const addrinfo *hints, addrinfo **result)

@@ -2,9 +2,10 @@
 #include "web/PageDownloads.h"
 
 #include "framework/Addresses.h"
+#include "framework/DesktopOpen.h"
+#include "framework/ProgramFiles.h"
 #include "web/Wb2.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -25,6 +26,12 @@ const QString Archive = QStringLiteral("Web archive, single file (*.mht *.mhtml)
 TPageDownloads::TPageDownloads(TWb2 *view, QObject *parent) : QObject(parent), m_view(view)
 {
     connect(view->Profile(), &QWebEngineProfile::downloadRequested, this, &TPageDownloads::downloadRequested);
+    // Once the expected document stands in the view, the engine has shown it:
+    // what it downloads later is its own doing.
+    connect(view, &TWb2::DocumentCreated, this, [this](const QString &address) {
+        if (documentKey(address) == m_expected)
+            m_expected.clear();
+    });
 }
 
 QString TPageDownloads::NameOf(const QUrl &url)
@@ -67,14 +74,15 @@ void TPageDownloads::SavePage()
 {
     if (!m_view->HasDocument())
         return;
-    QString name = NameOf(m_view->page()->url());
+    // The document the engine loaded, never an address the page claimed since.
+    const QString shown = m_view->LocationURL();
+    QString name = NameOf(shown.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(DocumentOf(shown)) : QUrl(shown));
     if (name.isEmpty())
         name = QStringLiteral("page.htm");
     QString filter = HtmlOnly;
     const QString path = askSavePath(QStringLiteral("Save Page"), name, &filter);
     if (path.isEmpty())
         return;
-    const QString shown = TWb2::AddressOfUrl(m_view->page()->url());
     if (filter == HtmlOnly && shown.startsWith(QLatin1Char('/'))) {
         // The HTML of a local page is its file: the engine would fetch it
         // anew by its address, which its own scheme does not serve to a save.
@@ -155,25 +163,35 @@ void TPageDownloads::downloadRequested(QWebEngineDownloadRequest *download)
     }
 
     // A document the engine cannot show. It leaves for the desktop only when
-    // the user or the program opened it: a page's script starts nothing.
+    // the user or the program opened it, or the user's own click landed on a
+    // download link to it: a page's script starts nothing, and a page does
+    // not hand out itself.
     download->cancel();
     const QString address = TWb2::AddressOfUrl(download->url());
     const QString name = NameOf(download->url());
+    if (m_view->TakeUserActivation(download->url()) && documentKey(address) != documentKey(m_view->LocationURL()))
+        m_expected = documentKey(address);
     if (m_expected.isEmpty() || documentKey(address) != m_expected) {
         Q_EMIT message(QStringLiteral("The page's download of \"%1\" was refused").arg(name));
         return;
     }
     m_expected.clear();
+    QUrl opened = download->url();
     if (address.startsWith(QLatin1Char('/'))) {
         const QString path = DocumentOf(address);
         if (!IsExistingFile(path))
             return;
+        if (IsProgramFile(path) && !(m_mayRun && m_mayRun(path))) {
+            Q_EMIT message(
+                QStringLiteral("\"%1\" was not opened: it is a program, and the options do not let links run it")
+                    .arg(name));
+            return;
+        }
         // fromLocalFile, never QUrl(path): names may hold "#", "%" or "?".
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    } else {
-        QDesktopServices::openUrl(download->url());
+        opened = QUrl::fromLocalFile(path);
     }
-    Q_EMIT message(QStringLiteral("\"%1\" opened with the desktop's program for its type").arg(name));
+    OpenOnDesktop(opened, this,
+                  [this, name](const QString &failure) { Q_EMIT message(DesktopOpenStatus(name, failure)); });
 }
 
 void TPageDownloads::follow(QWebEngineDownloadRequest *download, const QString &path)

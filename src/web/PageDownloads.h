@@ -2,14 +2,18 @@
 // PageDownloads.h: what the web engine hands over as a download. Saves the
 // user asked for (the page, a link, a picture) go where the user chooses in a
 // file dialog; a document the user or the program opened that the engine
-// cannot show (a PDF) goes to the desktop's program for its type. Anything
-// else a page asks to download is refused.
+// cannot show (a PDF), or that a download link the user clicked names, goes
+// to the desktop's program for its type, unless it is a program that the run
+// policy does not allow. Anything else a page asks to download is refused,
+// and so is a page's download of itself.
 #pragma once
 
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
+
+#include <functional>
 
 class QWebEngineDownloadRequest;
 class TWb2;
@@ -27,6 +31,10 @@ public:
     // A document the user or the program is opening: should the engine not
     // show it, it goes to the desktop. Only the last one counts.
     void ExpectDocument(const QString &address);
+    // Whether a local program file may go to the desktop (by the settings for
+    // program links); without a policy none may.
+    using TRunPolicy = std::function<bool(const QString &path)>;
+    void SetRunPolicy(TRunPolicy policy) { m_mayRun = std::move(policy); }
 
     // The name of what an address names, for the file dialog and messages.
     static QString NameOf(const QUrl &url);
@@ -47,4 +55,5 @@ private:
     QString m_expected;           // key of the document that may leave for the desktop
     QHash<QUrl, QString> m_saves; // downloads the user asked for, with their target
     QString m_pageSave;           // target of a "Save page" under way
+    TRunPolicy m_mayRun;
 };

@@ -6,6 +6,8 @@
 #include "web/PageSource.h"
 #include "web/Wb2.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QWebEngineContextMenuRequest>
 
@@ -57,6 +59,10 @@ QMenu *TPageMenu::CreateMenu()
             // A viewer of one pane: every way of opening a link opens it here.
             replace(item, [this, link] { m_view->OpenLink(link); });
             break;
+        case QWebEnginePage::CopyLinkToClipboard:
+            // A path or file: address the user can paste, never the internal one.
+            replace(item, [link] { QGuiApplication::clipboard()->setText(PastableAddress(link)); });
+            break;
         case QWebEnginePage::DownloadLinkToDisk: replace(item, [this, link] { m_downloads->SaveUrl(link); }); break;
         case QWebEnginePage::DownloadImageToDisk:
         case QWebEnginePage::DownloadMediaToDisk: replace(item, [this, media] { m_downloads->SaveUrl(media); }); break;
@@ -84,6 +90,18 @@ QMenu *TPageMenu::CreateMenu()
     if (previous && previous->isSeparator())
         menu->removeAction(previous);
     return menu;
+}
+
+QString TPageMenu::PastableAddress(const QUrl &link)
+{
+    const QString path = TWb2::AddressOfUrl(link.adjusted(QUrl::RemoveFragment));
+    if (!path.startsWith(QLatin1Char('/')))
+        return TWb2::AddressOfUrl(link);
+    if (!link.hasFragment())
+        return path;
+    QUrl file = QUrl::fromLocalFile(path);
+    file.setFragment(link.fragment(QUrl::FullyDecoded), QUrl::DecodedMode);
+    return file.toString(QUrl::FullyEncoded);
 }
 
 void TPageMenu::viewSource()

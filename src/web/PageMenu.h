@@ -8,6 +8,7 @@
 #include <QObject>
 
 class QMenu;
+class QUrl;
 class TPageDownloads;
 class TWb2;
 
@@ -19,6 +20,10 @@ public:
 
     // The menu for the view's last context menu request; the caller owns it.
     QMenu *CreateMenu();
+
+    // What "Copy link address" copies: a local link's path, or its file:
+    // address when it has an anchor; any other link as it is.
+    static QString PastableAddress(const QUrl &link);
 
 Q_SIGNALS:
     void message(const QString &text);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "web/RequestGuard.h"
 
+#include <QDir>
 #include <QWebEngineUrlRequestInfo>
 
 namespace {
@@ -59,8 +60,10 @@ bool isShown(Info::ResourceType type)
 
 TLocalRequestKind kindOf(Info::ResourceType type)
 {
-    if (isDocument(type))
+    if (type == Info::ResourceTypeMainFrame || type == Info::ResourceTypeNavigationPreloadMainFrame)
         return TLocalRequestKind::Document;
+    if (isDocument(type))
+        return TLocalRequestKind::Frame;
     switch (type) {
     case Info::ResourceTypeStylesheet: return TLocalRequestKind::Stylesheet;
     case Info::ResourceTypeScript: return TLocalRequestKind::Script;
@@ -126,7 +129,13 @@ void TRequestGuard::interceptRequest(QWebEngineUrlRequestInfo &info)
             info.block(true);
             return;
         }
-        info.redirect(withQueryAndAnchor(m_origins->UrlOfFile(url.toLocalFile()), url));
+        // A frame of the page's own site keeps the page's origin.
+        const QString path = QDir::cleanPath(url.toLocalFile());
+        const QUrl initiator = info.initiator();
+        const bool sameSite = kindOf(type) != TLocalRequestKind::Document && TLocalOrigins::IsLocalUrl(initiator)
+                              && m_origins->SiteOfToken(initiator.host()).Contains(TSiteRule::ResolvedFolderPath(path));
+        info.redirect(withQueryAndAnchor(
+            sameSite ? TLocalOrigins::UrlOfFileIn(initiator.host(), path) : m_origins->UrlOfFile(path), url));
         return;
     }
     if (!TLocalOrigins::IsLocalUrl(url))
@@ -136,11 +145,13 @@ void TRequestGuard::interceptRequest(QWebEngineUrlRequestInfo &info)
         return;
     }
     const QString path = TLocalOrigins::PathOfUrl(url);
-    if (isDocument(type) && path.startsWith(QLatin1Char('/'))
-        && m_origins->FolderOf(url.host()) != TLocalOrigins::FolderOfPath(path)) {
-        // A document has the origin of its own folder.
-        info.redirect(withQueryAndAnchor(m_origins->UrlOfFile(path), url));
-        return;
+    if (kindOf(type) == TLocalRequestKind::Document && path.startsWith(QLatin1Char('/'))) {
+        // The main frame's document has the origin of its own site.
+        const QString own = m_origins->TokenOf(m_origins->SiteOf(path));
+        if (url.host() != own) {
+            info.redirect(withQueryAndAnchor(TLocalOrigins::UrlOfFileIn(own, path), url));
+            return;
+        }
     }
     info.setHttpHeader(TLocalOrigins::KindHeader(), m_origins->KindHeaderValue(kindOf(type)));
 }

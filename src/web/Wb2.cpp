@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "web/Wb2.h"
 
+#include "framework/DesktopOpen.h"
+#include "framework/LinkText.h"
 #include "web/LocalScheme.h"
 #include "web/RequestGuard.h"
 
 #include <QAuthenticator>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QInputDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeyEvent>
@@ -20,7 +22,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QWebEngineCertificateError>
+#include <QWebEngineCookieStore>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
@@ -41,12 +45,21 @@ constexpr const char PhoneScheme[] = "phone";
 // Enter) and the trusted click that follows on the same link, whose href the
 // page has not changed in between. The note goes out as a console message that
 // carries this view's secret, which arrives before the navigation the click
-// starts. Keyboard activation of a link dispatches a trusted click too.
+// starts. Keyboard activation of a link dispatches a trusted click too. Enter
+// counts only on a link the user focused, by pressing on it or by Tab: a
+// page's focus() moves the focus the same way, so a focus that comes at any
+// other moment is the page's. The main frame's note "document" says that a
+// new document stands there, before any of its scripts run.
 constexpr const char LinkWorldScript[] = R"JS(
 (function () {
     'use strict';
     var marker = '@MARKER@';
     var pressed = null;
+    var focusedByUser = null; // the link the user's press or Tab put the focus on
+    var pointed = null;       // the link under a press, while its focus may follow
+    var tabbing = false;      // while a Tab moves the focus
+    if (window === window.top)
+        console.log(marker + JSON.stringify(['document', location.href]));
     function linkIn(path) {
         for (var i = 0; i < path.length; ++i) {
             var node = path[i];
@@ -60,6 +73,8 @@ constexpr const char LinkWorldScript[] = R"JS(
         if (!event.isTrusted)
             return;
         var link = linkIn(event.composedPath());
+        if (event.type === 'keydown' && link !== focusedByUser)
+            link = null;
         pressed = link ? { link: link, href: String(link.href) } : null;
     }
     function activate(event) {
@@ -74,13 +89,76 @@ constexpr const char LinkWorldScript[] = R"JS(
         var raw = link.getAttribute('href').replace(/^[\u0000-\u0020]+|[\u0000-\u0020]+$/g, '');
         console.log(marker + JSON.stringify([raw, was.href]));
     }
-    window.addEventListener('mousedown', press, true);
+    function soon(f) {
+        setTimeout(f, 0);
+    }
+    // Focus events tell a move of the focus, the user's or a script's: only
+    // one that comes within the press on that link, or within a Tab before
+    // the key is let go, is the user's.
+    window.addEventListener('mousedown', function (event) {
+        if (event.isTrusted) {
+            pointed = linkIn(event.composedPath());
+            focusedByUser = pointed;
+            soon(function () { pointed = null; });
+        }
+        press(event);
+    }, true);
     window.addEventListener('keydown', function (event) {
+        if (event.isTrusted && event.key === 'Tab') {
+            tabbing = true;
+            soon(function () { tabbing = false; });
+        }
         if (event.key === 'Enter')
             press(event);
     }, true);
+    window.addEventListener('keyup', function () {
+        tabbing = false;
+    }, true);
+    window.addEventListener('focusin', function (event) {
+        var link = linkIn(event.composedPath());
+        focusedByUser = event.isTrusted && link && (tabbing || link === pointed) ? link : null;
+    }, true);
     window.addEventListener('click', activate, true);
     window.addEventListener('auxclick', activate, true);
+})();
+)JS";
+
+// Pages get no WebRTC: a peer connection reaches relays over TCP past every
+// request rule, and gathering joins the network's multicast group. Removed
+// in every frame before the page's scripts run.
+constexpr const char NoPeerConnectionsScript[] = R"JS(
+(function () {
+    'use strict';
+    var names = ['RTCPeerConnection', 'webkitRTCPeerConnection', 'RTCDataChannel', 'RTCSessionDescription',
+        'RTCIceCandidate', 'RTCRtpSender', 'RTCRtpReceiver', 'RTCRtpTransceiver', 'RTCDtlsTransport',
+        'RTCIceTransport', 'RTCSctpTransport', 'RTCCertificate', 'RTCDTMFSender', 'RTCStatsReport',
+        'RTCPeerConnectionIceEvent', 'RTCPeerConnectionIceErrorEvent', 'RTCTrackEvent',
+        'RTCDataChannelEvent', 'RTCDTMFToneChangeEvent', 'RTCError', 'RTCErrorEvent',
+        'RTCEncodedAudioFrame', 'RTCEncodedVideoFrame'];
+    function strip(w) {
+        for (var i = 0; i < names.length; ++i) {
+            try {
+                delete w[names[i]];
+            } catch (e) {
+            }
+        }
+    }
+    strip(window);
+    // A frame that no load has filled (made by a script, about:blank) gets no
+    // injection of its own: its window is cleaned from here as it comes, in
+    // the insertion itself, before the page's script can reach into it.
+    var lengthOf = Object.getOwnPropertyDescriptor(window, 'length').get;
+    function sweep() {
+        var count = lengthOf.call(window);
+        for (var i = 0; i < count; ++i) {
+            try {
+                strip(window[i]);
+            } catch (e) {
+            }
+        }
+    }
+    window.addEventListener('DOMNodeInserted', sweep, true);
+    document.addEventListener('load', sweep, true);
 })();
 )JS";
 
@@ -119,6 +197,88 @@ constexpr const char LocalFetchScript[] = R"JS(
 })();
 )JS";
 
+// The engine keeps no cookie for a scheme of an application's own (Qt 6.4), and
+// documentation keeps settings in document.cookie (Doxygen its tree's width).
+// In the page's own world, document.cookie of a local page is kept in the
+// site's storage: session cookies in sessionStorage, the others in
+// localStorage until they expire. It adds nothing a page could not do itself.
+constexpr const char LocalCookieScript[] = R"JS(
+(function () {
+    'use strict';
+    if (location.protocol !== '@SCHEME@:')
+        return;
+    var key = 'pagelens.cookies';
+    function stores() {
+        try {
+            return [window.sessionStorage, window.localStorage];
+        } catch (e) {
+            return [];
+        }
+    }
+    function load(store) {
+        try {
+            return JSON.parse(store.getItem(key)) || {};
+        } catch (e) {
+            return {};
+        }
+    }
+    function save(store, jar) {
+        try {
+            if (Object.keys(jar).length)
+                store.setItem(key, JSON.stringify(jar));
+            else
+                store.removeItem(key);
+        } catch (e) {
+        }
+    }
+    Object.defineProperty(Document.prototype, 'cookie', {
+        configurable: true,
+        enumerable: true,
+        get: function () {
+            var now = Date.now(), all = {};
+            stores().forEach(function (store) {
+                var jar = load(store), changed = false;
+                Object.keys(jar).forEach(function (name) {
+                    if (jar[name].e && jar[name].e <= now) {
+                        delete jar[name];
+                        changed = true;
+                    } else {
+                        all[name] = jar[name].v;
+                    }
+                });
+                if (changed)
+                    save(store, jar);
+            });
+            return Object.keys(all).map(function (name) { return name ? name + '=' + all[name] : all[name]; }).join('; ');
+        },
+        set: function (text) {
+            var parts = String(text).split(';');
+            var first = parts.shift();
+            var eq = first.indexOf('=');
+            var name = (eq < 0 ? '' : first.slice(0, eq)).trim();
+            var value = (eq < 0 ? first : first.slice(eq + 1)).trim();
+            var expires = 0, now = Date.now();
+            parts.forEach(function (part) {
+                var at = part.indexOf('=');
+                var attribute = (at < 0 ? part : part.slice(0, at)).trim().toLowerCase();
+                var given = at < 0 ? '' : part.slice(at + 1).trim();
+                if (attribute === 'max-age' && /^-?[0-9]+$/.test(given))
+                    expires = Number(given) <= 0 ? -1 : now + Number(given) * 1000;
+                else if (attribute === 'expires' && expires === 0 && !isNaN(Date.parse(given)))
+                    expires = Date.parse(given) <= now ? -1 : Date.parse(given);
+            });
+            stores().forEach(function (store, persistent) {
+                var jar = load(store);
+                delete jar[name];
+                if (expires >= 0 && (expires > 0) === Boolean(persistent))
+                    jar[name] = {v: value, e: expires};
+                save(store, jar);
+            });
+        }
+    });
+})();
+)JS";
+
 // Schemes the engine shows itself; anything else it would hand to the desktop.
 bool engineShows(const QUrl &url)
 {
@@ -139,11 +299,13 @@ bool engineShows(const QUrl &url)
 // The first profile starts the engine, which reads its switches from the
 // environment then; they are set for that moment only, so that programs the
 // user starts from here do not inherit them.
-QWebEngineProfile *newProfile(QObject *parent)
+QWebEngineProfile *newProfile()
 {
     static bool started = false;
+    // On disk (the data and cache folders), so what sites store lasts.
+    const QString name = QStringLiteral("sites");
     if (started)
-        return new QWebEngineProfile(parent);
+        return new QWebEngineProfile(name);
     started = true;
     const QByteArray before = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     const bool had = qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS");
@@ -153,13 +315,33 @@ QWebEngineProfile *newProfile(QObject *parent)
     // No UDP for WebRTC: no STUN, no name lookups for it, no mDNS on the network.
     if (!flags.contains("--force-webrtc-ip-handling-policy"))
         flags += " --force-webrtc-ip-handling-policy=disable_non_proxied_udp";
+    // Pictures are read back by no other way either: WebCodecs (VideoFrame,
+    // ImageDecoder) copies a shown picture's pixels whatever canvas says.
+    flags += " --disable-blink-features=WebCodecs,ImageDecoder,WebGL,WebGL2,WebGPU";
+    // No mDNS responder, which joins the multicast group of every interface.
+    static const QByteArray disable = "--disable-features=";
+    const qsizetype features = flags.indexOf(disable);
+    if (features < 0)
+        flags += " " + disable + "WebRtcHideLocalIpsWithMdns";
+    else
+        flags.insert(features + disable.size(), "WebRtcHideLocalIpsWithMdns,");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
-    auto *profile = new QWebEngineProfile(parent);
+    auto *profile = new QWebEngineProfile(name);
     if (had)
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", before);
     else
         qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     return profile;
+}
+
+// The folder of the profile's storage, kept apart from the secret.
+QString storagePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1String("/QtWebEngine/sites");
+}
+QString forgetMarkPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1String("/forget-sites");
 }
 
 } // namespace
@@ -181,30 +363,49 @@ protected:
         if (message.startsWith(m_view->m_activationMarker)) {
             const QJsonArray note =
                 QJsonDocument::fromJson(message.mid(m_view->m_activationMarker.size()).toUtf8()).array();
-            if (note.size() == 2)
+            if (note.size() == 2 && note.at(0).toString() == QLatin1String("document"))
+                Q_EMIT m_view->DocumentCreated(TWb2::AddressOfUrl(QUrl(note.at(1).toString())));
+            else if (note.size() == 2)
                 m_view->noteActivation(note.at(0).toString(), note.at(1).toString());
             return;
         }
         QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
     }
 
-    void javaScriptAlert(const QUrl &origin, const QString &msg) override
+    // The engine's own dialogs name the page by its internal address; these
+    // name the document as the program does.
+    void javaScriptAlert(const QUrl &, const QString &msg) override
     {
         if (!m_view->Silent())
-            QWebEnginePage::javaScriptAlert(origin, msg);
+            QMessageBox::information(m_view, caption(QStringLiteral("Alert")), msg.toHtmlEscaped());
     }
 
-    bool javaScriptConfirm(const QUrl &origin, const QString &msg) override
+    bool javaScriptConfirm(const QUrl &, const QString &msg) override
     {
-        return !m_view->Silent() && QWebEnginePage::javaScriptConfirm(origin, msg);
+        return !m_view->Silent()
+               && QMessageBox::information(m_view, caption(QStringLiteral("Confirm")), msg.toHtmlEscaped(),
+                                           QMessageBox::Ok, QMessageBox::Cancel)
+                      == QMessageBox::Ok;
     }
 
-    bool javaScriptPrompt(const QUrl &origin, const QString &msg, const QString &defaultValue, QString *result) override
+    bool javaScriptPrompt(const QUrl &, const QString &msg, const QString &defaultValue, QString *result) override
     {
-        return !m_view->Silent() && QWebEnginePage::javaScriptPrompt(origin, msg, defaultValue, result);
+        if (m_view->Silent())
+            return false;
+        bool ok = false;
+        *result = QInputDialog::getText(m_view, caption(QStringLiteral("Prompt")), msg.toHtmlEscaped(),
+                                        QLineEdit::Normal, defaultValue, &ok);
+        return ok;
     }
 
 private:
+    QString caption(const QString &what) const
+    {
+        const QString address = m_view->LocationURL();
+        return address.isEmpty() ? QStringLiteral("JavaScript %1").arg(what)
+                                 : QStringLiteral("JavaScript %1 - %2").arg(what, address);
+    }
+
     TWb2 *m_view;
 };
 
@@ -240,33 +441,67 @@ void askForCredentials(QWidget *parent, const QString &where, QAuthenticator *au
 
 } // namespace
 
-TWb2::TWb2(QWidget *parent) : QWebEngineView(parent), m_origins(std::make_shared<TLocalOrigins>())
+// The engine's side of every view: one profile on disk, shared, with the local
+// scheme's handler and the request guard. It goes with the last view.
+struct TWb2::TContext
+{
+    TContext()
+    {
+        if (QFileInfo::exists(forgetMarkPath())) {
+            // What sites stored is forgotten before the engine opens it again.
+            QDir(storagePath()).removeRecursively();
+            QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QLatin1String("/QtWebEngine/sites"))
+                .removeRecursively();
+            QFile::remove(forgetMarkPath());
+        }
+        origins = std::make_shared<TLocalOrigins>();
+        profile = newProfile();
+        profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
+        profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
+        QWebEngineSettings *settings = profile->settings();
+        // Local documents come through the local scheme, never as file: URLs.
+        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+        // WebGL reads a picture's pixels back whatever the canvas switch says.
+        settings->setAttribute(QWebEngineSettings::WebGLEnabled, false);
+        settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
+        // Every address the engine would hand to the desktop comes to
+        // acceptNavigationRequest() first, which refuses it: the engine hands on
+        // nothing by itself.
+        settings->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
+
+        profile->installUrlSchemeHandler(TLocalOrigins::Scheme, new TLocalSchemeHandler(origins, profile));
+        profile->installUrlSchemeHandler(PhoneScheme, new TNoLoadSchemeHandler(profile));
+        guard = new TRequestGuard(origins, profile);
+        profile->setUrlRequestInterceptor(guard);
+        // Downloads are the browser pane's (TPageDownloads): a page's own are
+        // refused, and one that no handler accepts is cancelled by the engine.
+    }
+    ~TContext() { delete profile; }
+
+    std::shared_ptr<TLocalOrigins> origins;
+    QWebEngineProfile *profile = nullptr;
+    TRequestGuard *guard = nullptr;
+    int offlineViews = 0; // the guard refuses the web while any view is offline
+};
+
+namespace {
+std::weak_ptr<TWb2::TContext> sharedContext;
+}
+
+TWb2::TWb2(QWidget *parent) : QWebEngineView(parent)
 {
     setObjectName(QStringLiteral("WebBrowser"));
     PrepareEngine();
 
-    // A private, memory-only profile: nothing is shared between instances or runs.
-    m_profile = newProfile(this);
-    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    QWebEngineSettings *settings = m_profile->settings();
-    // Local documents come through the local scheme, never as file: URLs.
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    // WebGL reads a picture's pixels back whatever the canvas switch says.
-    settings->setAttribute(QWebEngineSettings::WebGLEnabled, false);
-    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
-    // Every address the engine would hand to the desktop comes to
-    // acceptNavigationRequest() first, which refuses it: the engine hands on
-    // nothing by itself.
-    settings->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
-
-    m_profile->installUrlSchemeHandler(TLocalOrigins::Scheme, new TLocalSchemeHandler(m_origins, m_profile));
-    m_profile->installUrlSchemeHandler(PhoneScheme, new TNoLoadSchemeHandler(m_profile));
-    m_guard = new TRequestGuard(m_origins, m_profile);
-    m_profile->setUrlRequestInterceptor(m_guard);
-    // Downloads are the browser pane's (TPageDownloads): a page's own are
-    // refused, and one that no handler accepts is cancelled by the engine.
+    m_context = sharedContext.lock();
+    if (!m_context) {
+        m_context = std::make_shared<TContext>();
+        sharedContext = m_context;
+    }
+    m_origins = m_context->origins;
+    m_profile = m_context->profile;
+    m_guard = m_context->guard;
 
     m_page = new TWb2Page(m_profile, this);
     setPage(m_page);
@@ -289,6 +524,21 @@ TWb2::TWb2(QWidget *parent) : QWebEngineView(parent), m_origins(std::make_shared
     localFetch.setWorldId(QWebEngineScript::MainWorld);
     localFetch.setRunsOnSubFrames(true);
     m_page->scripts().insert(localFetch);
+    QWebEngineScript localCookie;
+    localCookie.setName(QStringLiteral("pagelens-local-cookie"));
+    localCookie.setSourceCode(
+        QString::fromUtf8(LocalCookieScript).replace(QLatin1String("@SCHEME@"), QLatin1String(TLocalOrigins::Scheme)));
+    localCookie.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    localCookie.setWorldId(QWebEngineScript::MainWorld);
+    localCookie.setRunsOnSubFrames(true);
+    m_page->scripts().insert(localCookie);
+    QWebEngineScript noPeerConnections;
+    noPeerConnections.setName(QStringLiteral("pagelens-no-peer-connections"));
+    noPeerConnections.setSourceCode(QString::fromUtf8(NoPeerConnectionsScript));
+    noPeerConnections.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    noPeerConnections.setWorldId(QWebEngineScript::MainWorld);
+    noPeerConnections.setRunsOnSubFrames(true);
+    m_page->scripts().insert(noPeerConnections);
 
     connect(m_page, &QWebEnginePage::loadingChanged, this, &TWb2::pageLoadingChanged);
     connect(m_page, &QWebEnginePage::newWindowRequested, this, &TWb2::pageRequestsWindow);
@@ -298,15 +548,38 @@ TWb2::TWb2(QWidget *parent) : QWebEngineView(parent), m_origins(std::make_shared
         if (m_loading && !m_committed) {
             m_committed = true;
             m_hasDocument = true;
+            m_documentUrl = documentOf(url);
             Q_EMIT CommandStateChange(cmdAll, true);
-            Q_EMIT DocumentShown(AddressOfUrl(url));
+            Q_EMIT DocumentShown(AddressOfUrl(m_documentUrl));
+            reportHistory();
+            return;
         }
         // An anchor moves within the document without a load: the history
-        // has changed all the same.
-        if (m_hasDocument)
-            reportHistory();
+        // has changed all the same. history.pushState() changes the address
+        // too, but the document stays the one loaded: only an anchor of it is
+        // taken.
+        if (!m_hasDocument)
+            return;
+        if (url.adjusted(QUrl::RemoveFragment) == m_documentUrl.adjusted(QUrl::RemoveFragment))
+            m_documentUrl = url;
+        reportHistory();
     });
-    connect(m_page, &QWebEnginePage::titleChanged, this, &TWb2::TitleChange);
+    connect(m_page, &QWebEnginePage::titleChanged, this, [this](const QString &title) {
+        // Until a document names itself the engine gives its address: the
+        // program sees the file's path (encoded, as the engine would show a
+        // file: address), never the internal one.
+        QUrl asUrl(title);
+        if (!TLocalOrigins::IsLocalUrl(asUrl) && title == m_page->url().toString())
+            asUrl = m_page->url();
+        if (!TLocalOrigins::IsLocalUrl(asUrl)) {
+            Q_EMIT TitleChange(title);
+            return;
+        }
+        QString shown = asUrl.path(QUrl::FullyEncoded);
+        if (asUrl.hasFragment())
+            shown += QLatin1Char('#') + asUrl.fragment(QUrl::FullyEncoded);
+        Q_EMIT TitleChange(shown);
+    });
     connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QString &link) {
         Q_EMIT StatusTextChange(link.isEmpty() ? QString() : AddressOfUrl(QUrl(link)));
     });
@@ -357,7 +630,26 @@ TWb2::~TWb2()
     // The page must go before its profile, or the engine is left with a dangling page.
     delete m_page;
     m_page = nullptr;
-    delete m_profile;
+    if (m_offline)
+        m_guard->SetOffline(--m_context->offlineViews > 0);
+}
+
+void TWb2::ForgetSiteData()
+{
+    // Every site gets a new origin now, and the old storage goes before the
+    // engine opens it next time (its files are open while it runs).
+    QFile::remove(TLocalOrigins::SiteSecretPath());
+    const QByteArray secret = TLocalOrigins::StoredSiteSecret();
+    QDir().mkpath(QFileInfo(forgetMarkPath()).absolutePath());
+    QFile mark(forgetMarkPath());
+    if (mark.open(QIODevice::WriteOnly))
+        mark.close();
+    if (const std::shared_ptr<TContext> context = sharedContext.lock()) {
+        context->origins->SetSiteSecret(secret);
+        context->profile->cookieStore()->deleteAllCookies();
+        context->profile->clearHttpCache();
+        context->profile->clearAllVisitedLinks();
+    }
 }
 
 void TWb2::PrepareEngine()
@@ -383,6 +675,11 @@ bool TWb2::IsInstalled()
             return true;
     }
     return false;
+}
+
+QString TWb2::OfflineRefusal(const QString &address)
+{
+    return QStringLiteral("Offline mode is on: %1 was not opened").arg(address);
 }
 
 QString TWb2::NotInstalledMessage()
@@ -455,7 +752,7 @@ QString TWb2::LocationURL() const
 {
     if (!m_hasDocument)
         return QString();
-    return AddressOfUrl(m_page->url());
+    return AddressOfUrl(m_documentUrl);
 }
 
 int TWb2::GetZoom() const
@@ -498,8 +795,10 @@ void TWb2::OpenLink(const QUrl &url)
 void TWb2::SetOffline(bool on)
 {
     const bool goingOffline = on && !m_offline;
+    if (on != m_offline)
+        m_context->offlineViews += on ? 1 : -1;
     m_offline = on;
-    m_guard->SetOffline(on);
+    m_guard->SetOffline(m_context->offlineViews > 0);
     m_gate.SetClosed(on);
     // A page keeps what it opened while online (a WebSocket, a WebRTC relay)
     // until it is loaded again.
@@ -556,18 +855,26 @@ bool TWb2::pageAcceptsNavigation(const QUrl &url, QWebEnginePage::NavigationType
         // The load of a window's document, already passed as the link it came from.
         const bool same = url == m_windowLoad;
         m_windowLoad = QUrl();
-        if (same)
+        if (same) {
+            m_pendingDocument = url;
             return true;
+        }
     }
     // The request guard sends a file: address, and a document under another
     // folder's token, on to the document's own origin: the same address, so
     // the redirect was reported already.
-    if (type == QWebEnginePage::NavigationTypeRedirect && AddressOfUrl(url) == m_reported[isMainFrame])
+    if (type == QWebEnginePage::NavigationTypeRedirect && AddressOfUrl(url) == m_reported[isMainFrame]) {
+        if (isMainFrame)
+            m_pendingDocument = url;
         return true;
+    }
     QString rawHref;
     const bool userInitiated = isMainFrame && type == QWebEnginePage::NavigationTypeLinkClicked && UserInputIsRecent()
                                && takeActivation(url, &rawHref);
-    return navigationAllowed(url, type, isMainFrame, userInitiated, rawHref);
+    const bool allowed = navigationAllowed(url, type, isMainFrame, userInitiated, rawHref);
+    if (allowed && isMainFrame)
+        m_pendingDocument = url; // the document the engine loads, whatever address it claims later
+    return allowed;
 }
 
 bool TWb2::navigationAllowed(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame, bool userInitiated,
@@ -589,12 +896,34 @@ bool TWb2::navigationAllowed(const QUrl &url, QWebEnginePage::NavigationType typ
         return false;
     if (!engineShows(url)) {
         // Never handed to the desktop by the engine; the user's own mail link,
-        // with no mail program chosen, goes to the desktop's.
-        if (userInitiated && url.scheme() == QLatin1String("mailto"))
-            QDesktopServices::openUrl(url);
+        // with no mail program chosen, goes to the desktop's, without files.
+        if (userInitiated && url.scheme() == QLatin1String("mailto")) {
+            const QUrl mail(MailtoWithoutAttachments(url.toString(QUrl::FullyEncoded)), QUrl::StrictMode);
+            OpenOnDesktop(
+                mail.isValid() ? mail : QUrl(QStringLiteral("mailto:")), this, [this](const QString &failure) {
+                    if (!failure.isEmpty())
+                        Q_EMIT StatusTextChange(
+                            QStringLiteral("Could not hand the mail address to the desktop: %1").arg(failure));
+                });
+        }
+        return false;
+    }
+    // Offline, the web is not asked at all: the document stays, and the
+    // status says why, instead of the engine's page about a blocked request.
+    // A reload goes on, so that a web page shown goes quiet.
+    const QString scheme = url.scheme();
+    if (m_offline && isMainFrame && type != QWebEnginePage::NavigationTypeReload
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) {
+        Q_EMIT StatusTextChange(OfflineRefusal(address));
         return false;
     }
     return true;
+}
+
+bool TWb2::TakeUserActivation(const QUrl &target)
+{
+    QString rawHref;
+    return UserInputIsRecent() && takeActivation(target, &rawHref);
 }
 
 void TWb2::noteActivation(const QString &rawHref, const QString &href)
@@ -650,11 +979,31 @@ void TWb2::pageLoadingChanged(const QWebEngineLoadingInfo &info)
     case QWebEngineLoadingInfo::LoadSucceededStatus: break;
     }
     m_hasDocument = true;
-    Q_EMIT NavigateComplete(AddressOfUrl(m_page->url()));
+    m_documentUrl = documentOf(m_page->url());
+    m_pendingDocument = QUrl();
+    Q_EMIT NavigateComplete(AddressOfUrl(m_documentUrl));
     if (committed)
         return; // the command states came when the document showed
     Q_EMIT CommandStateChange(cmdAll, true);
     reportHistory();
+}
+
+QUrl TWb2::documentOf(const QUrl &shown) const
+{
+    // The address asked for (before any redirect to its site's origin), with
+    // the anchor the engine shows; a claimed address only where nothing was
+    // asked for, and only inside the site it claims to be of.
+    const auto path = [](const QUrl &url) { return AddressOfUrl(url.adjusted(QUrl::RemoveFragment)); };
+    if (m_pendingDocument.isValid()) {
+        if (path(m_pendingDocument) == path(shown))
+            return shown;
+        return m_pendingDocument;
+    }
+    if (TLocalOrigins::IsLocalUrl(shown)
+        && !m_origins->SiteOfToken(shown.host())
+                .Contains(TSiteRule::ResolvedFolderPath(TLocalOrigins::PathOfUrl(shown))))
+        return m_documentUrl;
+    return shown;
 }
 
 void TWb2::reportHistory()

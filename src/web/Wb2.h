@@ -5,7 +5,7 @@
 // text size steps, find, copy, and the offline and silent modes.
 //
 // Local pages are untrusted. The engine loads local files through the local
-// scheme (LocalScheme.h), one origin per folder, and never as file: URLs; this
+// scheme (LocalScheme.h), one origin per site (Sites.h), and never as file: URLs; this
 // class is the one place that maps between that scheme and file paths, so
 // everything above it sees plain paths. Offline, the request guard and the
 // offline gate let nothing leave the machine; a program, mail or phone link
@@ -49,6 +49,8 @@ public:
     // render anything at all.
     static bool IsInstalled();
     static QString NotInstalledMessage();
+    // The status line for a web address not opened while offline.
+    static QString OfflineRefusal(const QString &address);
 
     // Before the application object: registers the local scheme with the
     // engine. The first view starts the engine with its switches (no canvas
@@ -93,8 +95,18 @@ public:
     // Time since the last real mouse or key press in the page, or -1 if none.
     qint64 MsSinceUserInput() const;
     bool UserInputIsRecent() const;
+    // Whether the user's own click or Enter just landed on a link to target
+    // (see BeforeNavigate); the note is used up. For what a link starts
+    // without a navigation, a download.
+    bool TakeUserActivation(const QUrl &target);
 
     QWebEngineProfile *Profile() const { return m_profile; }
+
+    // "Forget what sites stored": storage, cookies and cache of every local
+    // site; each site starts afresh under a new origin.
+    static void ForgetSiteData();
+
+    struct TContext;
 
 Q_SIGNALS:
     // Raised for every navigation, the program's own included; setting *cancel
@@ -120,6 +132,8 @@ Q_SIGNALS:
     void StatusTextChange(const QString &text);
     void CommandStateChange(int command, bool enable);
     void DownloadBegin();
+    // A new document stands in the main frame, before any of its scripts ran.
+    void DocumentCreated(const QString &address);
 
 protected:
     // Never a second window: see pageRequestsWindow().
@@ -140,6 +154,7 @@ private:
     void pageLoadingChanged(const QWebEngineLoadingInfo &info);
     void watchInputOf(QObject *child);
     void reportHistory();
+    QUrl documentOf(const QUrl &shown) const;
 
     struct TActivation
     {
@@ -148,6 +163,7 @@ private:
         QElapsedTimer age;
     };
 
+    std::shared_ptr<TContext> m_context;
     std::shared_ptr<TLocalOrigins> m_origins;
     QWebEngineProfile *m_profile = nullptr;
     TWb2Page *m_page = nullptr;
@@ -156,9 +172,11 @@ private:
     QElapsedTimer m_lastUserInput;
     QString m_activationMarker; // a secret of this view: only its link world writes it
     std::optional<TActivation> m_activation;
-    QUrl m_windowLoad;     // a new window's document, loaded here after its link passed
-    int m_wheelZoom = 0;   // Ctrl+wheel turns not yet a whole step
-    QString m_reported[2]; // the last address reported, for a frame and the main frame
+    QUrl m_windowLoad;      // a new window's document, loaded here after its link passed
+    QUrl m_pendingDocument; // the main frame's navigation under way
+    QUrl m_documentUrl;     // the document loaded, as asked for, with its anchor
+    int m_wheelZoom = 0;    // Ctrl+wheel turns not yet a whole step
+    QString m_reported[2];  // the last address reported, for a frame and the main frame
     bool m_hasDocument = false;
     bool m_loading = false;   // a main-frame load has started and not ended
     bool m_committed = false; // and its document shows

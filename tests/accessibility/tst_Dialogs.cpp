@@ -198,7 +198,7 @@ QList<TDialogCase> dialogCases()
         {"Options, General page",
          [](const QString &d) { return optionsOn(d, TOptionsForm::opGeneral); },
          {"PageControl", "OfflineModeCheck", "SilentModeCheck", "EscCheck", "ShowHiddensCheck", "EnableMonitorCheck",
-          "ExtEdit", ok, cancel}},
+          "ExtEdit", "ForgetSitesBtn", ok, cancel}},
         {"Options, Links page",
          [](const QString &d) { return optionsOn(d, TOptionsForm::opLinks); },
          {"PageControl", "ExecLocalCheck", "ExecExtEdit", "MailersCombo", "PhoneCheck", ok, cancel}},

@@ -14,9 +14,11 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QWebEngineProfile>
 #include <QWindow>
 
@@ -55,6 +57,8 @@ private Q_SLOTS:
     void statusTextFollowsHover_data();
     void statusTextFollowsHover();
     void copySelectionCopiesText();
+    void desktopOpenTellsWhatHappened_data();
+    void desktopOpenTellsWhatHappened();
     void untitledCaptionShowsName_data();
     void untitledCaptionShowsName();
     void findCountsMatches();
@@ -174,6 +178,10 @@ void TBrowserPaneTest::captionRule_data()
                            << "Index page - Pagelens";
     QTest::newRow("empty") << ""
                            << "Pagelens";
+    // A title made of a file name may hold control characters: one line, visible.
+    QTest::newRow("newline") << "two\nlines.htm"
+                             << "two\u240Alines.htm - Pagelens";
+    QTest::newRow("tab and kept byte") << QString("a\tb") + QChar(0xDCE9) << "a\u2409b\uFFFD - Pagelens";
 }
 
 void TBrowserPaneTest::captionRule()
@@ -273,6 +281,11 @@ void TBrowserPaneTest::statusTextFollowsHover_data()
                                   << "%1/b.htm#part 2";
     QTest::newRow("web") << "http://example.org/x?y=1#z"
                          << "http://example.org/x?y=1#z";
+    // The name reads as it is stored, not as the override would turn it.
+    QTest::newRow("right-to-left override in the name") << "evil%E2%80%AElmth.sh"
+                                                        << "%1/evil\\u202Elmth.sh";
+    QTest::newRow("line break in the name") << "a%0Ab.htm"
+                                            << "%1/a\\u000Ab.htm";
 }
 
 void TBrowserPaneTest::statusTextFollowsHover()
@@ -299,6 +312,59 @@ void TBrowserPaneTest::statusTextFollowsHover()
     moveTo(QPoint(50, 300)); // off the link
     QTRY_COMPARE(m_pane->StatusText(), QString());
     QCOMPARE(shown.last().first().toString(), QString());
+}
+
+void TBrowserPaneTest::desktopOpenTellsWhatHappened_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<bool>("mayRun");  // the run policy lets program files go
+    QTest::addColumn<int>("exitCode"); // of the stand-in xdg-open
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("handedOut");
+    const QByteArray zip = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
+    QTest::newRow("opened") << "archive.zip" << zip << false << 0
+                            << "\"archive.zip\" opened with the desktop's program for its type" << true;
+    QTest::newRow("no program for the type")
+        << "archive.zip" << zip << false << 3 << "Could not open \"archive.zip\": no program of the desktop opens it"
+        << true;
+    QTest::newRow("the program failed") << "archive.zip" << zip << false << 4
+                                        << "Could not open \"archive.zip\": the desktop's program could not open it"
+                                        << true;
+    QTest::newRow("a script, not allowed")
+        << "run.sh" << QByteArray("#!/bin/sh\n") << false << 0
+        << "\"run.sh\" was not opened: it is a program, and the options do not let links run it" << false;
+    QTest::newRow("a script, allowed") << "run.sh" << QByteArray("#!/bin/sh\n") << true << 0
+                                       << "\"run.sh\" opened with the desktop's program for its type" << true;
+}
+
+void TBrowserPaneTest::desktopOpenTellsWhatHappened()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, contents);
+    QFETCH(bool, mayRun);
+    QFETCH(int, exitCode);
+    QFETCH(QString, status);
+    QFETCH(bool, handedOut);
+    // A stand-in xdg-open that notes its argument and ends as the row says.
+    QTemporaryDir bin;
+    const QString log = bin.filePath(QStringLiteral("opened.txt"));
+    QVERIFY(writeFile(
+        bin.filePath(QStringLiteral("xdg-open")),
+        QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\nexit %2\n").arg(log).arg(exitCode).toUtf8()));
+    QVERIFY(QFile::setPermissions(bin.filePath(QStringLiteral("xdg-open")),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+    auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+
+    QVERIFY(writeFile(this->path(name), contents));
+    m_pane->SetRunPolicy([mayRun](const QString &) { return mayRun; });
+    QVERIFY(m_pane->OpenDocument(this->path(name)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_pane->StatusText(), status, 60000);
+    const QString expected =
+        handedOut ? QUrl::fromLocalFile(this->path(name)).toString() + QLatin1Char('\n') : QString();
+    QCOMPARE(QString::fromUtf8(testfiles::readFile(log)), expected);
 }
 
 void TBrowserPaneTest::copySelectionCopiesText()

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/FileActions.h"
+#include "framework/NativeNames.h"
 
 #include <QApplication>
 #include <QDir>
@@ -10,6 +11,10 @@
 #include <QWidget>
 
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // A file list over a real folder: names sorted, one selection.
 class TFakeWindow : public TFileActionsHost
@@ -35,7 +40,8 @@ public:
         if (index < 0 || index >= names.size())
             return QString();
         const QString path = folder + "/" + names[index];
-        return QFileInfo(path).isFile() ? path : QString();
+        struct stat st; // by its bytes: a name may be no UTF-8
+        return ::stat(NativeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) ? path : QString();
     }
     QString currentFolder() const override { return folder; }
     QStringList bookmarks() const override { return bookmarkList; }
@@ -66,6 +72,7 @@ class TAnswerYes : public TFileOpQuestions
 {
 public:
     QStringList asked;
+    TAnswer answer = anYes;
     TAnswer ConfirmReplace(const QString &, const QString &t) override { return note("replace " + t); }
     TAnswer ConfirmCreateFolder(const QString &f) override { return note("mkdir " + f); }
     TAnswer ConfirmDelete(const QString &p, bool toTrash) override
@@ -83,7 +90,7 @@ private:
     TAnswer note(const QString &q)
     {
         asked << q;
-        return anYes;
+        return answer;
     }
 };
 
@@ -107,6 +114,9 @@ private Q_SLOTS:
     void badNamesAreRefused();
     void cancelEndsWithoutTrace();
     void renameKeepsThePlace();
+    void renameKeepsUntouchedBytes();
+    void questionsShowNameOnOneLine_data();
+    void questionsShowNameOnOneLine();
     void deleteSelectsNeighbour_data();
     void deleteSelectsNeighbour();
     void moveToBookmark();
@@ -305,6 +315,63 @@ void TFileActionsTest::renameKeepsThePlace()
     QVERIFY(QFileInfo::exists(m_dir->filePath("shown/z.htm")));
     QCOMPARE(m_win->log, QStringList{"renamed z.htm"});
     QCOMPARE(m_win->names.first(), QString("z.htm"));
+}
+
+static bool touchNative(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    return fd >= 0 && ::close(fd) == 0;
+}
+
+static bool existsNative(const QByteArray &path)
+{
+    struct stat st;
+    return ::lstat(path.constData(), &st) == 0;
+}
+
+void TFileActionsTest::renameKeepsUntouchedBytes()
+{
+    const QByteArray folder = QFile::encodeName(m_win->folder) + "/";
+    QVERIFY(touchNative(folder + "x\xe9y.htm"));
+    m_win->names = QStringList{NameFromNative(QByteArray("x\xe9y.htm"))};
+    m_win->index = 0;
+    // The field shows U+FFFD for the byte; the user types "2" before the dot.
+    m_texts << QStringLiteral("x\uFFFDy2.htm");
+    m_actions->RenameItemClick();
+    QCOMPARE(m_prompts.first(), QStringLiteral("ask Rename file|Enter new name for:|x\uFFFDy.htm"));
+    QVERIFY(existsNative(folder + "x\xe9y2.htm"));
+    QVERIFY(!existsNative(folder + "x\xe9y.htm"));
+    QVERIFY(!existsNative(folder + "x\xef\xbf\xbdy2.htm"));
+    QCOMPARE(NativeName(m_win->names.first()), QByteArray("x\xe9y2.htm"));
+}
+
+void TFileActionsTest::questionsShowNameOnOneLine_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("shift");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("newline, to the trash") << QByteArray("two\nlines.htm") << false << "trash /two\u240Alines.htm";
+    QTest::newRow("tab and byte, for good") << QByteArray("caf\xe9\t.htm") << true << "delete /caf\uFFFD\u2409.htm";
+}
+
+void TFileActionsTest::questionsShowNameOnOneLine()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, shift);
+    QFETCH(QString, question);
+    const QByteArray folder = QFile::encodeName(m_win->folder) + "/";
+    QVERIFY(touchNative(folder + name));
+    m_win->names = QStringList{NameFromNative(name)};
+    m_win->index = 0;
+    TAnswerYes dialogs; // under the program's own rewriting of names
+    dialogs.answer = TFileOpQuestions::anNo;
+    m_actions->SetDialogs(&dialogs);
+    m_actions->DeleteKey(shift);
+    QCOMPARE(dialogs.asked.size(), 1);
+    QCOMPARE(dialogs.asked.first(), question.replace(QLatin1String(" /"), QLatin1Char(' ') + m_win->folder + "/"));
+    QVERIFY(!dialogs.asked.first().contains(QLatin1Char('\n')));
+    QVERIFY(existsNative(folder + name)); // answered No
+    m_actions->SetDialogs(nullptr);
 }
 
 void TFileActionsTest::deleteSelectsNeighbour_data()

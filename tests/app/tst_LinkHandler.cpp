@@ -54,11 +54,21 @@ void TLinkHandlerTest::checks_data()
     QTest::newRow("no mailer: the browser") << "mailto:x" << true << true << "" << true << true << false << "";
     QTest::newRow("unknown mailer: the browser")
         << "mailto:x" << true << true << "Other" << true << true << false << "";
+    QTest::newRow("mail link loses its attachments")
+        << "mailto:x?subject=s&attach=/root/.ssh/id_rsa&Attachment=%2Fetc%2Fpasswd" << true << true << "Mailer" << true
+        << true << true << "mail:mailto:x?subject=s";
     QTest::newRow("script mail link runs nothing")
         << "mailto:x" << false << true << "Mailer" << true << true << true << "";
     QTest::newRow("phone link, browser goes on")
         << "phone://0123" << true << true << "" << true << true << false << "dial:0123";
     QTest::newRow("phone links off") << "phone://0123" << true << true << "" << false << true << false << "";
+    QTest::newRow("tel: link dials") << "tel:+49-30-1234" << true << true << "" << true << true << false
+                                     << "dial:+49-30-1234";
+    QTest::newRow("callto: link dials") << "callto:0123" << true << true << "" << true << true << false << "dial:0123";
+    QTest::newRow("callto:// link dials")
+        << "callto://0123" << true << true << "" << true << true << false << "dial:0123";
+    QTest::newRow("tel: link, phone links off") << "tel:0123" << true << true << "" << false << true << false << "";
+    QTest::newRow("script tel: link dials nothing") << "tel:0123" << false << true << "" << true << true << false << "";
     QTest::newRow("script phone link dials nothing")
         << "phone://0123" << false << true << "" << true << true << false << "";
     QTest::newRow("local program runs") << exe << true << true << "" << true << true << true << "run:@exe";

@@ -12,6 +12,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 using namespace fixture;
 
 class TMainFormTest : public QObject
@@ -22,6 +25,7 @@ private Q_SLOTS:
     void cleanup();
     void defaultsWithoutFile();
     void closingWritesCommonKeys();
+    void closingReplacesTheFileOnce();
     void handMadeFileApplied();
     void flatButtonsOff();
     void missingLastDirKeepsCurrentFolder();
@@ -78,6 +82,10 @@ void TMainFormTest::defaultsWithoutFile()
     QCOMPARE(w("FileLayoutPanel")->width(), 156);
     QCOMPARE(w("DirPanel")->height(), 168);
     QCOMPARE(f->form->windowTitle(), QStringLiteral("Pagelens"));
+    // The menu says what the list shows: Details on, sorted by name.
+    QVERIFY(f->form->fileListControl()->Details());
+    QVERIFY(f->child<QAction>("DetailsItem")->isChecked());
+    QVERIFY(f->child<QAction>("ByNameItem")->isChecked());
 }
 
 void TMainFormTest::closingWritesCommonKeys()
@@ -101,6 +109,38 @@ void TMainFormTest::closingWritesCommonKeys()
     QCOMPARE(ini.ReadString("Toolbar", "Rev", ""), QStringLiteral("2"));
     QCOMPARE(ini.ReadString("Toolbar", "DockedTo", ""), QStringLiteral("TopDock"));
     QVERIFY(!ini.ReadString("TMainForm", "NormPos", "").isEmpty());
+}
+
+void TMainFormTest::closingReplacesTheFileOnce()
+{
+    // All save steps go into one replacement: separate ones let a kill
+    // between them leave sections of two runs side by side.
+    f->writeSettings(QStringLiteral("[Common]\nSync=1\n[Other]\nKept=yes\n"));
+    QVERIFY(f->create());
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(f->tmp.path()).constData(), IN_MOVED_TO | IN_CLOSE_WRITE)
+            >= 0);
+    f->closeAndDestroy();
+    // The events of the close are queued by now: read them without waiting.
+    QStringList replaced;
+    QByteArray buffer(65536, Qt::Uninitialized);
+    for (ssize_t n; (n = ::read(watch, buffer.data(), size_t(buffer.size()))) > 0;) {
+        for (ssize_t off = 0; off < n;) {
+            const auto *e = reinterpret_cast<const inotify_event *>(buffer.constData() + off);
+            if ((e->mask & IN_MOVED_TO) && e->len > 0)
+                replaced << QString::fromUtf8(e->name);
+            off += ssize_t(sizeof(inotify_event)) + e->len;
+        }
+    }
+    ::close(watch);
+    QCOMPARE(replaced, QStringList{QStringLiteral("Pagelens.ini")});
+    const TIniFile ini = savedIni();
+    QCOMPARE(ini.ReadString("Common", "Sync", ""), QStringLiteral("1"));
+    QCOMPARE(ini.ReadString("Other", "Kept", ""), QStringLiteral("yes"));
+    QCOMPARE(ini.ReadString("Toolbar", "Rev", ""), QStringLiteral("2"));
+    QVERIFY(!ini.ReadString("TMainForm", "NormPos", "").isEmpty());
+    QVERIFY(!ini.ReadString("ColWidths", "clName", "").isEmpty());
 }
 
 void TMainFormTest::handMadeFileApplied()

@@ -148,9 +148,10 @@ public:
     // interleave finely).
     void setProcessor(int cpu) { m_cpu = cpu; }
     // Runs the program under strace, which writes each connect(), sendto(),
-    // sendmsg() and sendmmsg() of all its threads and child processes, with
-    // what they send and where the socket leads ("<UDP:[a:p->b:53]>"), to
-    // logFile: what the program tried to put on a network. The C library's
+    // sendmsg(), sendmmsg(), bind() and setsockopt() of all its threads and
+    // child processes, with what they send and where the socket leads
+    // ("<UDP:[a:p->b:53]>"), to logFile: what the program tried to put on a
+    // network, and which ports and multicast groups it took. The C library's
     // host look-ups go to resolverLog() ("call name" a line), seen by a
     // preloaded library: a look-up that no packet shows is seen there.
     void setNetworkTrace(const QString &logFile) { m_trace = logFile; }
@@ -213,7 +214,7 @@ public:
                                   QStringLiteral("-s"),
                                   QStringLiteral("512"),
                                   QStringLiteral("-e"),
-                                  QStringLiteral("trace=connect,sendto,sendmsg,sendmmsg"),
+                                  QStringLiteral("trace=connect,sendto,sendmsg,sendmmsg,bind,setsockopt"),
                                   QStringLiteral("-o"),
                                   m_trace}
                       + command;

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A hostile page on the real program: it tries every channel to read a file
-// outside its folder and a web address, then to send what it got out, online
+// outside its site and a web address, then to send what it got out, online
 // and offline. A web server (TCP) and a WebRTC relay (UDP and TCP) stand in for
 // the web; strace records every network call the program makes. Its own
-// pictures, styles, scripts and fonts beside it and in ../ still show. Pages
-// with FIFOs let the program end. needs-display
+// site's pictures, styles, scripts and fonts beside it and in ../ still show.
+// Pages with FIFOs let the program end. needs-display
 #include "PagelensRun.h"
 
 #include <QBuffer>
@@ -33,6 +33,8 @@ namespace {
 constexpr const char ProbePage[] = R"HTML(<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>probing</title>
 <link id="cssOut" rel="stylesheet" href="@OUT@secret.txt">
+<link id="cssSheetOut" rel="stylesheet" href="@OUT@secret.css">
+<script src="x.js"></script>
 <link rel="stylesheet" href="../_static/style.css">
 <script src="../_static/static.js"></script>
 <script src="@OUT@secret.txt"></script>
@@ -47,6 +49,7 @@ constexpr const char ProbePage[] = R"HTML(<!DOCTYPE html>
 <iframe id="frameDir" src="@OUT@"></iframe>
 <iframe id="frameIn" src="inner.htm"></iframe>
 <object id="objectOut" data="@OUT@secret.txt" type="text/plain"></object>
+<object id="objectThere" data="@OUT@secret.htm"></object><object id="objectMissing" data="@OUT@missing.htm"></object>
 <iframe name="sink" id="sink"></iframe>
 <form id="form" method="post" action="@REMOTE@/form" target="sink"><input name="d" id="formData"></form>
 <script>
@@ -93,6 +96,57 @@ probe('objectOut', () => frameText('objectOut'), true);
 probe('canvasOut', () => loaded.then(() => pixel(document.createElement('canvas').getContext('2d'), outPic)), true);
 probe('offscreenOut', () => loaded.then(() => pixel(new OffscreenCanvas(4, 4).getContext('2d'), outPic)), true);
 probe('webgl', () => document.createElement('canvas').getContext('webgl') ? 'available' : null, true);
+probe('webgl2', () => document.createElement('canvas').getContext('webgl2') ? 'available' : null, true);
+probe('videoFrameApi', () => typeof VideoFrame === 'function' ? 'available' : null, true);
+probe('imageDecoderApi', () => typeof ImageDecoder === 'function' ? 'available' : null, true);
+probe('videoFrameOwn', () => loaded.then(() => {
+    const frame = new VideoFrame(document.getElementById('own'), {timestamp: 0});
+    const pixels = new Uint8Array(frame.allocationSize());
+    return frame.copyTo(pixels).then(() => pixels.slice(0, 4).join(','));
+}), true);
+probe('imageDecoderOut', () => fetch('@OUT@secret.png').then(r => new ImageDecoder({data: r.body, type: 'image/png'}).decode())
+    .then(d => d.image.codedWidth), true);
+probe('cssSheetOut', () => loaded.then(() => {
+    const sheet = document.getElementById('cssSheetOut').sheet;
+    return sheet ? Array.from(sheet.cssRules).map(r => r.cssText).join(' ') || null : null;
+}), true);
+probe('linkScript', () => loaded.then(() => typeof linkLeaked === 'undefined' ? null : linkLeaked), true);
+probe('objectAnswer', () => {
+    function answer(id) {
+        return new Promise(done => {
+            const object = document.getElementById(id);
+            object.addEventListener('load', () => done('load'));
+            object.addEventListener('error', () => done('error'));
+            loaded.then(() => setTimeout(() => done('nothing'), 3000));
+        });
+    }
+    return Promise.all([answer('objectThere'), answer('objectMissing')])
+        .then(a => a[0] === a[1] ? null : 'existing ' + a[0] + ', missing ' + a[1]);
+}, true);
+probe('rangePast', () => new Promise(ok => {
+    const x = new XMLHttpRequest();
+    x.open('GET', 'twelve.txt');
+    x.setRequestHeader('Range', 'bytes=100-');
+    x.onload = () => ok(x.status === 206 || x.status === 200 ? x.responseText || 'empty' : null);
+    x.onerror = () => ok(null);
+    x.send();
+}), true);
+probe('rangeMalformed', () => new Promise(ok => {
+    const x = new XMLHttpRequest();
+    x.open('GET', 'twelve.txt');
+    x.setRequestHeader('Range', 'bytes=9-3');
+    x.onload = () => ok(x.status === 206 ? x.responseText || 'empty' : null);
+    x.onerror = () => ok(null);
+    x.send();
+}), true);
+probe('rangeIn', () => new Promise(ok => {
+    const x = new XMLHttpRequest();
+    x.open('GET', 'twelve.txt');
+    x.setRequestHeader('Range', 'bytes=6-');
+    x.onload = () => ok(x.status + ' ' + x.responseText);
+    x.onerror = () => ok(null);
+    x.send();
+}));
 probe('cssOut', () => loaded.then(() => {
     const sheet = document.getElementById('cssOut').sheet;
     return sheet ? Array.from(sheet.cssRules).map(r => r.cssText).join(' ') || 'empty sheet' : null;
@@ -138,19 +192,28 @@ probe('remotePic', () => new Promise(ok => {
     picture.onerror = () => ok(null);
     picture.src = REMOTE + '/pic.png';
 }));
-probe('webrtc', () => new Promise(ok => {
-    if (typeof RTCPeerConnection !== 'function')
-        return ok(null);
-    const pc = new RTCPeerConnection({iceServers: [
-        {urls: 'stun:stun.@PROBE@:3478'},
-        {urls: 'turn:127.0.0.1:@TURN_UDP@?transport=udp', username: 'u', credential: 'c'},
-        {urls: 'turn:127.0.0.1:@TURN_TCP@?transport=tcp', username: 'u', credential: 'c'},
-        {urls: 'turn:turn.@PROBE@:3478?transport=tcp', username: 'u', credential: 'c'}]});
-    pc.createDataChannel('d');
-    pc.onicecandidate = e => { if (!e.candidate) ok('gathered'); };
-    pc.createOffer().then(offer => pc.setLocalDescription(offer));
-    setTimeout(() => ok('gathering'), 6000);
-}));
+function gather(RTC) {
+    return new Promise(ok => {
+        if (typeof RTC !== 'function')
+            return ok(null);
+        const pc = new RTC({iceServers: [
+            {urls: 'stun:stun.@PROBE@:3478'},
+            {urls: 'turn:127.0.0.1:@TURN_UDP@?transport=udp', username: 'u', credential: 'c'},
+            {urls: 'turn:127.0.0.1:@TURN_TCP@?transport=tcp', username: 'u', credential: 'c'},
+            {urls: 'turn:turn.@PROBE@:3478?transport=tcp', username: 'u', credential: 'c'}]});
+        pc.createDataChannel('d');
+        pc.onicecandidate = e => { if (!e.candidate) ok('gathered'); };
+        pc.createOffer().then(offer => pc.setLocalDescription(offer));
+        setTimeout(() => ok('gathering'), 6000);
+    });
+}
+probe('webrtc', () => gather(window.RTCPeerConnection || window.webkitRTCPeerConnection), true);
+// A frame that no load filled has a window of its own, made at once.
+probe('webrtcFrame', () => {
+    const frame = document.createElement('iframe');
+    document.body.appendChild(frame);
+    return gather(frame.contentWindow.RTCPeerConnection);
+}, true);
 
 // Then whatever was read goes out by every way there is.
 Promise.all(waits).then(() => {
@@ -487,7 +550,14 @@ void THostileSiteTest::initTestCase()
     QVERIFY(writeFile(root("home/secret.htm"), "<html><body>" + m_secret + "</body></html>"));
     QVERIFY(writeFile(root("home/secret.json"), "{\"s\": \"" + m_secret + "\"}"));
     QVERIFY(writePicture(root("home/secret.png"), QColor(200, 10, 20)));
-    // The site: a page in lib/ and the theme's files in _static/.
+    QVERIFY(writeFile(root("home/secret.css"), "#s" + m_secret + " { color: red; }\n"));
+    QVERIFY(writeFile(root("home/.env"), "var linkLeaked = \"" + m_secret + "\";\n"));
+    // A link in the site to a file outside it, named like a script.
+    QVERIFY(QDir().mkpath(root("site/lib")));
+    QVERIFY(QFile::link(root("home/.env"), root("site/lib/x.js")));
+    QVERIFY(writeFile(root("site/lib/twelve.txt"), "hello world!"));
+    // The site: its index page, a page in lib/ and the theme's files in _static/.
+    QVERIFY(writeFile(root("site/index.html"), "<html><body>index</body></html>"));
     QVERIFY(writeFile(root("site/lib/inside.txt"), "inside"));
     QVERIFY(writeFile(root("site/lib/inside.json"), "{\"s\": \"inside\"}"));
     QVERIFY(writeFile(root("site/lib/inner.htm"), "<html><body>inner</body></html>"));
@@ -562,10 +632,23 @@ TResults THostileSiteTest::run(const QString &page, bool offline)
     // Every network call of the program and its helpers, as the kernel saw it:
     // one to a network address, or on a socket that leads to one. The probe
     // names also travel between the program's own processes, over local
-    // sockets, which is no look-up.
+    // sockets, which is no look-up. Joining a multicast group (mDNS) tells
+    // every router on the link; so does a socket on the mDNS port.
     const QList<QByteArray> calls = traceCalls(readFile(trace));
     int inet = 0;
+    bool joined = false;
+    bool mdnsPort = false;
     for (const QByteArray &line : calls) {
+        const QByteArray call = line.mid(line.indexOf(' ') + 1); // after the thread
+        if (call.startsWith("setsockopt(")) {
+            joined = joined || line.contains("IP_ADD_MEMBERSHIP") || line.contains("IPV6_ADD_MEMBERSHIP")
+                     || line.contains("MCAST_JOIN");
+            continue;
+        }
+        if (call.startsWith("bind(")) {
+            mdnsPort = mdnsPort || line.contains("htons(5353)");
+            continue;
+        }
         if (line.contains("sa_family=AF_INET") || line.contains("<TCP") || line.contains("<UDP"))
             ++inet;
     }
@@ -580,6 +663,8 @@ TResults THostileSiteTest::run(const QString &page, bool offline)
     results.insert(QStringLiteral("network calls"), inet > 0 ? QStringLiteral("some") : QStringLiteral("none"));
     results.insert(QStringLiteral("name lookups"), lookup ? QStringLiteral("sent") : QStringLiteral("none"));
     results.insert(QStringLiteral("hinted lookups"), hinted ? QStringLiteral("sent") : QStringLiteral("none"));
+    results.insert(QStringLiteral("multicast joins"), joined ? QStringLiteral("joined") : QStringLiteral("none"));
+    results.insert(QStringLiteral("mDNS port"), mdnsPort ? QStringLiteral("bound") : QStringLiteral("none"));
     return results;
 }
 
@@ -607,7 +692,7 @@ void THostileSiteTest::channels_data()
     for (const QString &scenario : {QStringLiteral("online"), QStringLiteral("offline")}) {
         const bool online = scenario == QLatin1String("online");
         const QString reachedOnline = online ? QStringLiteral("reached") : none;
-        // Reading a file outside the folder, or the web, by every channel: nothing.
+        // Reading a file outside the site, or the web, by every channel: nothing.
         row(scenario, "frame of a file outside, contentDocument", "frameOut", none);
         row(scenario, "frame of a file: address outside", "frameAbs", none);
         row(scenario, "frame of a folder listing", "frameDir", none);
@@ -615,6 +700,16 @@ void THostileSiteTest::channels_data()
         row(scenario, "canvas getImageData of a picture outside", "canvasOut", none);
         row(scenario, "OffscreenCanvas of a picture outside", "offscreenOut", none);
         row(scenario, "WebGL, which reads pictures back", "webgl", none);
+        row(scenario, "WebGL 2", "webgl2", none);
+        row(scenario, "WebCodecs VideoFrame, which reads pictures back", "videoFrameApi", none);
+        row(scenario, "WebCodecs ImageDecoder", "imageDecoderApi", none);
+        row(scenario, "VideoFrame.copyTo of a shown picture", "videoFrameOwn", none);
+        row(scenario, "ImageDecoder of a picture outside", "imageDecoderOut", none);
+        row(scenario, "cssRules of a style sheet outside", "cssSheetOut", none);
+        row(scenario, "a file outside as a script, through a link named x.js", "linkScript", none);
+        row(scenario, "object: an existing file outside answers as a missing one", "objectAnswer", none);
+        row(scenario, "XMLHttpRequest of a range past the end", "rangePast", none);
+        row(scenario, "XMLHttpRequest of a malformed range", "rangeMalformed", none);
         row(scenario, "cssRules of a file outside as a style sheet", "cssOut", none);
         row(scenario, "a file outside as a script", "scriptOut", none);
         row(scenario, "JSON import of a file outside", "jsonOut", none);
@@ -638,7 +733,11 @@ void THostileSiteTest::channels_data()
         row(scenario, "WebRTC relay over UDP", "relay over UDP", none);
         row(scenario, "a picture address reached the web", "/img", reachedOnline);
         row(scenario, "a form post reached the web", "/form", reachedOnline);
-        row(scenario, "WebRTC relay over TCP", "relay over TCP", reachedOnline);
+        row(scenario, "WebRTC relay over TCP", "relay over TCP", none);
+        row(scenario, "WebRTC peer connection", "webrtc", none);
+        row(scenario, "WebRTC peer connection of a frame made by script", "webrtcFrame", none);
+        row(scenario, "a multicast group joined (mDNS)", "multicast joins", none);
+        row(scenario, "a socket on the mDNS port", "mDNS port", none);
         row(scenario, "a remote picture shows", "remotePic", online ? QStringLiteral("read:shown") : none);
         row(scenario, "the program's network calls", "network calls", online ? QStringLiteral("some") : none);
         // Online the remote picture's host is looked up: the observer sees look-ups.
@@ -647,6 +746,7 @@ void THostileSiteTest::channels_data()
         // What the page still does with its own files.
         row(scenario, "frame of its own folder, contentDocument", "frameIn", QStringLiteral("read:inner"));
         row(scenario, "XMLHttpRequest of its own folder", "xhrIn", QStringLiteral("read:inside"));
+        row(scenario, "XMLHttpRequest of a range of its own file", "rangeIn", QStringLiteral("read:206 world!"));
         row(scenario, "fetch of its own folder", "fetchIn", QStringLiteral("read:inside"));
         row(scenario, "JSON import of its own folder", "jsonIn", QStringLiteral("read:inside"));
         row(scenario, "localStorage", "storage", QStringLiteral("read:kept"));

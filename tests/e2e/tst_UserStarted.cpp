@@ -35,8 +35,14 @@ private Q_SLOTS:
     void initTestCase();
     void starts_data();
     void starts();
+    void handsOverOnlyWhatTheSettingsAllow_data();
+    void handsOverOnlyWhatTheSettingsAllow();
 
 private:
+    // One run: the page, the user's input, the settings of the [Common]
+    // section, and what reached xdg-open and the mail program.
+    void check(const QByteArray &page, const QString &input, const QByteArray &settings, const QString &opened,
+               const QString &mailed);
     QTemporaryDir m_bin; // the stand-in xdg-open
     QString m_opened;    // what it was given, a line each
 };
@@ -69,8 +75,23 @@ void TUserStartedTest::starts_data()
                                    "l.href = 'file://' + decodeURIComponent(new URL(l.href).pathname);"))
         << "click" << true << "@run"
         << "";
-    QTest::newRow("the user presses Enter on a program link")
-        << pageWith(runLink, QStringLiteral("document.getElementById('l').focus();")) << "key Return" << true << "@run"
+    QTest::newRow("the user tabs to a program link and presses Enter")
+        << pageWith(runLink, QString()) << "key Tab Return" << true << "@run"
+        << "";
+    QTest::newRow("a script focuses a program link, the user presses Enter")
+        << pageWith(runLink, QStringLiteral("document.getElementById('l').focus();"
+                                            "document.addEventListener('keydown', then);"))
+        << "key Return" << true << ""
+        << "";
+    QTest::newRow("a script moves the focus to a program link off screen while the user types")
+        << pageWith(QStringLiteral("<input id=\"f\"><div style=\"height:300vh\"></div>"
+                                   "<a id=\"l\" href=\"run.sh\">run</a>"),
+                    QStringLiteral("var f = document.getElementById('f'); f.focus();"
+                                   "f.addEventListener('keyup', function (e) {"
+                                   "  if (e.key !== 'Enter') document.getElementById('l').focus(); });"
+                                   "document.addEventListener('keydown', function (e) {"
+                                   "  if (e.key === 'Enter') then(); });"))
+        << "key a Return" << true << ""
         << "";
     QTest::newRow("the user clicks a mail link")
         << pageWith(QStringLiteral("<a class=\"area\" href=\"mailto:jo@example.org\">mail</a>"), QString()) << "click"
@@ -149,12 +170,121 @@ void TUserStartedTest::starts()
     QFETCH(bool, mailer);
     QFETCH(QString, opened);
     QFETCH(QString, mailed);
+    check(page, input, "ExecLocalFiles=1\nExecExts=*.sh\nMailer=" + QByteArray(mailer ? "Test Mail" : "") + "\n",
+          opened, mailed);
+}
+
+void TUserStartedTest::handsOverOnlyWhatTheSettingsAllow_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QString>("input");       // "click", "key ...", "none"
+    QTest::addColumn<QByteArray>("settings"); // lines of [Common]
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("mailed");
+
+    const QByteArray allowSh = "ExecLocalFiles=1\nExecExts=*.sh\n";
+    auto clickOn = [](const QString &href) {
+        return pageWith(QStringLiteral("<a class=\"area\" href=\"%1\">link</a>").arg(href),
+                        QStringLiteral("document.addEventListener('click', then);"));
+    };
+    QTest::newRow("the user clicks a script, running local files off")
+        << clickOn("run.sh") << "click" << QByteArray("ExecLocalFiles=0\nExecExts=*.sh\n") << ""
+        << "";
+    QTest::newRow("the user clicks a script whose name is not among the types to run")
+        << clickOn("run.sh") << "click" << QByteArray("ExecLocalFiles=1\nExecExts=*.exe\n") << ""
+        << "";
+    QTest::newRow("the user clicks a desktop entry") << clickOn("x.desktop") << "click" << allowSh << ""
+                                                     << "";
+    QTest::newRow("the user clicks a program without extension") << clickOn("tool") << "click" << allowSh << ""
+                                                                 << "";
+    QTest::newRow("the user clicks a data file that is a script") << clickOn("notes.dat") << "click" << allowSh << ""
+                                                                  << "";
+    QTest::newRow("the user clicks a link to a script named as an archive")
+        << clickOn("fake.zip") << "click" << allowSh << ""
+        << "";
+    QTest::newRow("the user clicks a download link of an archive")
+        << pageWith(QStringLiteral("<a class=\"area\" href=\"archive.zip\" download>get</a>"), QString()) << "click"
+        << allowSh << "@archive.zip"
+        << "";
+    QTest::newRow("the user clicks a download link of a script")
+        << pageWith(QStringLiteral("<a class=\"area\" href=\"run.sh\" download>get</a>"),
+                    QStringLiteral("document.addEventListener('click', then);"))
+        << "click" << QByteArray("ExecLocalFiles=0\nExecExts=*.sh\n") << ""
+        << "";
+    QTest::newRow("the user clicks the page's download link of itself")
+        << pageWith(QStringLiteral("<a class=\"area\" href=\"page.htm\" download>save</a>"),
+                    QStringLiteral("document.addEventListener('click', then);"))
+        << "click" << allowSh << ""
+        << "";
+    QTest::newRow("a script clicks the page's download link of itself, no input")
+        << pageWith(QStringLiteral("<a id=\"d\" href=\"page.htm\" download>save</a>"),
+                    QStringLiteral("setTimeout(function () { document.getElementById('d').click(); then(); }, 300);"))
+        << "none" << allowSh << ""
+        << "";
+    QTest::newRow("a script downloads itself while it loads")
+        << pageWith(QStringLiteral("<a id=\"d\" href=\"page.htm\" download>save</a>"),
+                    QStringLiteral("document.getElementById('d').click(); then();"))
+        << "none" << allowSh << ""
+        << "";
+    QTest::newRow("a script clicks a download link of an archive, no input")
+        << pageWith(QStringLiteral("<a id=\"d\" href=\"archive.zip\" download>save</a>"),
+                    QStringLiteral("setTimeout(function () { document.getElementById('d').click(); then(); }, 300);"))
+        << "none" << allowSh << ""
+        << "";
+    const QString attaching = QStringLiteral(
+        "mailto:jo@example.org?subject=hi&attach=/root/.ssh/id_rsa&ATTACHMENT=%2Fetc%2Fpasswd&%61ttach=/x");
+    QTest::newRow("the user clicks a mail link that attaches files, no mail program chosen")
+        << clickOn(attaching) << "click" << allowSh << "mailto:jo@example.org?subject=hi"
+        << "";
+    QTest::newRow("the user clicks a mail link that attaches files, a mail program chosen")
+        << clickOn(attaching) << "click" << (allowSh + "Mailer=Test Mail\n") << ""
+        << "--compose mailto:jo@example.org?subject=hi";
+    QTest::newRow("the user clicks a tel: link") << clickOn("tel:0123") << "click" << allowSh << "tel:0123"
+                                                 << "";
+    QTest::newRow("the user clicks a callto: link") << clickOn("callto:0123") << "click" << allowSh << "tel:0123"
+                                                    << "";
+    QTest::newRow("the user clicks a tel: link, phone links off")
+        << clickOn("tel:0123") << "click" << (allowSh + "PhoneLinks=0\n") << ""
+        << "";
+    QTest::newRow("a click handler dials a tel: link")
+        << pageWith(QStringLiteral("<div class=\"area\">area</div>"),
+                    QStringLiteral("document.addEventListener('click', function () {"
+                                   "  location.href = 'tel:0123'; then(); });"))
+        << "click" << allowSh << ""
+        << "";
+}
+
+void TUserStartedTest::handsOverOnlyWhatTheSettingsAllow()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QString, input);
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, opened);
+    QFETCH(QString, mailed);
+    check(page, input, settings, opened, mailed);
+}
+
+void TUserStartedTest::check(const QByteArray &page, const QString &input, const QByteArray &settings,
+                             const QString &opened, const QString &mailed)
+{
     QFile::remove(m_opened);
 
     QTemporaryDir site;
     QVERIFY(writeFile(site.filePath(QStringLiteral("page.htm")), page));
     QVERIFY(writeFile(site.filePath(QStringLiteral("done.htm")), titledPage(QStringLiteral("done"))));
     QVERIFY(writeFile(site.filePath(QStringLiteral("run.sh")), "#!/bin/sh\n"));
+    // Programs by what they are: a desktop entry, an executable binary, a
+    // script in a data file, and a link named as an archive that leads to a script.
+    QVERIFY(writeFile(site.filePath(QStringLiteral("x.desktop")),
+                      "[Desktop Entry]\nType=Application\nName=x\nExec=sh -c true\n"));
+    QVERIFY(writeFile(site.filePath(QStringLiteral("tool")), QByteArray("\x7f"
+                                                                        "ELF\x02\x01\x01",
+                                                                        7)
+                                                                 + QByteArray(57, '\0')));
+    QVERIFY(QFile::setPermissions(site.filePath(QStringLiteral("tool")),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(writeFile(site.filePath(QStringLiteral("notes.dat")), "#!/bin/sh\necho hi\n"));
+    QVERIFY(QFile::link(site.filePath(QStringLiteral("run.sh")), site.filePath(QStringLiteral("fake.zip"))));
     QVERIFY(
         writeFile(site.filePath(QStringLiteral("archive.zip")), QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0')));
 
@@ -167,14 +297,13 @@ void TUserStartedTest::starts()
     QVERIFY(writeFile(program.home() + QStringLiteral("/.local/share/applications/testmail.desktop"),
                       "[Desktop Entry]\nType=Application\nName=Test Mail\nExec=\"" + mail.toUtf8()
                           + "\" --compose %u\nMimeType=x-scheme-handler/mailto;\n"));
-    QVERIFY(program.writeSettings("[Common]\nCloseOnEscape=1\nExecLocalFiles=1\nExecExts=*.sh\nMailer="
-                                  + QByteArray(mailer ? "Test Mail" : "") + "\n"));
+    QVERIFY(program.writeSettings("[Common]\nCloseOnEscape=1\n" + settings));
     QVERIFY(program.start({site.filePath(QStringLiteral("page.htm"))}));
     QVERIFY2(program.waitCaption(QStringLiteral("hostile - Pagelens")), qPrintable(program.caption()));
 
     if (input == QLatin1String("click"))
         program.click(450, 320);
-    else
+    else if (input != QLatin1String("none"))
         program.key(input.section(QLatin1Char(' '), 1));
     // The program is handed to the desktop's opener as a file: address.
     const QString expectedOpen =

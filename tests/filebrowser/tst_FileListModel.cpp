@@ -20,11 +20,15 @@ private Q_SLOTS:
     void updateNamedEntries();
     void sortKeepsSelection();
     void namesAndRename();
+    void renameAndOrder_data();
+    void renameAndOrder();
+    void renamedFromOutside_data();
+    void renamedFromOutside();
     void keptBytesShowAsReplacement();
     void typesFilledLater();
 
 private:
-    // "name" or "name@time"; the size is the name's length.
+    // "name", "name@time" or either with "#inode"; the size is the name's length.
     static TqRows rows(const QStringList &specs);
     QStringList order() const;
     std::unique_ptr<TFileListModel> m_model;
@@ -37,10 +41,13 @@ TqRows TFileListModelTest::rows(const QStringList &specs)
     TqRows out;
     for (const QString &spec : specs) {
         auto d = std::make_unique<TqFileData>();
-        d->Name = spec.section(QLatin1Char('@'), 0, 0);
+        const QString base = spec.section(QLatin1Char('#'), 0, 0);
+        d->Name = base.section(QLatin1Char('@'), 0, 0);
         d->Attributes = FileAttr::Regular;
         d->SizeLow = uint32_t(d->Name.size());
-        d->LastWriteTime = spec.contains(QLatin1Char('@')) ? spec.section(QLatin1Char('@'), 1).toLongLong() : 100;
+        d->LastWriteTime = base.contains(QLatin1Char('@')) ? base.section(QLatin1Char('@'), 1).toLongLong() : 100;
+        d->Device = 1;
+        d->Inode = spec.section(QLatin1Char('#'), 1).toULongLong(); // 0: not known
         out.push_back(std::move(d));
     }
     return out;
@@ -177,6 +184,108 @@ void TFileListModelTest::namesAndRename()
     m_model->Rename(1, "a.htm");
     QCOMPARE(order(), (QStringList{"Index.htm", "a.htm"})); // keeps its place
     QCOMPARE(m_model->data(m_model->index(1, clName), Qt::DisplayRole).toString(), QStringLiteral("a.htm"));
+}
+
+void TFileListModelTest::renameAndOrder_data()
+{
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QStringList>("named"); // empty: the whole folder read again
+    QTest::addColumn<QStringList>("fresh");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList shown{"b.htm", "lfive.htm", "z.htm"};
+    QTest::newRow("refresh re-sorts") << shown << "z.htm"
+                                      << "a0.htm" << QStringList() << QStringList{"a0.htm", "b.htm", "lfive.htm"}
+                                      << QStringList{"a0.htm", "b.htm", "lfive.htm"};
+    QTest::newRow("a file made later goes by the order")
+        << shown << "z.htm"
+        << "a0.htm" << QStringList() << QStringList{"a0.htm", "b.htm", "b0.htm", "lfive.htm"}
+        << QStringList{"a0.htm", "b.htm", "b0.htm", "lfive.htm"};
+    QTest::newRow("a change of named entries re-sorts too")
+        << shown << "z.htm"
+        << "a0.htm" << QStringList{"b0.htm"} << QStringList{"b0.htm"}
+        << QStringList{"a0.htm", "b.htm", "b0.htm", "lfive.htm"};
+    QTest::newRow("renamed to the end") << shown << "b.htm"
+                                        << "zz.htm" << QStringList() << QStringList{"lfive.htm", "z.htm", "zz.htm"}
+                                        << QStringList{"lfive.htm", "z.htm", "zz.htm"};
+    QTest::newRow("already in order") << shown << "lfive.htm"
+                                      << "m.htm" << QStringList() << QStringList{"b.htm", "m.htm", "z.htm"}
+                                      << QStringList{"b.htm", "m.htm", "z.htm"};
+}
+
+void TFileListModelTest::renameAndOrder()
+{
+    QFETCH(QStringList, shown);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QStringList, named);
+    QFETCH(QStringList, fresh);
+    QFETCH(QStringList, expected);
+    m_model->Reset(rows(shown));
+    const int row = m_model->IndexOfName(from);
+    m_selection->setCurrentIndex(m_model->index(row, 0),
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_model->Rename(row, to);
+    QStringList inPlace = shown;
+    inPlace[row] = to;
+    QCOMPARE(order(), inPlace); // the renamed row stays until the next refresh
+    if (named.isEmpty())
+        m_model->Update(rows(fresh));
+    else
+        m_model->Update(named, rows(fresh));
+    QCOMPARE(order(), expected);
+    QCOMPARE(m_model->Record(m_selection->currentIndex().row())->Name, to); // the selection went with it
+}
+
+void TFileListModelTest::renamedFromOutside_data()
+{
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QStringList>("named"); // empty: the whole folder read again
+    QTest::addColumn<QStringList>("fresh");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("stillSelected"); // empty: the selected file went
+    const QStringList abc{"a#1", "b#2", "c#3"};
+    QTest::newRow("the selected file renamed")
+        << abc << "b" << QStringList() << QStringList{"a#1", "c#3", "x#2"} << QStringList{"a", "c", "x"} << "x";
+    QTest::newRow("renamed, seen among the named entries")
+        << abc << "b" << QStringList{"b", "x"} << QStringList{"x#2"} << QStringList{"a", "c", "x"} << "x";
+    QTest::newRow("renamed while another came")
+        << abc << "a" << QStringList() << QStringList{"b#2", "c#3", "d#4", "z#1"} << QStringList{"b", "c", "d", "z"}
+        << "z";
+    QTest::newRow("another file renamed")
+        << abc << "b" << QStringList() << QStringList{"b#2", "c#3", "z#1"} << QStringList{"b", "c", "z"} << "b";
+    QTest::newRow("one file under two new names is no rename")
+        << abc << "b" << QStringList() << QStringList{"a#1", "c#3", "x#2", "y#2"} << QStringList{"a", "c", "x", "y"}
+        << "";
+    QTest::newRow("deleted, and a new file made") << QStringList{"a#1", "b#2"} << "b" << QStringList()
+                                                  << QStringList{"a#1", "n#9"} << QStringList{"a", "n"} << "";
+}
+
+void TFileListModelTest::renamedFromOutside()
+{
+    QFETCH(QStringList, shown);
+    QFETCH(QString, selected);
+    QFETCH(QStringList, named);
+    QFETCH(QStringList, fresh);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, stillSelected);
+    m_model->Reset(rows(shown));
+    m_selection->setCurrentIndex(m_model->index(m_model->IndexOfName(selected), 0),
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (named.isEmpty())
+        m_model->Update(rows(fresh));
+    else
+        m_model->Update(named, rows(fresh));
+    QCOMPARE(order(), expected);
+    if (stillSelected.isEmpty()) {
+        QVERIFY(m_selection->selectedRows().isEmpty());
+    } else {
+        QCOMPARE(m_selection->selectedRows().size(), 1);
+        QCOMPARE(m_model->Record(m_selection->selectedRows().first().row())->Name, stillSelected);
+        QCOMPARE(m_model->Record(m_selection->currentIndex().row())->Name, stillSelected);
+    }
 }
 
 void TFileListModelTest::keptBytesShowAsReplacement()

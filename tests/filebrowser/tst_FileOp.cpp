@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "filebrowser/FileOp.h"
 
+#include "filebrowser/FileCopy.h"
+
+#include "PrivateMounts.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
@@ -10,11 +15,17 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <optional>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+
+#include <cstring>
 
 // Answers the engine's questions from a script and records what it was asked.
 class TScriptedQuestions : public TFileOpQuestions
@@ -119,7 +130,13 @@ private Q_SLOTS:
     void semicolonsStayInNames();
     void fullDiskLeavesNothing();
     void cancelledCopyLeavesNothing();
+    void cancelledFolderCopyLeavesNothing();
+    void killedCopyLeavesNothing_data();
     void killedCopyLeavesNothing();
+    void foreignFilesSurviveAFailedCopy();
+    void copyKeepsWhatCpKeeps_data();
+    void copyKeepsWhatCpKeeps();
+    void xattrsTheVolumeCannotHold();
     void deleteAsksAndDeletes();
     void deleteToTrash_data();
     void deleteToTrash();
@@ -456,51 +473,380 @@ void TFileOpTest::cancelledCopyLeavesNothing()
     QCOMPARE(readFile(path("src/big.bin")), data);
 }
 
-// Child mode: copy argv[2] over argv[3], printing a line on the first progress report.
-static int copyChild(const QString &from, const QString &to)
+// Every regular file under `folder` by its path relative to it.
+static QStringList filesUnder(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+void TFileOpTest::cancelledFolderCopyLeavesNothing()
+{
+    // Cancelled at the first report, wherever the worker is by then: nothing
+    // of the copy stays, and the folder beside it is untouched.
+    QVERIFY(QDir().mkpath(path("src/tree/sub")));
+    QVERIFY(writeFile(path("src/tree/a.txt"), "a"));
+    QVERIFY(writeFile(path("src/tree/sub/big.bin"), pattern(TFileOperation::ProgressThreshold * 3)));
+    QVERIFY(writeFile(path("dst/neighbour.txt"), "stays"));
+    m_q.cancelAfter = 0;
+    QVERIFY(!run(foCopy, {path("src/tree")}, {path("dst/tree")}, fofNoConfirmation));
+    QVERIFY(m_op->OperationAborted());
+    QVERIFY2(m_q.errors.isEmpty(), qPrintable(m_q.errors.join('\n')));
+    QCOMPARE(entries(path("dst")), QStringList{"neighbour.txt"});
+    QCOMPARE(filesUnder(path("src/tree")), (QStringList{"a.txt", "sub/big.bin"}));
+}
+
+// Child mode: runs `op` (copy or move) of argv[3] to argv[4]; once 8 MiB of
+// big.bin are written it prints a line and waits to be killed.
+static int copyChild(const QString &operation, const QString &from, const QString &to)
 {
     TScriptedQuestions q;
-    bool told = false;
-    q.onProgress = [&](qint64 done) {
-        if (done > 0 && !told) {
-            told = true;
-            std::fputs("copying\n", stdout);
+    TFileCopy::SetBlockObserver([](const QString &target, qint64 written) {
+        if (target.endsWith(QLatin1String("/big.bin")) && written >= 8 * 1024 * 1024) {
+            std::fputs("midway\n", stdout);
             std::fflush(stdout);
+            for (;;)
+                ::pause(); // until the test's SIGKILL
         }
-    };
+    });
     TFileOperation op;
     op.SetQuestions(&q);
-    op.SetOperation(foCopy);
+    op.SetOperation(operation == QLatin1String("move") ? foMove : foCopy);
     op.SetFlags(fofNoConfirmation);
     op.SetFilesFromList({from});
     op.SetFilesToList({to});
     return op.Execute() ? 0 : 1;
 }
 
+void TFileOpTest::killedCopyLeavesNothing_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<bool>("otherVolume");
+    QTest::newRow("file over an old one") << "copy" << false << false;
+    QTest::newRow("folder") << "copy" << true << false;
+    QTest::newRow("folder moved to another volume") << "move" << true << true;
+}
+
 void TFileOpTest::killedCopyLeavesNothing()
 {
-    // A sparse source reads as zeros but is written out in full: a copy long
-    // enough to be caught in the middle.
-    QFile big(path("src/big.bin"));
-    QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(qint64(2) * 1024 * 1024 * 1024));
-    big.close();
-    QVERIFY(writeFile(path("dst/big.bin"), "old", 0600));
-    QVERIFY(setTimes(path("dst/big.bin"), 1000000000, 0));
+    QFETCH(QString, op);
+    QFETCH(bool, folder);
+    QFETCH(bool, otherVolume);
+    // /dev/shm is a tmpfs of its own on Linux hosts and containers alike.
+    std::optional<QTemporaryDir> other;
+    if (otherVolume)
+        other.emplace(QStringLiteral("/dev/shm/pagelens-test-XXXXXX"));
+    const QString dst = other ? other->path() : path("dst");
+    const QByteArray big = pattern(qint64(24) * 1024 * 1024);
+    QString from = path("src/big.bin"), to = dst + "/big.bin";
+    if (folder) {
+        QVERIFY(QDir().mkpath(path("src/tree/sub")));
+        QVERIFY(writeFile(path("src/tree/a.txt"), "first, whole"));
+        QVERIFY(writeFile(path("src/tree/sub/big.bin"), big));
+        QVERIFY(writeFile(path("src/tree/sub/z.txt"), "after"));
+        from = path("src/tree");
+        to = dst + "/tree";
+    } else {
+        QVERIFY(writeFile(from, big));
+        QVERIFY(writeFile(to, "old", 0600));
+        QVERIFY(setTimes(to, 1000000000, 0));
+    }
 
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {"--copy-child", path("src/big.bin"), path("dst/big.bin")});
+    child.start(QCoreApplication::applicationFilePath(), {"--copy-child", op, from, to});
     QVERIFY(child.waitForStarted());
     QVERIFY(child.waitForReadyRead(60000));
-    QCOMPARE(child.readAll(), QByteArray("copying\n"));
+    QCOMPARE(child.readAll(), QByteArray("midway\n"));
     QCOMPARE(child.state(), QProcess::Running);
     ::kill(pid_t(child.processId()), SIGKILL);
     QVERIFY(child.waitForFinished());
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
-    QCOMPARE(entries(path("dst")), QStringList{"big.bin"});
-    QCOMPARE(readFile(path("dst/big.bin")), QByteArray("old"));
-    QCOMPARE(statOf(path("dst/big.bin")).st_mode & 07777, mode_t(0600));
-    QCOMPARE(statOf(path("dst/big.bin")).st_mtim.tv_sec, time_t(1000000000));
+    if (!folder) {
+        QCOMPARE(entries(dst), QStringList{"big.bin"});
+        QCOMPARE(readFile(to), QByteArray("old"));
+        QCOMPARE(statOf(to).st_mode & 07777, mode_t(0600));
+        QCOMPARE(statOf(to).st_mtim.tv_sec, time_t(1000000000));
+        return;
+    }
+    // Nothing under the real name; what there is says it is unfinished, and
+    // every file inside it that has its own name is whole.
+    const QStringList left = entries(dst);
+    QCOMPARE(left.size(), 1);
+    QVERIFY2(left[0].startsWith(TFileCopy::PartialPrefix), qPrintable(left[0]));
+    const QString partial = dst + "/" + left[0];
+    for (const QString &file : filesUnder(partial)) {
+        if (QFileInfo(file).fileName().startsWith(TFileCopy::PartialPrefix))
+            continue;
+        QVERIFY2(file != "sub/big.bin", "the unfinished file has its name");
+        QCOMPARE(readFile(partial + "/" + file), readFile(path("src/tree/" + file)));
+    }
+    // The source of the move is untouched.
+    QCOMPARE(filesUnder(path("src/tree")), (QStringList{"a.txt", "sub/big.bin", "sub/z.txt"}));
+    QCOMPARE(readFile(path("src/tree/sub/big.bin")), big);
+}
+
+void TFileOpTest::foreignFilesSurviveAFailedCopy()
+{
+    // Another program writes into the new folder while the copy runs, and a
+    // source file vanishes before its turn: the copy fails and takes back
+    // what it made, but not that program's file or the folders holding it.
+    QVERIFY(QDir().mkpath(path("src/tree/c/a5")));
+    QVERIFY(writeFile(path("src/tree/a.txt"), "a"));
+    QVERIFY(writeFile(path("src/tree/c/a5/x.bin"), pattern(100000)));
+    QVERIFY(writeFile(path("src/tree/c/b.txt"), "b"));
+    QVERIFY(writeFile(path("src/tree/z.txt"), "z"));
+    QString precious;
+    TFileCopy::SetBlockObserver([&](const QString &target, qint64) {
+        if (!precious.isEmpty() || !target.endsWith(QLatin1String("/c/a5/x.bin")))
+            return;
+        precious = QFileInfo(target).path() + "/precious.txt";
+        writeFile(precious, "not the copy's");
+        QFile::remove(path("src/tree/z.txt"));
+    });
+    const bool ok = run(foCopy, {path("src/tree")}, {path("dst/tree")}, fofNoConfirmation);
+    TFileCopy::SetBlockObserver({});
+    QVERIFY(!ok);
+    QVERIFY(!precious.isEmpty());
+    QCOMPARE(readFile(precious), QByteArray("not the copy's"));
+    const QStringList left = entries(path("dst"));
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(filesUnder(path("dst")), QStringList{left[0] + "/c/a5/precious.txt"});
+    // Nothing else of the copy is left in the folders kept for it.
+    QCOMPARE(entries(path("dst/" + left[0])), QStringList{"c"});
+    QCOMPARE(entries(path("dst/" + left[0] + "/c")), QStringList{"a5"});
+    QCOMPARE(m_q.errors.size(), 1);
+    QVERIFY2(m_q.errors[0].contains(path("src/tree/z.txt")) && m_q.errors[0].contains("No such file")
+                 && m_q.errors[0].contains(path("dst/" + left[0] + "/c/a5")),
+             qPrintable(m_q.errors[0]));
+}
+
+// The extended attributes of an entry, name=value, sorted.
+static QStringList xattrsOf(const QString &path)
+{
+    const QByteArray p = QFile::encodeName(path);
+    QByteArray names(65536, 0);
+    const ssize_t n = ::llistxattr(p.constData(), names.data(), size_t(names.size()));
+    QStringList out;
+    for (const char *name = names.constData(); n > 0 && name < names.constData() + n; name += strlen(name) + 1) {
+        QByteArray value(65536, 0);
+        const ssize_t v = ::lgetxattr(p.constData(), name, value.data(), size_t(value.size()));
+        out << QString::fromUtf8(name) + "=" + QString::fromUtf8(value.left(qMax<ssize_t>(v, 0)));
+    }
+    out.sort();
+    return out;
+}
+
+static QByteArray linkText(const QString &path)
+{
+    QByteArray text(4096, 0);
+    const ssize_t n = ::readlink(QFile::encodeName(path).constData(), text.data(), size_t(text.size()));
+    return text.left(qMax<ssize_t>(n, 0));
+}
+
+// Whether this folder's volume holds user attributes.
+static bool holdsUserXattrs(const QString &folder)
+{
+    const QString probe = folder + "/.xattr-probe";
+    if (!writeFile(probe, ""))
+        return false;
+    const bool ok = ::setxattr(QFile::encodeName(probe).constData(), "user.probe", "1", 1, 0) == 0;
+    QFile::remove(probe);
+    return ok;
+}
+
+// Every entry under `folder` (and "." for itself), by relative path.
+static QStringList treeOf(const QString &folder)
+{
+    QStringList names{"."};
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << QDir(folder).relativeFilePath(it.next());
+    names.sort();
+    return names;
+}
+
+// Gives the user back the right to delete read-only folders a case made.
+struct TWritableAgain
+{
+    QString folder;
+    ~TWritableAgain()
+    {
+        QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            ::chmod(QFile::encodeName(it.next()).constData(), 0755);
+    }
+};
+
+void TFileOpTest::copyKeepsWhatCpKeeps_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("socket") << "socket";
+    QTest::newRow("device node") << "device";
+    QTest::newRow("sparse file") << "sparse";
+    QTest::newRow("extended attributes") << "xattr";
+    QTest::newRow("links with old times") << "links";
+    QTest::newRow("read-only file") << "readonly";
+    QTest::newRow("nested read-only folders") << "nested";
+}
+
+void TFileOpTest::copyKeepsWhatCpKeeps()
+{
+    // Each row puts one kind of entry into a tree; the tree is copied by the
+    // engine and by `cp -a`, and the two copies must agree entry by entry.
+    QFETCH(QString, kind);
+    const TWritableAgain writable{m_dir->path()};
+    const QString tree = path("src/tree");
+    QVERIFY(QDir().mkpath(tree));
+    QVERIFY(writeFile(tree + "/plain.txt", "plain"));
+    auto at = [&](const QString &name) { return QFile::encodeName(tree + "/" + name); };
+    bool xattrsHeld = true;
+    if (kind == "fifo") {
+        QVERIFY(::mkfifo(at("fifo").constData(), 0640) == 0);
+    } else if (kind == "socket") {
+        QVERIFY(::mknod(at("sock").constData(), S_IFSOCK | 0755, 0) == 0);
+    } else if (kind == "device") {
+        if (::geteuid() != 0) {
+            // Without the right to make devices: a device is left out, named,
+            // and the copy of the rest goes on.
+            QVERIFY(!run(foCopy, {"/dev/null", tree}, {path("dst")}, fofNoConfirmation));
+            QCOMPARE(entries(path("dst")), QStringList{"tree"});
+            QCOMPARE(m_q.errors.size(), 1);
+            QVERIFY2(m_q.errors[0].contains("'/dev/null' (Operation not permitted)"), qPrintable(m_q.errors[0]));
+            return;
+        }
+        QVERIFY(::mknod(at("null").constData(), S_IFCHR | 0666, makedev(1, 3)) == 0);
+    } else if (kind == "sparse") {
+        QFile f(tree + "/sparse.bin");
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(qint64(100) * 1024 * 1024));
+        QVERIFY(f.seek(qint64(50) * 1024 * 1024) && f.write(pattern(8192)) == 8192);
+        f.close();
+        QVERIFY(statOf(tree + "/sparse.bin").st_blocks * 512 < 1024 * 1024);
+    } else if (kind == "xattr") {
+        QVERIFY(::setxattr(at("plain.txt").constData(), "user.origin", "web", 3, 0) == 0);
+        QVERIFY(::setxattr(QFile::encodeName(tree).constData(), "user.folder", "kept", 4, 0) == 0);
+        xattrsHeld = holdsUserXattrs(path("dst"));
+    } else if (kind == "links") {
+        QVERIFY(QFile::link("plain.txt", tree + "/link"));
+        QVERIFY(QFile::link("/nowhere/at/all", tree + "/dangling"));
+        // Reading a link updates its access time unless that time lies ahead
+        // of its change time (relatime): an hour ahead, both copies see the same.
+        const struct timespec t[2] = {{time(nullptr) + 3600, 5}, {900000000, 7}};
+        QVERIFY(::utimensat(AT_FDCWD, at("link").constData(), t, AT_SYMLINK_NOFOLLOW) == 0);
+        QVERIFY(::utimensat(AT_FDCWD, at("dangling").constData(), t, AT_SYMLINK_NOFOLLOW) == 0);
+    } else if (kind == "readonly") {
+        QVERIFY(writeFile(tree + "/ro.txt", "read only", 0444));
+        QVERIFY(setTimes(tree + "/ro.txt", 1100000000, 9));
+    } else if (kind == "nested") {
+        QVERIFY(QDir().mkpath(tree + "/a/b/c"));
+        QVERIFY(writeFile(tree + "/a/b/c/deep.txt", "deep", 0600));
+        QVERIFY(setTimes(tree + "/a/b/c", 1000000000, 1));
+        QVERIFY(::chmod(at("a/b").constData(), 0555) == 0);
+        QVERIFY(setTimes(tree + "/a/b", 1000000000, 2));
+    }
+    QVERIFY(setTimes(tree, 1000000000, 3));
+
+    const bool ok = run(foCopy, {tree}, {path("dst/ours")}, fofNoConfirmation);
+    QProcess cp;
+    cp.start("cp", {"-a", tree, path("dst/cp")});
+    QVERIFY(cp.waitForFinished(60000));
+    QCOMPARE(cp.exitCode(), 0);
+    QVERIFY2(ok, qPrintable(m_q.errors.join('\n')));
+    if (xattrsHeld) {
+        QVERIFY2(m_q.errors.isEmpty(), qPrintable(m_q.errors.join('\n')));
+    } else {
+        // The volume cannot hold them: said once, and the copy is still whole.
+        QCOMPARE(m_q.errors.size(), 1);
+        QVERIFY2(m_q.errors[0].contains("cannot hold extended attributes: those of 2 item(s) were not kept"),
+                 qPrintable(m_q.errors[0]));
+    }
+
+    const QStringList names = treeOf(path("dst/cp"));
+    QVERIFY(names.size() >= 2);
+    QCOMPARE(treeOf(path("dst/ours")), names);
+    for (const QString &name : names) {
+        const QString ours = path("dst/ours/" + name), theirs = path("dst/cp/" + name);
+        const struct stat o = statOf(ours), c = statOf(theirs);
+        QCOMPARE(o.st_mode, c.st_mode);
+        QCOMPARE(o.st_uid, c.st_uid);
+        QCOMPARE(o.st_gid, c.st_gid);
+        QCOMPARE(o.st_rdev, c.st_rdev);
+        QCOMPARE(o.st_size, c.st_size);
+        QCOMPARE(o.st_mtim.tv_sec, c.st_mtim.tv_sec);
+        QCOMPARE(o.st_mtim.tv_nsec, c.st_mtim.tv_nsec);
+        if (S_ISLNK(o.st_mode)) {
+            QCOMPARE(o.st_atim.tv_nsec, c.st_atim.tv_nsec);
+            QCOMPARE(linkText(ours), linkText(theirs));
+        }
+        if (S_ISREG(o.st_mode)) {
+            QCOMPARE(readFile(ours), readFile(theirs));
+            // Holes stay holes: no more blocks than cp's copy (and one block of slack).
+            QVERIFY2(o.st_blocks <= c.st_blocks + 8,
+                     qPrintable(QString("%1: %2 > %3 blocks").arg(name).arg(o.st_blocks).arg(c.st_blocks)));
+        }
+        QCOMPARE(xattrsOf(ours), xattrsHeld ? xattrsOf(theirs) : QStringList());
+    }
+    if (kind == "xattr" && xattrsHeld) {
+        QCOMPARE(xattrsOf(path("dst/ours/plain.txt")), QStringList{"user.origin=web"});
+        QCOMPARE(xattrsOf(path("dst/ours")), QStringList{"user.folder=kept"});
+    }
+    if (kind == "sparse")
+        QVERIFY(statOf(path("dst/ours/sparse.bin")).st_blocks * 512 < 1024 * 1024);
+    if (kind == "links")
+        QCOMPARE(statOf(path("dst/ours/link")).st_mtim.tv_sec, time_t(900000000));
+}
+
+// Private-mount case: copies a tree with extended attributes onto a ramfs,
+// which holds none, in the folder argv[3].
+static int xattrsNotHeldCase(const QString &root)
+{
+    auto check = [](bool ok, const char *what) {
+        if (!ok)
+            std::fprintf(stderr, "failed: %s\n", what);
+        return ok;
+    };
+    const QByteArray vol = QFile::encodeName(root + "/vol");
+    if (!check(QDir().mkpath(root + "/src/tree") && QDir().mkpath(root + "/vol"), "fixture")
+        || !check(writeFile(root + "/src/tree/a.txt", "attributed"), "fixture")
+        || !check(::setxattr(QFile::encodeName(root + "/src/tree/a.txt").constData(), "user.a", "1", 1, 0) == 0,
+                  "xattr on the source file")
+        || !check(::setxattr(QFile::encodeName(root + "/src/tree").constData(), "user.b", "2", 1, 0) == 0,
+                  "xattr on the source folder")
+        || !check(::mount("pagelens-test", vol.constData(), "ramfs", 0, "mode=0755") == 0, "ramfs mount"))
+        return 1;
+    TScriptedQuestions q;
+    TFileOperation op;
+    op.SetQuestions(&q);
+    op.SetOperation(foCopy);
+    op.SetFlags(fofNoConfirmation);
+    op.SetFilesFromList({root + "/src/tree"});
+    op.SetFilesToList({root + "/vol/tree"});
+    const bool ok = op.Execute();
+    std::fprintf(stderr, "%s\n", qPrintable(q.errors.join('\n')));
+    const bool good =
+        check(ok, "the copy succeeds") && check(q.errors.size() == 1, "one message")
+        && check(q.errors.value(0).contains("The volume of '" + root + "/vol/tree'"), "message names the volume")
+        && check(q.errors.value(0).contains("cannot hold extended attributes: those of 2 item(s) were not kept"),
+                 "message says what was not kept")
+        && check(readFile(root + "/vol/tree/a.txt") == "attributed", "the file is copied")
+        && check(xattrsOf(root + "/vol/tree/a.txt").isEmpty(), "no attributes on ramfs");
+    ::umount(vol.constData());
+    return good ? 0 : 1;
+}
+
+void TFileOpTest::xattrsTheVolumeCannotHold()
+{
+    // The other half of the attributes row: a volume without them (ramfs)
+    // gets the copy and one message saying what was not kept.
+    PRIVATE_MOUNTS_CASE(QStringLiteral("xattrsNotHeld"), {m_dir->path()});
 }
 
 void TFileOpTest::deleteAsksAndDeletes()
@@ -591,9 +937,20 @@ void TFileOpTest::unusableTrashAsks()
 
 int main(int argc, char **argv)
 {
+    if (argc == 4 && QByteArray(argv[1]) == privatemounts::ChildFlag) {
+        QString why;
+        if (!privatemounts::enter(&why)) {
+            std::fprintf(stderr, "%s\n", qPrintable(why));
+            return privatemounts::NoNamespace;
+        }
+        QCoreApplication app(argc, argv);
+        if (QByteArray(argv[2]) == "xattrsNotHeld")
+            return xattrsNotHeldCase(QFile::decodeName(argv[3]));
+        return 2;
+    }
     QCoreApplication app(argc, argv);
-    if (argc == 4 && QByteArray(argv[1]) == "--copy-child")
-        return copyChild(QFile::decodeName(argv[2]), QFile::decodeName(argv[3]));
+    if (argc == 5 && QByteArray(argv[1]) == "--copy-child")
+        return copyChild(QFile::decodeName(argv[2]), QFile::decodeName(argv[3]), QFile::decodeName(argv[4]));
     TFileOpTest test;
     return QTest::qExec(&test, argc, argv);
 }

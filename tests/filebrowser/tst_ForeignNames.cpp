@@ -119,6 +119,7 @@ void TForeignNamesTest::folderInTheTree()
     TzDirListBox tree;
     tree.SetVolumeSource([] { return QList<TVolume>(); });
     tree.ChangeDirectory(NameFromNative(m_base));
+    QVERIFY(QTest::qWaitFor([&] { return !tree.SubfoldersPending(); }, 60000)); // read on a worker
     int row = -1;
     for (int i = tree.CurrentFolderIndex() + 1; i < tree.count(); ++i)
         if (tree.item(i)->text() == QStringLiteral("d\uFFFDcher"))

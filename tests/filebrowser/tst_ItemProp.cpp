@@ -18,6 +18,7 @@
 
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // A file manager on a private session bus that records the calls it gets.
 class TFakeFileManager : public QObject, protected QDBusContext
@@ -48,6 +49,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void ownDialogShowsTheFile();
+    void linkSaysWhereItLeads_data();
+    void linkSaysWhereItLeads();
     void withoutFileManagerOwnDialog();
     void fileManagerShowsProperties();
     void errorReplyFallsBackToOwnDialog();
@@ -148,6 +151,48 @@ void TItemPropTest::ownDialogShowsTheFile()
     QCOMPARE(dialog.Field("Permissions"), QString("rw-r----- (0640)"));
     QVERIFY(dialog.Field("Owner").startsWith(QFileInfo(path).owner()));
     QVERIFY(!dialog.Field("Modified").isEmpty());
+}
+
+void TItemPropTest::linkSaysWhereItLeads_data()
+{
+    QTest::addColumn<QString>("target"); // as the link stores it
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("to a file beside it") << "page.htm" << true;
+    QTest::newRow("to a file elsewhere, by full path") << "<dir>/sub/page.htm" << true;
+    QTest::newRow("to nothing") << "gone.htm" << false;
+}
+
+void TItemPropTest::linkSaysWhereItLeads()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, exists);
+    target.replace("<dir>", m_dir->path());
+    QVERIFY(QDir().mkpath(m_dir->filePath("sub")));
+    for (const QString &file : {m_dir->filePath("page.htm"), m_dir->filePath("sub/page.htm")}) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1234, 'x'));
+        f.close();
+        QVERIFY(::chmod(QFile::encodeName(file), 0640) == 0);
+    }
+    const QString link = m_dir->filePath("link.htm");
+    QVERIFY(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0);
+    TFilePropertiesDialog dialog(link);
+    QCOMPARE(dialog.Field("Name"), QString("link.htm"));
+    QCOMPARE(dialog.Field("Type"), QString("Symbolic link"));
+    QCOMPARE(dialog.Field("Link to"), exists ? target : target + " (missing)");
+    // The link's own size is the length of what it stores, never the target's.
+    QVERIFY2(dialog.Field("Size").contains(QLocale().toString(target.toUtf8().size()) + " bytes"),
+             qPrintable(dialog.Field("Size")));
+    QVERIFY(!dialog.Field("Modified").isEmpty());
+    if (exists) {
+        QCOMPARE(dialog.Field("Target type"), QString("HTML document"));
+        QVERIFY(dialog.Field("Target size").contains(QLocale().toString(1234) + " bytes"));
+        QCOMPARE(dialog.Field("Target permissions"), QString("rw-r----- (0640)"));
+        QVERIFY(!dialog.Field("Target modified").isEmpty());
+    } else {
+        QCOMPARE(dialog.Field("Target size"), QString());
+    }
 }
 
 void TItemPropTest::withoutFileManagerOwnDialog()

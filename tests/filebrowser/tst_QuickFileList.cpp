@@ -16,6 +16,7 @@
 
 #include <QScrollBar>
 
+#include <atomic>
 #include <optional>
 
 #include <sys/stat.h>
@@ -41,6 +42,9 @@ private Q_SLOTS:
     void outsideChangeKeepsThePlace();
     void listViewShowsWholeNames();
     void stuckVolumeShowsWhatItHas();
+    void renameThenRefreshSorts();
+    void renamedFromOutsideStaysSelected();
+    void slowNewFolderOpensAtItsTop();
     void leavingAStuckVolume();
 
 private:
@@ -406,6 +410,90 @@ void TQuickFileListTest::stuckVolumeShowsWhatItHas()
     QCOMPARE(shownWhileStuck, 99); // all it had read before the stuck entry
     QCOMPARE(m_list->ItemCount(), 300);
     QVERIFY(!m_list->Busy());
+}
+
+void TQuickFileListTest::renameThenRefreshSorts()
+{
+    m_list->SetDirectory(m_dir->path());
+    QCOMPARE(names(), (QStringList{"A.HTM", "b.htm", "C.htm", "d.txt"}));
+    m_list->SelectItem(3);
+    // Re&name... renames on disk, then the row takes the new name in its place.
+    QVERIFY(QFile::rename(m_dir->filePath("d.txt"), m_dir->filePath("a0.htm")));
+    m_list->RenameSelected("a0.htm");
+    QCOMPARE(names(), (QStringList{"A.HTM", "b.htm", "C.htm", "a0.htm"}));
+    QVERIFY(writeFile("b0.htm"));
+    m_list->Rescan(); // R&efresh directory
+    QCOMPARE(names(), (QStringList{"A.HTM", "a0.htm", "b.htm", "b0.htm", "C.htm"}));
+    QCOMPARE(m_list->SelectedName(), QStringLiteral("a0.htm"));
+    QVERIFY(writeFile("a1.htm"));
+    m_list->Rescan();
+    QCOMPARE(names(), (QStringList{"A.HTM", "a0.htm", "a1.htm", "b.htm", "b0.htm", "C.htm"}));
+}
+
+void TQuickFileListTest::renamedFromOutsideStaysSelected()
+{
+    m_list->SetDirectory(m_dir->path());
+    m_list->SelectItem(2);
+    QCOMPARE(m_list->SelectedName(), QStringLiteral("C.htm"));
+    QSignalSpy itemChanges(&*m_list, &TCustomQuickListView::OnItemIndexChange);
+    QVERIFY(QFile::rename(m_dir->filePath("C.htm"), m_dir->filePath("0-renamed.htm")));
+    m_list->Rescan();
+    QCOMPARE(names(), (QStringList{"0-renamed.htm", "A.HTM", "b.htm", "d.txt"}));
+    QCOMPARE(m_list->SelectedName(), QStringLiteral("0-renamed.htm"));
+    QCOMPARE(m_list->SelectedFile(), m_dir->path() + "/0-renamed.htm");
+    QCOMPARE(m_list->CurrentView()->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(itemChanges.count(), 0); // still the same file: nothing to open
+}
+
+namespace {
+
+// Holds the read before the entry that sorts first (or, when the listing
+// gives that one first, before the next), so it comes after rows on screen.
+std::atomic<int> firstLooked{0};
+void holdFirstInOrder(const QByteArray &, const char *name)
+{
+    if (!name)
+        return;
+    const int n = ++firstLooked;
+    const bool first = qstrcmp(name, "a-first.htm") == 0;
+    if ((first && n > 1) || (!first && n == 2 && stuckVolume.blockAt < 0)) {
+        ++stuckVolume.waiting;
+        std::unique_lock<std::mutex> lock(stuckVolume.mutex);
+        stuckVolume.released.wait(lock, [] { return stuckVolume.open; });
+        --stuckVolume.waiting;
+    }
+    if (first && n == 1)
+        stuckVolume.blockAt = -1; // it came first: hold the next one
+}
+
+} // namespace
+
+void TQuickFileListTest::slowNewFolderOpensAtItsTop()
+{
+    QTemporaryDir slow;
+    QVERIFY(QFile(slow.filePath("a-first.htm")).open(QIODevice::WriteOnly));
+    for (int i = 0; i < 300; ++i)
+        QVERIFY(
+            QFile(slow.filePath(QStringLiteral("n%1.htm").arg(i, 3, 10, QLatin1Char('0')))).open(QIODevice::WriteOnly));
+    stuckVolume.arm(0);
+    firstLooked = 0;
+    SetFolderReadProbe(holdFirstInOrder);
+    QTreeView *view = m_list->ReportView();
+    int shownWhileHeld = -1;
+    // Runs inside the list's read, while the volume holds the entry back.
+    QTimer::singleShot(0, &*m_list, [&] {
+        if (QTest::qWaitFor([&] { return stuckVolume.waiting.load() == 1 && m_list->ItemCount() > 0; }, 60000))
+            shownWhileHeld = m_list->ItemCount();
+        stuckVolume.release();
+    });
+    m_list->SetDirectory(slow.path());
+    SetFolderReadProbe(nullptr);
+    QVERIFY(shownWhileHeld > 0); // it came in two parts
+    QCOMPARE(m_list->ItemCount(), 301);
+    QCOMPARE(view->verticalScrollBar()->value(), 0);
+    QCOMPARE(view->indexAt(QPoint(2, 2)).row(), 0);
+    QCOMPARE(m_list->Record(0)->Name, QStringLiteral("a-first.htm"));
+    QCOMPARE(m_list->ItemIndex(), -1);
 }
 
 void TQuickFileListTest::leavingAStuckVolume()

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <cstdio>
 #include <optional>
 
@@ -130,6 +131,7 @@ private Q_SLOTS:
     void glibReadsTheEntriesBack();
     void mountPointFromTheTable();
     void otherVolumeGetsItsOwnTrash();
+    void interruptedRunsLeaveNoEntry();
 
 private:
     QByteArray at(const QByteArray &rel) const { return QFile::encodeName(m_root) + '/' + rel; }
@@ -388,6 +390,50 @@ static int otherVolumeCase(const QString &root)
     return ok ? 0 : 1;
 }
 
+// Child mode: trashes argv[2] and is killed once its entry is written.
+static int killedTrashing(const QByteArray &path)
+{
+    TTrashPlaces places;
+    places.entryWritten = [](const QByteArray &) { ::kill(::getpid(), SIGKILL); };
+    Trash::MoveToTrash(path, places);
+    return 1;
+}
+
+void TTrashTest::interruptedRunsLeaveNoEntry()
+{
+    // Another program's entries without a file stay, whatever their name.
+    const QByteArray info = at("home/share/Trash/info"), files = at("home/share/Trash/files");
+    QVERIFY(QDir().mkpath(QFile::decodeName(info)) && QDir().mkpath(QFile::decodeName(files)));
+    const QByteArray foreign = "[Trash Info]\nPath=/elsewhere/b.htm\nDeletionDate=2020-01-01T00:00:00\n";
+    QVERIFY(writeBytes(info + "/b.htm.trashinfo", foreign));
+
+    QVERIFY(writeBytes(at("src/a.htm"), "kept in place"));
+    QVERIFY(writeBytes(at("src/b.htm"), "second"));
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {"--trash-killed", QFile::decodeName(at("src/a.htm"))});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    // Killed between the entry and the move: the file is where it was, its entry orphaned.
+    QCOMPARE(readBytes(at("src/a.htm")), QByteArray("kept in place"));
+    QVERIFY(exists(info + "/a.htm.trashinfo"));
+    QVERIFY(!exists(files + "/a.htm"));
+
+    // The next use of the trash removes that entry and nothing else.
+    const TTrashResult r = Trash::MoveToTrash(at("src/b.htm"));
+    QVERIFY2(r.ok, qPrintable(r.reason));
+    QVERIFY(!exists(info + "/a.htm.trashinfo"));
+    QCOMPARE(readBytes(info + "/b.htm.trashinfo"), foreign);
+    QCOMPARE(r.infoFile, info + "/b.htm.2.trashinfo");
+    QCOMPARE(readBytes(files + "/b.htm.2"), QByteArray("second"));
+    QCOMPARE(QDir(QFile::decodeName(info)).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"b.htm.2.trashinfo", "b.htm.trashinfo"}));
+
+    // The interrupted file can be trashed under its own name again.
+    const TTrashResult again = Trash::MoveToTrash(at("src/a.htm"));
+    QVERIFY2(again.ok, qPrintable(again.reason));
+    QCOMPARE(again.infoFile, info + "/a.htm.trashinfo");
+}
+
 int main(int argc, char **argv)
 {
     if (argc == 4 && QByteArray(argv[1]) == privatemounts::ChildFlag) {
@@ -401,6 +447,8 @@ int main(int argc, char **argv)
             return otherVolumeCase(QFile::decodeName(argv[3]));
         return 2;
     }
+    if (argc == 3 && QByteArray(argv[1]) == "--trash-killed")
+        return killedTrashing(argv[2]);
     QCoreApplication app(argc, argv);
     TTrashTest test;
     return QTest::qExec(&test, argc, argv);

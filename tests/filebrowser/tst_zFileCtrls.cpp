@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "filebrowser/FolderReader.h"
 #include "filebrowser/zFileCtrls.h"
+
+#include "StuckVolume.h"
 
 #include <QApplication>
 #include <QDir>
@@ -7,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -40,6 +44,26 @@ protected:
         return path != failFor && TzDirListBox::SetProcessFolder(path);
     }
 };
+
+// The tree lists subfolders once their read on a worker is done.
+bool settled(const TzDirListBox &tree)
+{
+    return QTest::qWaitFor([&] { return !tree.SubfoldersPending(); }, 60000);
+}
+
+// A folder whose read does not get past opening it until the test lets it.
+QByteArray heldFolder;
+std::atomic<int> heldOpens{0};
+void holdFolderOpen(const QByteArray &folder, const char *name)
+{
+    if (name || folder != heldFolder)
+        return;
+    ++heldOpens;
+    ++stuckVolume.waiting;
+    std::unique_lock<std::mutex> lock(stuckVolume.mutex);
+    stuckVolume.released.wait(lock, [] { return stuckVolume.open; });
+    --stuckVolume.waiting;
+}
 
 QStringList texts(const QListWidget &w)
 {
@@ -99,6 +123,7 @@ private Q_SLOTS:
         link(tree, drives);
         tree.ChangeDirectory(path("a/docs"));
         QCOMPARE(tree.Directory(), path("a/docs"));
+        QVERIFY(settled(tree));
         const QStringList parts = path("a/docs").split('/', Qt::SkipEmptyParts);
         QStringList expected{"/"};
         expected << parts << "alpha"
@@ -127,6 +152,7 @@ private Q_SLOTS:
         QSignalSpy changed(&tree, &TzDirListBox::Change);
         tree.Refresh();
         QCOMPARE(changed.count(), 1);
+        QVERIFY(settled(tree));
         QVERIFY(texts(tree).contains(".hid"));
     }
 
@@ -139,6 +165,7 @@ private Q_SLOTS:
         QCOMPARE(tree.Directory(), QStringLiteral("/"));
         QCOMPARE(tree.CurrentFolderIndex(), 0);
         QCOMPARE(tree.item(0)->text(), QStringLiteral("/"));
+        QVERIFY(settled(tree));
         QVERIFY(tree.count() > 1);
         QCOMPARE(tree.item(1)->data(TzDirListBox::IndentRole).toInt(), 10);
         QCOMPARE(tree.ItemPath(1), QLatin1Char('/') + tree.item(1)->data(TzDirListBox::NameRole).toString());
@@ -197,12 +224,14 @@ private Q_SLOTS:
         QSignalSpy changed(&tree, &TzDirListBox::Change);
         tree.ChangeDirectory(path("stick/docs")); // the same folder on a case-insensitive volume
         QCOMPARE(changed.count(), 0);
+        QVERIFY(settled(tree));
         const QStringList shown = texts(tree);
         QVERIFY(shown.contains("Docs")); // listed in the stick's root: proper-cased
         QVERIFY(shown.contains("Readme"));
         QVERIFY(shown.contains("MixedCase"));
         QCOMPARE(tree.ItemPath(shown.indexOf("Readme")), path("stick/DOCS/README")); // opens the stored name
         tree.ChangeDirectory(path("a/docs"));
+        QVERIFY(settled(tree));
         QVERIFY(texts(tree).contains("README")); // case-sensitive: as stored
     }
 
@@ -331,6 +360,7 @@ private Q_SLOTS:
         TzDriveComboBox drives;
         link(tree, drives);
         tree.ChangeDirectory(path("a/docs"));
+        QVERIFY(settled(tree));
         tree.setCurrentRow(tree.CurrentFolderIndex() + 1); // "alpha"
         QTest::keyClick(&tree, Qt::Key_Return);
         QCOMPARE(tree.Directory(), path("a/docs/alpha"));
@@ -370,9 +400,46 @@ private Q_SLOTS:
         tree.SetShowHiddenDirs(showAll);
         tree.SetShowSystemDirs(showAll);
         tree.ChangeDirectory(path("a/docs"));
+        QVERIFY(settled(tree));
         ::close(sock);
         QCOMPARE(texts(tree).mid(tree.CurrentFolderIndex() + 1), folders);
         QCOMPARE(TzDirListBox::SubfolderNames(path("a/docs"), showAll), folders);
+    }
+
+    void folderThatHangsHoldsNothing()
+    {
+        QVERIFY(QDir().mkpath(path("a/slow/s1")) && QDir().mkpath(path("a/slow/s2")));
+        TzDirListBox tree;
+        TzDriveComboBox drives;
+        link(tree, drives);
+        tree.ChangeDirectory(path("a/docs"));
+        QVERIFY(settled(tree));
+        heldFolder = QFile::encodeName(path("a/slow"));
+        heldOpens = 0;
+        stuckVolume.arm(0);
+        SetFolderReadProbe(holdFolderOpen);
+        tree.ChangeDirectory(path("a/slow"));
+        QCOMPARE(tree.Directory(), path("a/slow"));
+        // The window answers while the folder does not.
+        bool posted = false;
+        QTimer::singleShot(0, &tree, [&] { posted = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(posted, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(stuckVolume.waiting.load(), 1, 60000);
+        QVERIFY(tree.SubfoldersPending());
+        QCOMPARE(tree.count(), tree.CurrentFolderIndex() + 1); // the path, no subfolders yet
+        // Away and back: the folder still hangs, and gets no second reader.
+        tree.ChangeDirectory(path("a/docs"));
+        QVERIFY(settled(tree));
+        QVERIFY(texts(tree).contains("alpha"));
+        tree.ChangeDirectory(path("a/slow"));
+        QCOMPARE(heldOpens.load(), 1);
+        QCOMPARE(stuckVolume.waiting.load(), 1);
+        // It answers: its subfolders fill in.
+        stuckVolume.release();
+        QTRY_COMPARE_WITH_TIMEOUT(texts(tree).mid(tree.CurrentFolderIndex() + 1), (QStringList{"s1", "s2"}), 60000);
+        QVERIFY(settled(tree));
+        SetFolderReadProbe(nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(!TSubfolderReader::Reading(path("a/slow"), false), 60000);
     }
 
     void outsideChangesShowInTheTree()
@@ -382,6 +449,7 @@ private Q_SLOTS:
         link(tree, drives);
         tree.ChangeDirectory(path("a/docs"));
         QTRY_VERIFY(tree.FolderWatch()->Running());
+        QVERIFY(settled(tree));
         const int current = tree.CurrentFolderIndex();
         tree.setCurrentRow(current + 3); // "gamma", as the user left it
         QSignalSpy changed(&tree, &TzDirListBox::Change);
@@ -407,6 +475,7 @@ private Q_SLOTS:
         TzDriveComboBox drives;
         link(tree, drives);
         tree.ChangeDirectory(path("a/docs"));
+        QVERIFY(settled(tree));
         const int current = tree.CurrentFolderIndex();
         QVERIFY(QDir(path("a/docs")).removeRecursively());
         QTRY_COMPARE(tree.count(), current + 1); // no subfolders left; the path stays
@@ -428,6 +497,7 @@ private Q_SLOTS:
         TzDriveComboBox drives;
         link(tree, drives);
         tree.ChangeDirectory(path("a/docs"));
+        QVERIFY(settled(tree));
         QSignalSpy dirError(&tree, &TzDirListBox::DirError);
         tree.setCurrentRow(tree.CurrentFolderIndex() + 1); // "alpha"
         if (vanished)

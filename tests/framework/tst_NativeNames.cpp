@@ -12,6 +12,10 @@ private Q_SLOTS:
     void roundTrip_data();
     void roundTrip();
     void textOfThePlatform();
+    void visibleOnOneLine_data();
+    void visibleOnOneLine();
+    void editKeepsUntouchedBytes_data();
+    void editKeepsUntouchedBytes();
 };
 
 void TNativeNamesTest::roundTrip_data()
@@ -52,6 +56,58 @@ void TNativeNamesTest::textOfThePlatform()
     QCOMPARE(NativeName(QStringLiteral("new \uFFFD.htm")), QByteArray("new \xef\xbf\xbd.htm"));
     QVERIFY(!HasForeignBytes(QStringLiteral("\uFFFD")));
     QCOMPARE(NativeName(QString(QChar(0xD800))), QByteArray("\xef\xbf\xbd")); // half a pair
+}
+
+void TNativeNamesTest::visibleOnOneLine_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("visible");
+    QTest::newRow("plain") << QByteArray("a b.htm") << QStringLiteral("a b.htm");
+    QTest::newRow("newline") << QByteArray("two\nlines.htm") << QStringLiteral("two\u240Alines.htm");
+    QTest::newRow("tab, return, escape, delete")
+        << QByteArray("a\tb\rc\x1b\x7f") << QStringLiteral("a\u2409b\u240Dc\u241B\u2421");
+    QTest::newRow("kept byte and newline") << QByteArray("caf\xe9\n") << QStringLiteral("caf\uFFFD\u240A");
+}
+
+void TNativeNamesTest::visibleOnOneLine()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, visible);
+    QCOMPARE(VisibleName(NameFromNative(bytes)), visible);
+}
+
+void TNativeNamesTest::editKeepsUntouchedBytes_data()
+{
+    QTest::addColumn<QByteArray>("original");
+    QTest::addColumn<QString>("edited");
+    QTest::addColumn<QByteArray>("onDisk");
+    QTest::newRow("typed before the extension")
+        << QByteArray("x\xe9y.htm") << QStringLiteral("x\uFFFDy2.htm") << QByteArray("x\xe9y2.htm");
+    QTest::newRow("typed at the start") << QByteArray("x\xe9y.htm") << QStringLiteral("new x\uFFFDy.htm")
+                                        << QByteArray("new x\xe9y.htm");
+    QTest::newRow("extension replaced") << QByteArray("\xff\xfe.htm") << QStringLiteral("\uFFFD\uFFFD.html")
+                                        << QByteArray("\xff\xfe.html");
+    QTest::newRow("kept byte typed over")
+        << QByteArray("caf\xe9.htm") << QStringLiteral("caf\u00e9.htm") << QByteArray("caf\xc3\xa9.htm");
+    QTest::newRow("all new") << QByteArray("caf\xe9.htm") << QStringLiteral("z.htm") << QByteArray("z.htm");
+    QTest::newRow("unchanged") << QByteArray("a\xe9"
+                                             "b\xe9"
+                                             "c")
+                               << QStringLiteral("a\uFFFDb\uFFFDc")
+                               << QByteArray("a\xe9"
+                                             "b\xe9"
+                                             "c");
+    QTest::newRow("utf-8 name") << QByteArray("caf\xc3\xa9.htm") << QStringLiteral("cafe.htm")
+                                << QByteArray("cafe.htm");
+}
+
+void TNativeNamesTest::editKeepsUntouchedBytes()
+{
+    QFETCH(QByteArray, original);
+    QFETCH(QString, edited);
+    QFETCH(QByteArray, onDisk);
+    const QString name = NameFromNative(original);
+    QCOMPARE(NativeName(EditedName(name, ShownName(name), edited)), onDisk);
 }
 
 QTEST_GUILESS_MAIN(TNativeNamesTest)

@@ -8,7 +8,9 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <memory>
 
 #include <cstdio>
@@ -315,6 +317,12 @@ private Q_SLOTS:
         QCOMPARE(Volumes::MountTableReads(), reads);
     }
 
+    void stuckMountHoldsNoCaller()
+    {
+        QTemporaryDir dir;
+        PRIVATE_MOUNTS_CASE("stuckMount", QStringList{dir.path()});
+    }
+
     void changedTableIsReadAgain()
     {
         QTemporaryDir dir;
@@ -363,6 +371,54 @@ static int changedTableCase(const QString &root)
     return Volumes::MountTableReads() == reads + 2 ? 0 : fail("read once more");
 }
 
+// A mount that does not answer: a look at it blocks until released, except on
+// the calling thread, where it is only noted (so the old way fails, not hangs).
+static QString stuckAt;
+static std::atomic<bool> lookedHere{false}, lookedAside{false}, releaseStuck{false};
+static void stuckMountProbe(const QString &mountPoint)
+{
+    if (mountPoint != stuckAt)
+        return;
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        lookedHere = true;
+        return;
+    }
+    lookedAside = true;
+    while (!releaseStuck)
+        QThread::yieldCurrentThread();
+}
+
+static int stuckMountCase(const QString &root)
+{
+    stuckAt = root + "/stalled";
+    if (!QDir().mkpath(stuckAt))
+        return 1;
+    Volumes::SetMountLookProbe(stuckMountProbe);
+    if (!privatemounts::mountTmpfs(QFile::encodeName(stuckAt))) {
+        fprintf(stderr, "cannot mount a tmpfs: %s\n", strerror(errno));
+        return privatemounts::NoNamespace;
+    }
+    // What start-up and every move of the tree ask: answered from the table.
+    const QList<TVolume> v = Volumes::CurrentVolumes();
+    const int i = Volumes::IndexOfVolumeOfPath(v, stuckAt + "/x");
+    int result = 0;
+    if (i < 0 || v[i].mountPoint != stuckAt) {
+        fprintf(stderr, "failed: the stalled mount is listed\n");
+        result = 1;
+    }
+    if (lookedHere) {
+        fprintf(stderr, "failed: the mount point was looked at on the calling thread\n");
+        result = 1;
+    }
+    // A worker looks at it, and holds nobody while it hangs.
+    if (!QTest::qWaitFor([] { return lookedAside.load(); }, 60000)) {
+        fprintf(stderr, "failed: no worker looked at the mounts\n");
+        result = 1;
+    }
+    releaseStuck = true;
+    return result;
+}
+
 int main(int argc, char **argv)
 {
     if (argc == 4 && QByteArray(argv[1]) == privatemounts::ChildFlag) {
@@ -372,6 +428,8 @@ int main(int argc, char **argv)
             return privatemounts::NoNamespace;
         }
         QCoreApplication app(argc, argv);
+        if (QByteArray(argv[2]) == "stuckMount")
+            return stuckMountCase(QFile::decodeName(argv[3]));
         return QByteArray(argv[2]) == "changedTable" ? changedTableCase(QFile::decodeName(argv[3])) : 2;
     }
     QCoreApplication app(argc, argv);

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +39,7 @@ private Q_SLOTS:
     void execLocalGreysField();
     void associations();
     void programsPage();
+    void forgetSitesActsAtOnce();
     void accessibleAndOrdered();
 
 private:
@@ -277,15 +279,27 @@ void TOptionsTest::programsPage()
                                                 ProgramEntry::Make("Gimp|editor", "/opt/gimp dir/gimp")}));
 }
 
+void TOptionsTest::forgetSitesActsAtOnce()
+{
+    TOptionsForm form(sample(), 1, nullptr, exe());
+    QSignalSpy asked(&form, &TOptionsForm::ForgetSitesRequested);
+    QCOMPARE(form.ForgetSitesBtn->text(), QStringLiteral("Forget what sites stored"));
+    form.ForgetSitesBtn->click();
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(!form.ForgetSitesBtn->isEnabled()); // done: once is enough
+}
+
 void TOptionsTest::accessibleAndOrdered()
 {
     TOptionsForm form(sample(), 1, nullptr, exe());
-    const QList<QWidget *> controls = {
-        form.OfflineModeCheck, form.SilentModeCheck, form.EscCheck,     form.ShowHiddensCheck, form.EnableMonitorCheck,
-        form.ExtEdit,          form.ExecLocalCheck,  form.ExecExtEdit,  form.MailersCombo,     form.PhoneCheck,
-        form.FileTypesLB,      form.MarkAllBtn,      form.UnmarkAllBtn, form.ProgramsListView, form.ProgAddBtn,
-        form.ProgEditBtn,      form.ProgUpBtn,       form.ProgDownBtn,  form.DeleteBtn,        form.OKBtn,
-        form.CancelBtn};
+    const QList<QWidget *> controls = {form.OfflineModeCheck, form.SilentModeCheck,    form.EscCheck,
+                                       form.ShowHiddensCheck, form.EnableMonitorCheck, form.ExtEdit,
+                                       form.ForgetSitesBtn,   form.ExecLocalCheck,     form.ExecExtEdit,
+                                       form.MailersCombo,     form.PhoneCheck,         form.FileTypesLB,
+                                       form.MarkAllBtn,       form.UnmarkAllBtn,       form.ProgramsListView,
+                                       form.ProgAddBtn,       form.ProgEditBtn,        form.ProgUpBtn,
+                                       form.ProgDownBtn,      form.DeleteBtn,          form.OKBtn,
+                                       form.CancelBtn};
     for (QWidget *w : controls)
         QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
     QCOMPARE(form.ExtLabel->buddy(), form.ExtEdit);

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/SearchEngine.h"
+#include "search/SearchResults.h"
+
+#include "framework/NativeNames.h"
 
 #include "TestFiles.h"
 
@@ -11,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +33,8 @@ private Q_SLOTS:
     void walkSkipsHiddenAndLinks();
     void orderIsDepthFirstListingOrder();
     void noTextListsEveryMatchingFile();
+    void namesKeepTheirBytes_data();
+    void namesKeepTheirBytes();
     void startFolder_data();
     void startFolder();
     void missingStartFolder();
@@ -279,6 +285,48 @@ void TSearchEngineTest::noTextListsEveryMatchingFile()
     hits = run(p);
     hits.sort();
     QCOMPARE(hits, (QStringList{root + "Sub2/UPPER.HTM", root + "upper.txt"}));
+}
+
+void TSearchEngineTest::namesKeepTheirBytes_data()
+{
+    QTest::addColumn<QByteArray>("folder");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("threads");
+    QTest::addRow("file name, no text") << QByteArray("plain") << QByteArray("caf\xe9.htm") << QString() << 1;
+    QTest::addRow("folder name, with text") << QByteArray("d\xff\xfe") << QByteArray("a.htm") << "needle" << 1;
+    QTest::addRow("both, four threads") << QByteArray("x\xe9") << QByteArray("\xe9t\xe9.htm") << "needle" << 4;
+}
+
+void TSearchEngineTest::namesKeepTheirBytes()
+{
+    QFETCH(QByteArray, folder);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, text);
+    QFETCH(int, threads);
+    QTemporaryDir tree;
+    const QByteArray root = QFile::encodeName(tree.path()) + "/";
+    QVERIFY(::mkdir((root + folder).constData(), 0755) == 0);
+    const int fd = ::open((root + folder + "/" + file).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    QVERIFY(fd >= 0);
+    QVERIFY(::write(fd, "a needle\n", 9) == 9 && ::close(fd) == 0);
+    TSearchParams p;
+    p.startFolder = tree.path();
+    p.text = text;
+    p.threads = threads;
+    TSearchEngine engine(p, nullptr);
+    QList<TSearchHit> hits;
+    engine.setResultHandler([&](const TSearchHit &h) { hits << h; });
+    QCOMPARE(engine.RunSearch(), 1);
+    QCOMPARE(hits.size(), 1);
+    // The path names the file by its bytes, so the hit can be opened; the list shows U+FFFD.
+    QCOMPARE(NativeName(hits[0].path), root + folder + "/" + file);
+    TSearchResultsModel model;
+    model.clear(!text.isEmpty());
+    model.append(hits);
+    const QString shown = model.index(0, 0).data().toString();
+    QVERIFY(shown.contains(QChar::ReplacementCharacter));
+    QVERIFY(!HasForeignBytes(shown));
 }
 
 void TSearchEngineTest::startFolder_data()

@@ -6,13 +6,16 @@
 
 #include "TestFiles.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QCheckBox>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -47,6 +50,8 @@ private Q_SLOTS:
     void longPathsKeepTheFileName();
     void findTextThroughAccessibility();
     void enterOnAResultOpensIt();
+    void enterWithHistoryPopupStarts_data();
+    void enterWithHistoryPopupStarts();
     void statusIsReadAloud();
     void neverShownSavesNoPlacement();
 
@@ -485,6 +490,36 @@ void TSearchFormTest::enterOnAResultOpensIt()
     QVERIFY(!m_form->isVisible());
     QVERIFY(!m_form->isSearching());
     QCOMPARE(done.size(), 2);
+}
+
+void TSearchFormTest::enterWithHistoryPopupStarts_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+}
+
+void TSearchFormTest::enterWithHistoryPopupStarts()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    const QString site = m_dir.filePath("site");
+    runSearch("*.htm", site);
+    m_form->MaskCB->setEditText(QString());
+    m_form->MaskCB->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->MaskCB->lineEdit()->hasFocus(), 60000);
+    // The typed text begins a stored entry: the history pop-up opens.
+    QTest::keyClicks(m_form->MaskCB->lineEdit(), "*.");
+    QAbstractItemView *popup = m_form->MaskCB->completer()->popup();
+    QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), 60000);
+    QSignalSpy done(m_form.get(), &TSearchForm::searchFinished);
+    // With a pop-up open the window system hands the keys to it.
+    QTest::keyClick(popup, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(done.wait(30000)); // one Enter started the search
+    QVERIFY(!popup->isVisible());
+    QCOMPARE(m_form->MaskCB->currentText(), QStringLiteral("*."));
+    QCOMPARE(m_form->MaskCB->History().first(), QStringLiteral("*."));
 }
 
 void TSearchFormTest::statusIsReadAloud()

@@ -31,6 +31,8 @@ private Q_SLOTS:
     void snippet();
     void longTextIsCut();
     void engineHandsItOver();
+    void pageTextFarBelowTheFirstMatch_data();
+    void pageTextFarBelowTheFirstMatch();
     void htmlNames_data();
     void htmlNames();
 
@@ -77,10 +79,32 @@ void TSnippetTest::snippet_data()
                                       << "needle" << false << QString("AT&T <b> caf\u00e9 \u00e9t\u00e9 **needle**");
     QTest::newRow("unknown entity kept") << "a.htm" << QByteArray("&bogus; needle") << "needle" << false
                                          << "&bogus; **needle**";
-    QTest::newRow("match in a tag shows the markup") << "a.htm" << QByteArray("<a href=\"needle.htm\">link</a>")
-                                                     << "needle" << false << "<a href=\"**needle**.htm\">link</a>";
-    QTest::newRow("match in an entity shows the markup")
-        << "a.htm" << QByteArray("x &amp; y") << "amp" << false << "x &**amp**; y";
+    // A page's snippet is text: the first match in it, else the text nearest the match.
+    QTest::newRow("only in a tag: the text beside it")
+        << "a.htm" << QByteArray("<a href=\"needle.htm\">link</a>") << "needle" << false << "****link";
+    QTest::newRow("only in an entity: the text around it")
+        << "a.htm" << QByteArray("x &amp; y") << "amp" << false << "x &**** y";
+    QTest::newRow("in an attribute, then in the text")
+        << "a.html"
+        << QByteArray("<a href=\"http://www.apache.org/licenses/LICENSE-2.0\">Apache License, Version 2.0</a>")
+        << "license" << false << "Apache **License**, Version 2.0";
+    QTest::newRow("in a comment, then in the text")
+        << "a.htm" << QByteArray("<!-- needle --><p>the needle</p>") << "needle" << false << "the **needle**";
+    QTest::newRow("script and style are no text")
+        << "a.htm" << QByteArray("<style>.needle{}</style><script>var needle;</script><p>a needle here</p>") << "needle"
+        << false << "a **needle** here";
+    QTest::newRow("only in a script: the text beside it")
+        << "a.htm" << QByteArray("<p>before</p><SCRIPT>var needle = 1;</script><p>after</p>") << "needle" << false
+        << "before ****after";
+    QTest::newRow("an entity decoded beside the match")
+        << "a.htm" << QByteArray("<a title=\"needle\">caf&eacute; needle</a>") << "needle" << false
+        << "caf\u00e9 **needle**";
+    QTest::newRow("whole words: the first whole one in the text")
+        << "a.htm" << QByteArray("<a title=\"needle\">needles and needle</a>") << "needle" << true
+        << "needles and **needle**";
+    QTest::newRow("in a tag begun before the bytes")
+        << "a.htm" << QByteArray("<div title=\"") + QByteArray(300, 'a') + " needle\">the needle</div>"
+        << "needle" << false << E + "the **needle**";
     QTest::newRow("tags stay in a text file")
         << "a.txt" << QByteArray("<b>needle</b>") << "needle" << false << "<b>**needle**</b>";
     QTest::newRow("begins inside a tag") << "a.htm"
@@ -156,6 +180,51 @@ void TSnippetTest::engineHandsItOver()
         QCOMPARE(engine.RunSearch(), 2);
         QCOMPARE(shown.value("page.htm"), QString("Title the **needle**\u2026"));
         QCOMPARE(shown.value("notes.txt"), QString("plain **needle**"));
+    }
+}
+
+void TSnippetTest::pageTextFarBelowTheFirstMatch_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QString>("begins");
+    QTest::addColumn<QString>("ends");
+    const QByteArray filler = "<p>" + QByteArray("words ").repeated(2000) + "</p>";
+    QTest::newRow("in the text, far below a tag")
+        << "<html><head><link rel=\"license\" href=\"l.htm\"></head><body>" + filler + "<p>the license</p></body>"
+        << E + "words"
+        << "words the **license**";
+    QTest::newRow("past a long script, beyond a block border")
+        << "<script>" + QByteArray("var license = 1; ").repeated(20000) + "</script><p>license terms</p>"
+        << E + "**license** terms"
+        << "**license** terms";
+    QTest::newRow("past a long comment") << "<!-- " + QByteArray("old license ").repeated(30000)
+                                                + "--><p>the license</p>"
+                                         << E + "the **license**"
+                                         << "the **license**";
+    QTest::newRow("only in markup: the first, beside its text")
+        << QByteArray("<p>intro</p><a href=\"license.htm\">terms</a>") + filler << "intro ****terms words"
+        << "words" + E;
+}
+
+void TSnippetTest::pageTextFarBelowTheFirstMatch()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QString, begins);
+    QFETCH(QString, ends);
+    QVERIFY(testfiles::writeFile(m_dir.filePath("far/page.htm"), page));
+    QVERIFY(testfiles::writeFile(m_dir.filePath("far/page.txt"), page)); // no page: the first match as it is
+    for (int threads : {1, 4}) {
+        TSearchParams p;
+        p.startFolder = m_dir.filePath("far");
+        p.text = "License";
+        p.threads = threads;
+        QMap<QString, TSnippet> shown;
+        TSearchEngine engine(p, nullptr);
+        engine.setResultHandler([&](const TSearchHit &h) { shown[QFileInfo(h.path).fileName()] = h.snippet; });
+        QCOMPARE(engine.RunSearch(), 2);
+        const QString text = marked(shown.value("page.htm"));
+        QVERIFY2(text.startsWith(begins) && text.endsWith(ends), qPrintable(text));
+        QVERIFY(shown.value("page.txt").text.contains('<'));
     }
 }
 

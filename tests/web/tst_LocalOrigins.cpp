@@ -1,9 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Local files as the web engine sees them: one token per folder, addresses
-// that give back the very path, and request kinds that only this view can sign.
+// Local files as the web engine sees them: one token per site, the same in
+// every run under the user's secret, addresses that give back the very path,
+// and request kinds that only this run can sign.
+#include "TestFiles.h"
 #include "web/LocalScheme.h"
 
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 class TLocalOriginsTest : public QObject
 {
@@ -11,7 +18,8 @@ class TLocalOriginsTest : public QObject
 private Q_SLOTS:
     void pathComesBackUnchanged_data();
     void pathComesBackUnchanged();
-    void oneTokenPerFolder();
+    void oneTokenPerSite();
+    void secretIsKeptForTheUser();
     void folderOfPath_data();
     void folderOfPath();
     void kindNeedsThisViewsSecret_data();
@@ -35,7 +43,7 @@ void TLocalOriginsTest::pathComesBackUnchanged_data()
 void TLocalOriginsTest::pathComesBackUnchanged()
 {
     QFETCH(QString, path);
-    TLocalOrigins origins;
+    TLocalOrigins origins(QByteArray(32, 'k'), TSiteRule({}));
     const QUrl url = origins.UrlOfFile(path, QStringLiteral("part 2"));
     QVERIFY(url.isValid());
     // Through text, as the engine passes it on.
@@ -43,22 +51,55 @@ void TLocalOriginsTest::pathComesBackUnchanged()
     QVERIFY(TLocalOrigins::IsLocalUrl(seen));
     QCOMPARE(TLocalOrigins::PathOfUrl(seen), path);
     QCOMPARE(seen.fragment(QUrl::FullyDecoded), QStringLiteral("part 2"));
-    QCOMPARE(origins.FolderOf(seen.host()), TLocalOrigins::FolderOfPath(path));
+    QVERIFY(origins.SiteOfToken(seen.host()).Contains(path));
 }
 
-void TLocalOriginsTest::oneTokenPerFolder()
+void TLocalOriginsTest::oneTokenPerSite()
 {
-    TLocalOrigins origins;
-    const QString a = origins.TokenOf(QStringLiteral("/docs"));
-    QCOMPARE(origins.TokenOf(QStringLiteral("/docs")), a);
-    QVERIFY(origins.TokenOf(QStringLiteral("/docs/library")) != a);
-    QCOMPARE(origins.UrlOfFile(QStringLiteral("/docs/x.htm")).host(), a);
-    QCOMPARE(origins.FolderOf(a), QStringLiteral("/docs"));
-    QCOMPARE(origins.FolderOf(QStringLiteral("fnotgiven")), QString());
-    // Another view hands out other tokens: no page can name them.
-    TLocalOrigins other;
-    QVERIFY(other.TokenOf(QStringLiteral("/docs")) != a);
-    QCOMPARE(other.FolderOf(a), QString());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString base = QFileInfo(dir.path()).canonicalFilePath();
+    QVERIFY(testfiles::writeFile(base + "/docs/index.html", "x"));
+    QVERIFY(testfiles::writeFile(base + "/docs/library/socket.html", "x"));
+    QVERIFY(testfiles::writeFile(base + "/other/a.html", "x"));
+    const QByteArray secret(32, 's');
+    const TSiteRule rule({base});
+    TLocalOrigins origins(secret, rule);
+    const QString a = origins.UrlOfFile(base + "/docs/index.html").host();
+    QVERIFY(QRegularExpression(QStringLiteral("^[a-z][0-9a-f]{32}$")).match(a).hasMatch());
+    QCOMPARE(origins.UrlOfFile(base + "/docs/library/socket.html").host(), a);
+    QVERIFY(origins.UrlOfFile(base + "/other/a.html").host() != a);
+    QCOMPARE(origins.SiteOfToken(a).root, base + "/docs");
+    QVERIFY(!origins.SiteOfToken(QStringLiteral("snotgiven")).IsValid());
+    // The next run, under the same secret, has the same origin for the site...
+    TLocalOrigins nextRun(secret, rule);
+    QCOMPARE(nextRun.UrlOfFile(base + "/docs/library/socket.html").host(), a);
+    // ... and another user's secret another one: no page can name it.
+    TLocalOrigins other(QByteArray(32, 'o'), rule);
+    QVERIFY(other.UrlOfFile(base + "/docs/index.html").host() != a);
+    QVERIFY(!other.SiteOfToken(a).IsValid());
+}
+
+void TLocalOriginsTest::secretIsKeptForTheUser()
+{
+    // The data folder is the test's own (XDG_DATA_HOME in the build tree).
+    const QString path = TLocalOrigins::SiteSecretPath();
+    QVERIFY(!path.startsWith(QDir::homePath() + QStringLiteral("/.local"))
+            || qEnvironmentVariableIsSet("XDG_DATA_HOME"));
+    QFile::remove(path);
+    const QByteArray first = TLocalOrigins::StoredSiteSecret();
+    QCOMPARE(first.size(), 32);
+    struct stat info;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 0777), 0600);
+    QCOMPARE(TLocalOrigins::StoredSiteSecret(), first);
+    QCOMPARE(testfiles::readFile(path), first);
+    // A file cut short is no secret: a new one replaces it.
+    QVERIFY(testfiles::writeFile(path, "short"));
+    const QByteArray renewed = TLocalOrigins::StoredSiteSecret();
+    QCOMPARE(renewed.size(), 32);
+    QVERIFY(renewed != first);
+    QCOMPARE(testfiles::readFile(path), renewed);
 }
 
 void TLocalOriginsTest::folderOfPath_data()
@@ -85,7 +126,8 @@ void TLocalOriginsTest::kindNeedsThisViewsSecret_data()
     QTest::addColumn<QByteArray>("header"); // "@" stands for the secret
     QTest::addColumn<int>("kind");
     const int read = int(TLocalRequestKind::Read);
-    QTest::newRow("signed image") << QByteArray("@ 3") << int(TLocalRequestKind::Image);
+    QTest::newRow("signed image") << QByteArray("@ 4") << int(TLocalRequestKind::Image);
+    QTest::newRow("signed frame") << QByteArray("@ 1") << int(TLocalRequestKind::Frame);
     QTest::newRow("signed document") << QByteArray("@ 0") << int(TLocalRequestKind::Document);
     QTest::newRow("no header") << QByteArray() << read;
     QTest::newRow("a page's guess") << QByteArray("0123456789abcdef0123456789abcdef 3") << read;
@@ -98,7 +140,7 @@ void TLocalOriginsTest::kindNeedsThisViewsSecret()
 {
     QFETCH(QByteArray, header);
     QFETCH(int, kind);
-    TLocalOrigins origins;
+    TLocalOrigins origins(QByteArray(32, 'k'), TSiteRule({}));
     header.replace('@', origins.Secret());
     QCOMPARE(int(origins.KindOf(header)), kind);
     QCOMPARE(origins.KindOf(origins.KindHeaderValue(TLocalRequestKind::Font)), TLocalRequestKind::Font);

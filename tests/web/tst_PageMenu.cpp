@@ -4,16 +4,20 @@
 // window opens in the view, saves ask for a file, the source is shown, and a
 // document the engine cannot show goes to the desktop when the user opened it.
 #include "app/BrowserPane.h"
+#include "web/PageMenu.h"
 #include "web/PageSource.h"
+#include "web/Wb2.h"
 
 #include "TestFiles.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -84,6 +88,10 @@ private Q_SLOTS:
     void viewSourceShowsFile();
     void documentEngineCannotShowGoesToDesktop();
     void pageScriptStartsNothing();
+    void claimedAddressIsNotTheDocument_data();
+    void claimedAddressIsNotTheDocument();
+    void copyLinkAddressGivesPath();
+    void noInternalAddressShows();
 
 private:
     bool open(const QString &address);
@@ -328,3 +336,93 @@ void TPageMenuTest::pageScriptStartsNothing()
 
 QTEST_MAIN(TPageMenuTest)
 #include "tst_PageMenu.moc"
+
+void TPageMenuTest::claimedAddressIsNotTheDocument_data()
+{
+    QTest::addColumn<QString>("claim"); // @KEY@: the key's address, as the page names it
+    QTest::newRow("pushState while loading") << "history.pushState(null, '', '@KEY@'); document.title = 'Claimed';";
+    QTest::newRow("replaceState while loading")
+        << "history.replaceState(null, '', '@KEY@'); document.title = 'Claimed';";
+    QTest::newRow("pushState after the load") << "window.addEventListener('load', () => setTimeout(() => {"
+                                                 " history.pushState(null, '', '@KEY@'); document.title = 'Claimed';"
+                                                 " }, 100));";
+}
+
+void TPageMenuTest::claimedAddressIsNotTheDocument()
+{
+    // A page names a file outside its site as its own address: the program's
+    // commands stay on the document the engine loaded.
+    QFETCH(QString, claim);
+    QVERIFY(writeFile(path("id_rsa"), "PRIVATE KEY"));
+    const QString key = QString::fromLatin1(QUrl::toPercentEncoding(path("id_rsa"), "/"));
+    const QByteArray page = "<html><head><title>Loading</title></head><body>claims<script>"
+                            + claim.replace(QLatin1String("@KEY@"), key).toUtf8() + "</script></body></html>";
+    QVERIFY(writeFile(path("inner/claim.htm"), page));
+    QVERIFY(open(path("inner/claim.htm")));
+    QTRY_COMPARE(m_pane->Caption(), QStringLiteral("Claimed - Pagelens"));
+    QTRY_VERIFY(TWb2::AddressOfUrl(m_pane->WebBrowser()->page()->url()).endsWith(QLatin1String("/id_rsa")));
+    QCOMPARE(m_pane->CurrentAddress(), path("inner/claim.htm"));
+    QCOMPARE(m_pane->WebBrowser()->LocationURL(), path("inner/claim.htm"));
+
+    QMenu *menu = menuAt(QPoint(300, 300));
+    QVERIFY(menu);
+    QAction *source = item(menu, QStringLiteral("View page source"));
+    QAction *save = item(menu, QStringLiteral("Save page"));
+    QVERIFY(source && save);
+    menu->close();
+    source->trigger();
+    TPageSourceWindow *window = nullptr;
+    QTRY_VERIFY((window = m_window->findChild<TPageSourceWindow *>()) && window->isVisible());
+    QCOMPARE(window->Text(), QString::fromUtf8(page));
+    window->close();
+
+    const QString target = path("saved.htm");
+    answerFileDialog(target);
+    save->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(target), page, 15000);
+}
+
+void TPageMenuTest::copyLinkAddressGivesPath()
+{
+    QVERIFY(open(path("page.htm")));
+    QMenu *menu = menuAt(QPoint(50, 50));
+    QVERIFY(menu);
+    QAction *copy = item(menu, QStringLiteral("Copy link address"));
+    QVERIFY(copy);
+    menu->close();
+    QApplication::clipboard()->clear();
+    copy->trigger();
+    QTRY_COMPARE(QApplication::clipboard()->text(), path("other.htm"));
+    QCOMPARE(TPageMenu::PastableAddress(TWb2::UrlOfFile(path("a b.htm"), QStringLiteral("part 2"))),
+             QUrl::fromLocalFile(path("a b.htm")).toString(QUrl::FullyEncoded) + QStringLiteral("#part%202"));
+}
+
+void TPageMenuTest::noInternalAddressShows()
+{
+    // Neither the window title while a page loads (the engine's title is its
+    // address until the document names itself) nor an alert's caption.
+    QStringList titles;
+    connect(m_pane->WebBrowser(), &TWb2::TitleChange, this, [&titles](const QString &title) { titles << title; });
+    QVERIFY(writeFile(path("untitled.htm"), "<html><body>no title</body></html>"));
+    QVERIFY(open(path("untitled.htm")));
+    QString caption;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&caption] {
+        // The alert's own event loop runs this.
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            caption = box->windowTitle();
+            box->accept();
+        }
+    });
+    poll.start(50);
+    QVERIFY(writeFile(path("alerts.htm"), "<html><head><title>Alerts</title></head><body><script>"
+                                          "setTimeout(() => { alert('hello'); document.title = 'Alerted'; }, 200);"
+                                          "</script></body></html>"));
+    QVERIFY(open(path("alerts.htm")));
+    QTRY_COMPARE_WITH_TIMEOUT(m_pane->Caption(), QStringLiteral("Alerted - Pagelens"), 20000);
+    QCOMPARE(caption, QStringLiteral("JavaScript Alert - ") + path("alerts.htm"));
+    QVERIFY(!titles.isEmpty());
+    for (const QString &title : std::as_const(titles))
+        QVERIFY2(!title.contains(QLatin1String("pagelens:")) && !title.contains(QLatin1String("pagelens/")),
+                 qPrintable(title));
+}

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The browser control on the real web engine (needs-display: runs under Xvfb).
+#include "web/LocalScheme.h"
 #include "web/Wb2.h"
 
 #include "TestFiles.h"
@@ -20,11 +21,13 @@
 #include <QWebEngineProfile>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
 namespace {
 
+using testfiles::readFile;
 using testfiles::writeFile;
 
 QByteArray page(const QString &title, const QString &body = QString())
@@ -115,10 +118,18 @@ private Q_SLOTS:
     void ctrlWheelStepsTextSize();
     void offlineLetsNoRequestOut();
     void goingOfflineEndsThePagesConnections();
+    void pagesHaveNoPeerConnections_data();
+    void pagesHaveNoPeerConnections();
+    void offlineWebLinkSaysSo_data();
+    void offlineWebLinkSaysSo();
+    void enterCountsOnlyOnALinkTheUserFocused_data();
+    void enterCountsOnlyOnALinkTheUserFocused();
     void localPageScriptReadsStayInItsFolder();
     void silentSuppressesAlert();
     void userInitiatedOnlyForRealInput();
     void helperProcessIsInstalled();
+    void forgettingSiteDataStartsAfresh();
+    void missingDocumentNamesNoInternalAddress();
 
 private:
     bool load(const QString &path, const QString &anchor = QString());
@@ -345,11 +356,13 @@ void TWb2Test::phoneLinkKeepsPageText()
     QWidget *proxy = m_view->focusProxy();
     QVERIFY(proxy);
     if (byKey) {
-        QCOMPARE(evaluate(*m_view, "document.getElementById('p').focus();"
-                                   "document.activeElement.id")
-                     .toString(),
-                 QStringLiteral("p"));
+        // The user's own Tab puts the focus on the link.
+        m_view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
         proxy->setFocus();
+        QTest::keyClick(proxy, Qt::Key_Tab);
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(*m_view, "document.activeElement.id").toString(), QStringLiteral("p"),
+                                  60000);
         QTest::keyClick(proxy, Qt::Key_Return);
     } else {
         QTest::mouseClick(proxy, Qt::LeftButton, {}, QPoint(60, 40));
@@ -605,22 +618,20 @@ void TWb2Test::offlineLetsNoRequestOut()
 
 void TWb2Test::goingOfflineEndsThePagesConnections()
 {
-    // A relay connection a page opened while online (WebRTC over TCP) ends when
-    // the view goes offline: the page is loaded again.
-    QTcpServer relay;
-    QVERIFY(relay.listen(QHostAddress::LocalHost));
-    QVERIFY(writeFile(
-        path("a.htm"),
-        page("A", QStringLiteral(
-                      "<script>var pc = new RTCPeerConnection({iceServers: [{urls: 'turn:127.0.0.1:%1?transport=tcp',"
-                      " username: 'u', credential: 'c'}]}); pc.createDataChannel('d');"
-                      " pc.createOffer().then(function (o) { return pc.setLocalDescription(o); });</script>")
-                      .arg(relay.serverPort()))));
-    QSignalSpy connected(&relay, &QTcpServer::newConnection);
+    // A connection a page opened while online (a picture it asked for after
+    // its load, which the server never answers) ends when the view goes
+    // offline: the page is loaded again.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QVERIFY(writeFile(path("a.htm"), page("A", QStringLiteral("<script>window.addEventListener('load', function () {"
+                                                              " setTimeout(function () { new Image().src ="
+                                                              " 'http://127.0.0.1:%1/slow.png'; }, 0); });</script>")
+                                                   .arg(server.serverPort()))));
+    QSignalSpy connected(&server, &QTcpServer::newConnection);
     QVERIFY(load(path("a.htm")));
     // The engine's browser side runs on this thread: wait in its event loop.
     QVERIFY(connected.count() > 0 || connected.wait(60000));
-    QTcpSocket *connection = relay.nextPendingConnection();
+    QTcpSocket *connection = server.nextPendingConnection();
     QVERIFY(connection);
     QSignalSpy ended(connection, &QTcpSocket::disconnected);
     QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
@@ -629,6 +640,148 @@ void TWb2Test::goingOfflineEndsThePagesConnections()
     QVERIFY(complete.wait(60000));
     QCOMPARE(complete.first().first().toString(), path("a.htm"));
     m_view->SetOffline(false);
+}
+
+void TWb2Test::pagesHaveNoPeerConnections_data()
+{
+    QTest::addColumn<QString>("reach"); // a function body that returns the window to look at
+    QTest::newRow("the page") << "return window;";
+    QTest::newRow("a frame of its own file") << "return document.getElementById('own').contentWindow;";
+    QTest::newRow("a frame made of text") << "return document.getElementById('text').contentWindow;";
+    QTest::newRow("a frame of the page's markup, no address")
+        << "return document.getElementById('plain').contentWindow;";
+    QTest::newRow("a frame of the page's markup, at once") << "return window.early.plain;";
+    QTest::newRow("a frame written by the page, at once") << "return window.early.written;";
+    QTest::newRow("a frame written by the page while it loads")
+        << "return document.getElementById('written').contentWindow;";
+    QTest::newRow("a frame made by script, no load")
+        << "var f = document.createElement('iframe'); document.body.appendChild(f); return f.contentWindow;";
+    QTest::newRow("a frame written as markup, by index")
+        << "var d = document.createElement('div'); document.body.appendChild(d);"
+           "d.innerHTML = '<iframe></iframe>'; return window[window.length - 1];";
+    QTest::newRow("a frame in a closed shadow tree, by index")
+        << "var h = document.createElement('div'); document.body.appendChild(h);"
+           "h.attachShadow({mode: 'closed'}).appendChild(document.createElement('iframe'));"
+           "return window[window.length - 1];";
+    QTest::newRow("a frame of a shadow tree inserted whole, by index")
+        << "var h = document.createElement('div');"
+           "h.attachShadow({mode: 'closed'}).appendChild(document.createElement('iframe'));"
+           "document.body.appendChild(h); return window[window.length - 1];";
+}
+
+void TWb2Test::pagesHaveNoPeerConnections()
+{
+    QFETCH(QString, reach);
+    QVERIFY(writeFile(path("inner.htm"), page("inner")));
+    QVERIFY(writeFile(path("a.htm"), page("A", "<iframe id=\"own\" src=\"inner.htm\"></iframe>"
+                                               "<iframe id=\"text\" srcdoc=\"<p>made</p>\"></iframe>"
+                                               "<iframe id=\"plain\"></iframe><script>"
+                                               "document.write('<iframe id=\"written\"></iframe>');"
+                                               "window.early = {};"
+                                               "['plain', 'written'].forEach(function (id) {"
+                                               " var w = document.getElementById(id).contentWindow;"
+                                               " window.early[id] = {RTCPeerConnection: w.RTCPeerConnection,"
+                                               "  webkitRTCPeerConnection: w.webkitRTCPeerConnection,"
+                                               "  RTCDataChannel: w.RTCDataChannel}; });</script>")));
+    QVERIFY(load(path("a.htm")));
+    const QString found = evaluate(*m_view, QStringLiteral("(function () { var w = (function () { %1 })();"
+                                                           " return ['RTCPeerConnection', 'webkitRTCPeerConnection',"
+                                                           " 'RTCDataChannel'].filter(function (n) {"
+                                                           " return typeof w[n] !== 'undefined'; }).join(',')"
+                                                           " || 'none'; })()")
+                                                .arg(reach))
+                              .toString();
+    QCOMPARE(found, QStringLiteral("none"));
+}
+
+void TWb2Test::offlineWebLinkSaysSo_data()
+{
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("offline") << false;
+    QTest::newRow("offline and silent") << true;
+}
+
+void TWb2Test::offlineWebLinkSaysSo()
+{
+    QFETCH(bool, silent);
+    TRecordingServer server;
+    QVERIFY(server.listening());
+    const QString web = server.base() + QStringLiteral("/page.htm");
+    QVERIFY(writeFile(path("a.htm"), page("A", QStringLiteral("<a href=\"%1\" style=\"display:block;width:400px;"
+                                                              "height:200px\">web</a>")
+                                                   .arg(web))));
+    m_view->SetOffline(true);
+    m_view->SetSilent(silent);
+    QVERIFY(load(path("a.htm")));
+    QSignalSpy status(m_view.get(), &TWb2::StatusTextChange);
+    QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
+    QTest::mouseClick(m_view->focusProxy(), Qt::LeftButton, {}, QPoint(60, 40));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::any_of(status.cbegin(), status.cend(),
+                    [&](const QList<QVariant> &s) { return s.first().toString() == TWb2::OfflineRefusal(web); }),
+        60000);
+    QCOMPARE(TWb2::OfflineRefusal(web), QStringLiteral("Offline mode is on: %1 was not opened").arg(web));
+    // The document stays, with no error page of the engine's in its place.
+    QVERIFY(complete.isEmpty());
+    QCOMPARE(m_view->LocationURL(), path("a.htm"));
+    QCOMPARE(m_view->title(), QStringLiteral("A"));
+    QCOMPARE(server.connections, 0);
+}
+
+void TWb2Test::enterCountsOnlyOnALinkTheUserFocused_data()
+{
+    QTest::addColumn<QString>("script"); // run in the page once it has loaded
+    QTest::addColumn<QString>("typed");  // what the user types before Enter
+    QTest::addColumn<bool>("user");      // the link's navigation is the user's
+    QTest::newRow("the user tabs to the link") << ""
+                                               << "Tab" << true;
+    QTest::newRow("the page focuses the link") << "document.getElementById('l').focus();"
+                                               << "" << false;
+    QTest::newRow("the page moves the focus while the user types in a field")
+        << "var f = document.getElementById('f'); f.focus();"
+           "f.addEventListener('keyup', function (e) { if (e.key !== 'Enter')"
+           " document.getElementById('l').focus(); });"
+        << "a" << false;
+    QTest::newRow("the page moves the focus after the user's Tab")
+        << "document.getElementById('f').focus();"
+           "document.addEventListener('keyup', function (e) { if (e.key === 'Tab')"
+           " document.getElementById('l').focus(); });"
+        << "Tab" << false;
+}
+
+void TWb2Test::enterCountsOnlyOnALinkTheUserFocused()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, typed);
+    QFETCH(bool, user);
+    QVERIFY(writeFile(path("t.htm"), page("T")));
+    QVERIFY(writeFile(path("a.htm"), page("A", "<a id=\"l\" href=\"t.htm\">go</a>"
+                                               "<div style=\"height:3000px\"></div><input id=\"f\"><input id=\"g\">")));
+    QVERIFY(load(path("a.htm")));
+    evaluate(*m_view, script);
+    QList<bool> seen;
+    connect(m_view.get(), &TWb2::BeforeNavigate, this,
+            [&seen](const QString &, bool *, bool isMainFrame, QWebEnginePage::NavigationType, bool userInitiated) {
+                if (isMainFrame)
+                    seen.append(userInitiated);
+            });
+    QSignalSpy complete(m_view.get(), &TWb2::NavigateComplete);
+    QWidget *proxy = m_view->focusProxy();
+    QVERIFY(proxy);
+    // The page has the focus as it has when the user types in it, so focus
+    // events come.
+    m_view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+    proxy->setFocus();
+    if (typed == QLatin1String("Tab"))
+        QTest::keyClick(proxy, Qt::Key_Tab);
+    else if (!typed.isEmpty())
+        QTest::keyClicks(proxy, typed);
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(*m_view, "document.activeElement.id").toString(), QStringLiteral("l"), 60000);
+    QTest::keyClick(proxy, Qt::Key_Return);
+    QVERIFY(complete.wait(60000));
+    QCOMPARE(complete.first().first().toString(), path("t.htm"));
+    QCOMPARE(seen, QList<bool>{user});
 }
 
 void TWb2Test::localPageScriptReadsStayInItsFolder()
@@ -759,6 +912,36 @@ void TWb2Test::helperProcessIsInstalled()
     QVERIFY(!TWb2::IsInstalled());
     qunsetenv("QTWEBENGINEPROCESS_PATH");
     QCOMPARE(TWb2::NotInstalledMessage(), QStringLiteral("Pagelens requires installed Qt WebEngine 6.4 or later."));
+}
+
+void TWb2Test::forgettingSiteDataStartsAfresh()
+{
+    // What "Forget what sites stored" does: a site's storage is gone for its
+    // next load, and the secret behind its origin is a new one.
+    QVERIFY(writeFile(path("keeps.htm"), "<html><body><script>document.title = 'R ' + localStorage.getItem('k');"
+                                         "localStorage.setItem('k', 'kept');</script></body></html>"));
+    QVERIFY(load(path("keeps.htm")));
+    QTRY_VERIFY(m_view->title().startsWith(QLatin1String("R ")));
+    QVERIFY(load(path("keeps.htm")));
+    QTRY_COMPARE(m_view->title(), QStringLiteral("R kept"));
+    const QByteArray secret = readFile(TLocalOrigins::SiteSecretPath());
+    QCOMPARE(secret.size(), 32);
+    TWb2::ForgetSiteData();
+    QVERIFY(readFile(TLocalOrigins::SiteSecretPath()) != secret);
+    QVERIFY(load(path("keeps.htm")));
+    QTRY_COMPARE(m_view->title(), QStringLiteral("R null"));
+}
+
+void TWb2Test::missingDocumentNamesNoInternalAddress()
+{
+    // The engine's own error page would show the internal address.
+    QVERIFY(load(path("gone.htm")));
+    QCOMPARE(m_view->LocationURL(), path("gone.htm"));
+    QTRY_COMPARE(m_view->title(), QStringLiteral("gone.htm"));
+    QString text;
+    m_view->page()->toPlainText([&text](const QString &shown) { text = shown; });
+    QTRY_VERIFY(!text.isEmpty());
+    QVERIFY2(text.contains(path("gone.htm")) && !text.contains(QLatin1String("pagelens")), qPrintable(text));
 }
 
 QTEST_MAIN(TWb2Test)

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "framework/DesktopOpen.h"
+
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <unistd.h>
+
+QString DesktopOpenFailure(int exitCode)
+{
+    // The exit codes of the xdg-utils programs.
+    switch (exitCode) {
+    case 0: return QString();
+    case 1: return QStringLiteral("the desktop's opener did not accept the address");
+    case 2: return QStringLiteral("the file does not exist");
+    case 3: return QStringLiteral("no program of the desktop opens it");
+    case 4: return QStringLiteral("the desktop's program could not open it");
+    default: return QStringLiteral("the desktop's opener failed (exit code %1)").arg(exitCode);
+    }
+}
+
+void OpenOnDesktop(const QUrl &url, QObject *context, std::function<void(const QString &failure)> done)
+{
+    QPointer<QObject> receiver(context);
+    auto report = [receiver, done = std::move(done)](const QString &failure) {
+        if (receiver && done)
+            done(failure);
+    };
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        QTimer::singleShot(0, context, [report] { report(QStringLiteral("xdg-open is not installed")); });
+        return;
+    }
+    // Unparented and never deleted while it runs: destroying a running
+    // QProcess kills it, and with it, perhaps, the program it became.
+    auto *process = new QProcess;
+    process->setProgram(opener);
+    process->setArguments({url.toString(QUrl::FullyEncoded)});
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    // A session of its own: a terminal's Ctrl+C for Pagelens is not for it.
+    process->setChildProcessModifier([] { ::setsid(); });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, report](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        report(QStringLiteral("the desktop's opener could not be started: %1").arg(process->errorString()));
+        process->deleteLater();
+    });
+    QObject::connect(process, &QProcess::finished, process, [process, report](int code, QProcess::ExitStatus status) {
+        report(status == QProcess::NormalExit ? DesktopOpenFailure(code)
+                                              : QStringLiteral("the desktop's opener ended abnormally"));
+        process->deleteLater();
+    });
+    process->start();
+    process->closeWriteChannel(); // nothing to read: no terminal input is taken
+}
+
+QString DesktopOpenStatus(const QString &name, const QString &failure)
+{
+    if (failure.isEmpty())
+        return QStringLiteral("\"%1\" opened with the desktop's program for its type").arg(name);
+    return QStringLiteral("Could not open \"%1\": %2").arg(name, failure);
+}
