@@ -145,8 +145,11 @@ constexpr const char NoPeerConnectionsScript[] = R"JS(
     }
     strip(window);
     // A frame that no load has filled (made by a script, about:blank) gets no
-    // injection of its own: its window is cleaned from here as it comes, in
-    // the insertion itself, before the page's script can reach into it.
+    // injection of its own: its window is cleaned from here as it comes. The
+    // engine loads such a frame's blank document within the insertion itself,
+    // so its load event, seen here on the way down, comes before the page's
+    // script can reach into it. No mutation events: listening to every
+    // inserted node slows the parsing of a big page by half.
     var lengthOf = Object.getOwnPropertyDescriptor(window, 'length').get;
     function sweep() {
         var count = lengthOf.call(window);
@@ -157,7 +160,6 @@ constexpr const char NoPeerConnectionsScript[] = R"JS(
             }
         }
     }
-    window.addEventListener('DOMNodeInserted', sweep, true);
     document.addEventListener('load', sweep, true);
 })();
 )JS";
