@@ -4,8 +4,13 @@
 // program speaks, and the Properties dialog shows its dates, sizes, numbers
 // and type names in the language of its labels. The page's context menu
 // comes from the web engine (QWebEnginePage), translated by Qt's catalogue.
+#include "app/Help.h"
+#include "filebrowser/FileListModel.h"
 #include "filebrowser/ItemProp.h"
 #include "framework/Translations.h"
+#include "options/Options.h"
+#include "search/Search.h"
+#include "web/FindDialog.h"
 
 #include "TestFiles.h"
 
@@ -15,6 +20,8 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
@@ -30,6 +37,8 @@ private Q_SLOTS:
     void installsForLocale();
     void propertiesSpeakOneLanguage_data();
     void propertiesSpeakOneLanguage();
+    void windowsSpeakTheLanguage_data();
+    void windowsSpeakTheLanguage();
 
 private:
     // The build tree's translations/ folder, beside the executable.
@@ -162,6 +171,80 @@ void TTranslationsTest::propertiesSpeakOneLanguage()
     auto *label = qobject_cast<QLabel *>(form->labelForField(value));
     QVERIFY(label);
     QCOMPARE(label->text(), typeLabel);
+}
+
+void TTranslationsTest::windowsSpeakTheLanguage_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("findFilesLabel");
+    QTest::addColumn<QString>("optionsPage");
+    QTest::addColumn<QString>("sizeColumn");
+    QTest::addColumn<QString>("shortcutKey");
+    QTest::addColumn<QString>("shortcutMeaning");
+    QTest::addColumn<QString>("findNext");
+    QTest::addColumn<QString>("deleteQuestion");
+    QTest::addColumn<QString>("searchStatus");
+    QTest::newRow("German") << "de_DE"
+                            << "Suchen &nach:"
+                            << "Allgemein"
+                            << "Größe"
+                            << "Strg - Q"
+                            << "Dateibrowser aktivieren"
+                            << "&Weitersuchen"
+                            << "Möchten Sie 'a.htm' wirklich endgültig löschen?"
+                            << " 3 Dateien gefunden";
+    QTest::newRow("English") << "en_US"
+                             << "Search &for:"
+                             << "General"
+                             << "Size"
+                             << "Ctrl - Q"
+                             << "Activate File browser panel"
+                             << "&Find Next"
+                             << "Are you sure you want to delete 'a.htm' permanently?"
+                             << " 3 files found";
+}
+
+// A few windows from different parts of the program, built in the language.
+void TTranslationsTest::windowsSpeakTheLanguage()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, findFilesLabel);
+    QFETCH(QString, optionsPage);
+    QFETCH(QString, sizeColumn);
+    QFETCH(QString, shortcutKey);
+    QFETCH(QString, shortcutMeaning);
+    QFETCH(QString, findNext);
+    QFETCH(QString, deleteQuestion);
+    QFETCH(QString, searchStatus);
+    Translations::Install(qApp, QLocale(locale), {builtFolder()});
+
+    TSearchForm search;
+    auto *forLabel = search.findChild<QLabel *>("S_ForLabel");
+    QVERIFY(forLabel);
+    QCOMPARE(forLabel->text(), findFilesLabel);
+
+    TOptionsForm options(TOptionsData(), 0);
+    QCOMPARE(options.PageControl->tabText(0), optionsPage);
+
+    TFileListModel model;
+    QCOMPARE(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), sizeColumn);
+
+    THelpForm help;
+    QList<QPair<QString, QString>> shown;
+    for (int row = 0; row < help.ScrollBox->rowCount(); ++row)
+        shown.append({help.ScrollBox->item(row, 0)->text(), help.ScrollBox->item(row, 1)->text()});
+    QVERIFY2(shown.contains({shortcutKey, shortcutMeaning}), qPrintable(shortcutKey));
+
+    TFindDialog find;
+    auto *next = find.findChild<QPushButton *>("FindNextBtn");
+    QVERIFY(next);
+    QCOMPARE(next->text(), findNext);
+
+    // Texts that only a message box or the status line shows.
+    QCOMPARE(
+        QCoreApplication::translate("TFileOperation", "Are you sure you want to delete '%1' permanently?").arg("a.htm"),
+        deleteQuestion);
+    QCOMPARE(QCoreApplication::translate("TSearchForm", " %1 files found").arg(3), searchStatus);
 }
 
 QTEST_MAIN(TTranslationsTest)
