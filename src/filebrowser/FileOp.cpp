@@ -14,6 +14,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QRandomGenerator>
@@ -592,16 +593,14 @@ TFileOpQuestions::TAnswer TFileOpDialogs::askYesNo(const QString &text, bool wit
 TFileOpQuestions::TAnswer TFileOpDialogs::ConfirmReplace(const QString &source, const QString &target)
 {
     QFileInfo s(source), t(target);
-    return askYesNo(QCoreApplication::translate("TFileOperation",
-                                                "'%1' already exists (%2 bytes, modified %3).\n\n"
-                                                "Do you want to replace it with '%4' (%5 bytes, modified %6)?")
-                        .arg(target)
-                        .arg(t.size())
-                        .arg(QLocale().toString(t.lastModified(), QLocale::ShortFormat))
-                        .arg(source)
-                        .arg(s.size())
-                        .arg(QLocale().toString(s.lastModified(), QLocale::ShortFormat)),
-                    true);
+    // One pass over the text: a name holding "%2" stays a name.
+    const QLocale locale;
+    return askYesNo(
+        QCoreApplication::translate("TFileOperation", "'%1' already exists (%2 bytes, modified %3).\n\n"
+                                                      "Do you want to replace it with '%4' (%5 bytes, modified %6)?")
+            .arg(target, locale.toString(t.size()), locale.toString(t.lastModified(), QLocale::ShortFormat), source,
+                 locale.toString(s.size()), locale.toString(s.lastModified(), QLocale::ShortFormat)),
+        true);
 }
 
 TFileOpQuestions::TAnswer TFileOpDialogs::ConfirmCreateFolder(const QString &folder)

@@ -16,6 +16,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -339,7 +340,7 @@ void TSearchForm::StartStopBtnClick()
 void TSearchForm::searchDone(int hits)
 {
     if (hits >= 0)
-        setStatus(tr(" %1 files found").arg(hits));
+        setStatus(tr(" %1 files found").arg(QLocale().toString(hits)));
     StartStopBtn->setText(tr("Start"));
     StartStopBtn->setAccessibleName(tr("Start"));
     QApplication::beep();
@@ -356,7 +357,8 @@ void TSearchForm::showProgress()
     // last part, which the counts are.
     if (m_runFolder.isEmpty())
         return;
-    setStatus(tr(" %1 (%2 files searched, %3 found)").arg(m_runFolder).arg(m_runSearched).arg(FilesLB->count()));
+    setStatus(tr(" %1 (%2 files searched, %3 found)")
+                  .arg(m_runFolder, QLocale().toString(m_runSearched), QLocale().toString(FilesLB->count())));
 }
 
 void TSearchForm::setStatus(const QString &text)

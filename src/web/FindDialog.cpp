@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -103,7 +104,7 @@ void TFindDialog::SetResult(int active, int count)
     else if (count == 1)
         ResultLabel->setText(tr("1 match"));
     else
-        ResultLabel->setText(tr("Match %1 of %2").arg(active).arg(count));
+        ResultLabel->setText(tr("Match %1 of %2").arg(QLocale().toString(active), QLocale().toString(count)));
 }
 
 QString TFindDialog::ResultText() const

@@ -6,6 +6,7 @@
 // comes from the web engine (QWebEnginePage), translated by Qt's catalogue.
 #include "app/Help.h"
 #include "filebrowser/FileListModel.h"
+#include "filebrowser/FileOp.h"
 #include "filebrowser/ItemProp.h"
 #include "framework/Translations.h"
 #include "options/Options.h"
@@ -19,11 +20,13 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
 
 class TTranslationsTest : public QObject
@@ -182,7 +185,7 @@ void TTranslationsTest::windowsSpeakTheLanguage_data()
     QTest::addColumn<QString>("shortcutKey");
     QTest::addColumn<QString>("shortcutMeaning");
     QTest::addColumn<QString>("findNext");
-    QTest::addColumn<QString>("deleteQuestion");
+    QTest::addColumn<QString>("replaceQuestion");
     QTest::addColumn<QString>("searchStatus");
     QTest::newRow("German") << "de_DE"
                             << "Suchen &nach:"
@@ -191,7 +194,7 @@ void TTranslationsTest::windowsSpeakTheLanguage_data()
                             << "Strg - Q"
                             << "Dateibrowser aktivieren"
                             << "&Weitersuchen"
-                            << "Möchten Sie 'a.htm' wirklich endgültig löschen?"
+                            << "'%1' existiert bereits (2.048 Bytes, geändert "
                             << " 3 Dateien gefunden";
     QTest::newRow("English") << "en_US"
                              << "Search &for:"
@@ -200,7 +203,7 @@ void TTranslationsTest::windowsSpeakTheLanguage_data()
                              << "Ctrl - Q"
                              << "Activate File browser panel"
                              << "&Find Next"
-                             << "Are you sure you want to delete 'a.htm' permanently?"
+                             << "'%1' already exists (2,048 bytes, modified "
                              << " 3 files found";
 }
 
@@ -214,7 +217,7 @@ void TTranslationsTest::windowsSpeakTheLanguage()
     QFETCH(QString, shortcutKey);
     QFETCH(QString, shortcutMeaning);
     QFETCH(QString, findNext);
-    QFETCH(QString, deleteQuestion);
+    QFETCH(QString, replaceQuestion);
     QFETCH(QString, searchStatus);
     Translations::Install(qApp, QLocale(locale), {builtFolder()});
 
@@ -240,10 +243,25 @@ void TTranslationsTest::windowsSpeakTheLanguage()
     QVERIFY(next);
     QCOMPARE(next->text(), findNext);
 
-    // Texts that only a message box or the status line shows.
-    QCOMPARE(
-        QCoreApplication::translate("TFileOperation", "Are you sure you want to delete '%1' permanently?").arg("a.htm"),
-        deleteQuestion);
+    // The question before a copy replaces a file: its sizes in the locale's
+    // digits; a name holding "%2" stays a name.
+    QTemporaryDir dir;
+    const QString source = dir.filePath("%2.htm"), target = dir.filePath("b.htm");
+    QVERIFY(testfiles::writeFile(source, QByteArray(1234567, 'x')));
+    QVERIFY(testfiles::writeFile(target, QByteArray(2048, 'y')));
+    QString question;
+    QTimer::singleShot(0, this, [&question] {
+        // exec() has shown the box by the time its event loop runs this
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            question = box->text();
+            box->reject();
+        }
+    });
+    TFileOpDialogs dialogs;
+    QCOMPARE(dialogs.ConfirmReplace(source, target), TFileOpQuestions::anCancel);
+    QVERIFY2(question.startsWith(replaceQuestion.arg(target)), qPrintable(question));
+    QVERIFY2(question.contains(QString("'%1' (%2 ").arg(source, QLocale().toString(1234567))), qPrintable(question));
+
     QCOMPARE(QCoreApplication::translate("TSearchForm", " %1 files found").arg(3), searchStatus);
 }
 
