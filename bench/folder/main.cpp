@@ -1,15 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Lists a folder of 100,000 files the way the file list does and compares it
-// with `ls -l` of the same folder in the same run; then, with all 100,000
-// files listed and the list scrolled to the middle, changes one file from
-// outside and compares the rescan that follows with showing the folder anew.
-// The last line's ratio is that rescan's time over the full scan's.
+// Lists folders of 100,000 and 1,000,000 files with every file shown (mask
+// "*") the way the file list does (read, one status a file, sort by name) and
+// compares it with `ls -l` and with `find -printf` (one status a file, no
+// sort) of the same folder, alternating, warm and with the page cache dropped
+// before each run (root only); the listed names must equal find's first. Then
+// the memory the filled list holds a file (all anonymous memory), and
+// the rescan after one file changes from outside, timed from the change.
+// The headline ratio is the scan against find at the largest folder.
+//
+// bench_folder [FILES...] lists folders of those sizes instead.
 
 #include "filebrowser/FileListSettings.h"
 #include "filebrowser/FileScan.h"
 #include "filebrowser/qFL.h"
 #include "framework/MaskSearch.h"
 
+#include "../BenchStats.h"
 #include "../BenchWait.h"
 
 #include <QApplication>
@@ -18,11 +24,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QScrollBar>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include <fcntl.h>
@@ -32,25 +40,11 @@
 
 namespace {
 
-constexpr int FileCount = 100000;
-
-double bestOf(int runs, const std::function<void()> &job)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        job();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
-bool makeFolder(const QString &dir)
+bool makeFolder(const QString &dir, int files)
 {
     static const char *exts[] = {".htm", ".html", ".jpg", ".gif", ".txt", ".png", ".css", ".js", ".jpeg", ".pdf"};
     const QByteArray base = QFile::encodeName(dir);
-    for (int i = 0; i < FileCount; ++i) {
+    for (int i = 0; i < files; ++i) {
         const QByteArray name =
             base + "/page_" + QByteArray::number(i * 7919 % 1000003) + "_" + QByteArray::number(i) + exts[i % 10];
         const int fd = ::open(name.constData(), O_CREAT | O_WRONLY, 0644);
@@ -69,10 +63,40 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs)
     return ::waitUntil(done, timeoutMs, 2);
 }
 
+// The process's anonymous memory (every malloc arena, mapped blocks and all),
+// after what malloc can give back is given back. The list's records are made
+// on reader threads, in arenas of their own that mallinfo2 does not count.
 size_t heapInUse()
 {
     malloc_trim(0);
-    return mallinfo2().uordblks;
+    QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : rollup.readAll().split('\n'))
+        if (line.startsWith("Anonymous:"))
+            return size_t(line.mid(10).trimmed().split(' ').first().toULongLong()) * 1024;
+    return 0;
+}
+
+QStringList runTool(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(-1);
+    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Ours: what the list reads of a folder shown with mask "*", sorted by name.
+TqRows scan(const QString &dir)
+{
+    TFolderScanOptions options;
+    QStringList masks;
+    ParseMasks(QStringLiteral("*"), masks, true, false);
+    options.matches = [masks](const QString &n) { return MatchesMasks(n, masks, true, false); };
+    TqRows rows;
+    ReadFolder(dir, options, [&rows](std::unique_ptr<TqFileData> d) { rows.push_back(std::move(d)); });
+    SortFileData(rows, clName, false);
+    return rows;
 }
 
 } // namespace
@@ -82,134 +106,126 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    if (!dir.isValid() || !makeFolder(dir.path())) {
-        std::fprintf(stderr, "cannot make the test folder\n");
-        return 1;
-    }
-    std::printf("files: %d\n", FileCount);
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty())
+        sizes = {100000, 1000000};
+    const bool cold = canDropCaches();
+    double headline = 0;
+    for (const int files : sizes) {
+        QTemporaryDir dir;
+        std::printf("== %d files\n", files);
+        std::fflush(stdout);
+        if (!dir.isValid() || !makeFolder(dir.path(), files)) {
+            std::fprintf(stderr, "cannot make the test folder\n");
+            return 1;
+        }
+        const QStringList lsArgs{"-l", dir.path()};
+        const QStringList findArgs{dir.path(), "-mindepth", "1", "-maxdepth", "1", "-printf", "%M %s %T@ %f\n"};
+        // The same files on both sides before any time counts.
+        QSet<QString> found;
+        for (const QString &line : runTool("find", findArgs))
+            found.insert(line.section(QLatin1Char(' '), 3));
+        QSet<QString> listed;
+        for (const auto &row : scan(dir.path()))
+            if (row->Name != QLatin1String(".."))
+                listed.insert(row->Name);
+        if (listed != found || int(found.size()) != files) {
+            std::fprintf(stderr, "the scan lists %lld files, find %lld\n", qlonglong(listed.size()),
+                         qlonglong(found.size()));
+            return 1;
+        }
+        const qsizetype lsLines = runTool("ls", lsArgs).size();
+        if (lsLines != files + 1) { // and its "total" line
+            std::fprintf(stderr, "ls -l lists %lld lines\n", qlonglong(lsLines));
+            return 1;
+        }
+        auto ours = [&] { return msOf([&] { scan(dir.path()); }); };
+        auto tool = [](const QString &program, const QStringList &args) {
+            return [program, args] {
+                return msOf([&] {
+                    QProcess p;
+                    p.setStandardOutputFile(QProcess::nullDevice());
+                    p.start(program, args);
+                    p.waitForFinished(-1);
+                });
+            };
+        };
+        printHeader();
+        for (const bool dropped : {false, true}) {
+            if (dropped && !cold)
+                continue;
+            const int rounds = dropped ? 3 : 7;
+            const QString suffix = dropped ? QStringLiteral(" cold") : QStringLiteral(" warm");
+            TBenchSample a, lsMs, b, findMs;
+            interleave(rounds, dropped, ours, tool("ls", lsArgs), a, lsMs);
+            printRow(QStringLiteral("%1 files, scan+sort%2").arg(files).arg(suffix), "ls -l", a, lsMs);
+            interleave(rounds, dropped, ours, tool("find", findArgs), b, findMs);
+            const double r =
+                printRow(QStringLiteral("%1 files, scan+sort%2").arg(files).arg(suffix), "find -printf", b, findMs);
+            if (!dropped)
+                headline = r;
+        }
+        if (!cold)
+            std::printf("no cold rows: dropping the page cache needs root\n");
 
-    auto ls = [&] {
-        QProcess p;
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.start("ls", {"-l", dir.path()});
-        p.waitForFinished(-1);
-    };
-    ls(); // both sides read a warm cache
-    const double lsMs = bestOf(3, ls);
-    std::printf("ls -l: %.1f ms\n", lsMs);
-
-    QStringList masks;
-    ParseMasks(TFileListSettings::DefaultMask, masks, true, false);
-    int listed = 0;
-    const double scanMs = bestOf(3, [&] {
-        TFolderScanOptions options;
-        options.matches = [&masks](const QString &n) { return MatchesMasks(n, masks, true, false); };
-        TqRows rows;
-        ReadFolder(dir.path(), options, [&rows](std::unique_ptr<TqFileData> d) { rows.push_back(std::move(d)); });
-        SortFileData(rows, clName, false);
-        listed = int(rows.size());
-    });
-    std::printf("scan + filter + sort by name: %.1f ms (%d listed), %.2f x ls -l\n", scanMs, listed, scanMs / lsMs);
-
-    const size_t heapBefore = heapInUse();
-    auto *list = new TQuickFileList;
-    list->SetDirWatchEnable(false);
-    list->resize(800, 600);
-    list->show();
-    list->SetMask(TFileListSettings::DefaultMask);
-    QCoreApplication::processEvents();
-    const double paintMs = bestOf(3, [&] {
-        list->RefreshFileList(dir.path());
-        list->CurrentView()->viewport()->repaint();
-    });
-    std::printf("list filled and painted: %.1f ms, %.2f x ls -l\n", paintMs, paintMs / lsMs);
-    const double resortMs = bestOf(3,
-                                   [&] {
-                                       list->SetSortColumn(clDate);
-                                       list->SetSortColumn(clSize);
-                                   })
-                            / 2;
-    std::printf("re-sort by another column: %.1f ms\n", resortMs);
-    while (!list->TypesComplete())
+        // The list itself, every file shown.
+        const size_t heapBefore = heapInUse();
+        auto *list = new TQuickFileList;
+        list->SetDirWatchEnable(true);
+        list->resize(800, 600);
+        list->show();
+        list->SetMask(QStringLiteral("*"));
         QCoreApplication::processEvents();
-    const double typeSortMs = bestOf(1, [&] { list->SetSortColumn(clType); });
-    std::printf("re-sort by type (types known): %.1f ms\n", typeSortMs);
-    const size_t heapAfter = heapInUse();
-    std::printf("memory added by the list: %.0f bytes a file (%d items)\n",
-                double(heapAfter - heapBefore) / list->ItemCount(), list->ItemCount());
-    std::printf("scan + sort / ls -l: %.3f (goal <= 0.5); %.0f bytes a file (goal <= 300)\n", scanMs / lsMs,
-                double(heapAfter - heapBefore) / list->ItemCount());
+        const double fullMs = msOf([&] {
+            list->RefreshFileList(dir.path());
+            list->CurrentView()->viewport()->repaint();
+        });
+        while (!list->TypesComplete())
+            QCoreApplication::processEvents();
+        const size_t heapAfter = heapInUse();
+        std::printf("list filled and painted: %.1f ms; memory %.0f bytes a file, all anonymous memory "
+                    "(%d items, goal <= 200)\n",
+                    fullMs, double(heapAfter - heapBefore) / list->ItemCount(), list->ItemCount());
 
-    // Every file listed, the list scrolled to the middle, the watcher on.
-    QTemporaryDir empty;
-    list->SetMask(QStringLiteral("*"));
-    list->SetDirWatchEnable(true);
-    const double fullMs = bestOf(3, [&] {
-        list->RefreshFileList(empty.path());
-        list->RefreshFileList(dir.path());
-        list->CurrentView()->viewport()->repaint();
-    });
-    QTreeView *view = list->ReportView();
-    const int middle = list->ItemCount() / 2;
-    view->scrollTo(list->Model()->index(middle, 0), QAbstractItemView::PositionAtTop);
-    list->SelectItem(middle + 3);
-    view->viewport()->repaint();
-    auto topName = [&] { return list->Record(view->indexAt(QPoint(2, 2)).row())->Name; };
-    const QString topBefore = topName();
-    const int scrollBefore = view->verticalScrollBar()->value();
-    std::printf("full scan of %d files (the folder shown anew: read, sort, rows): %.1f ms\n", list->ItemCount(),
-                fullMs);
-
-    QElapsedTimer clock;
-    double rescanMs = -1;
-    bool updated = false;
-    QObject::connect(list, &TQuickFileList::OnDirWatchBeforeUpdate, list, [&](bool *) { clock.start(); });
-    QObject::connect(list, &TQuickFileList::OnDirWatchAfterUpdate, list, [&] {
-        list->CurrentView()->viewport()->repaint();
-        rescanMs = clock.nsecsElapsed() / 1e6;
-        updated = true;
-    });
-    double bestRescan = 1e300;
-    TFileListModel::TChangeCounts counts;
-    for (int round = 0; round < 5; ++round) {
-        // Another file each time, written from outside the program.
-        const QString name = list->Record((round * 9973) % list->ItemCount())->Name;
-        updated = false;
-        const int fd = ::open(QFile::encodeName(dir.filePath(name)).constData(), O_WRONLY | O_APPEND);
-        if (fd < 0 || ::write(fd, "x", 1) != 1 || ::close(fd) != 0) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
-            return 1;
+        QTreeView *view = list->ReportView();
+        const int middle = list->ItemCount() / 2;
+        view->scrollTo(list->Model()->index(middle, 0), QAbstractItemView::PositionAtTop);
+        list->SelectItem(middle + 3);
+        view->viewport()->repaint();
+        QElapsedTimer clock;
+        double rescanMs = -1;
+        bool updated = false;
+        QObject::connect(list, &TQuickFileList::OnDirWatchAfterUpdate, list, [&] {
+            list->CurrentView()->viewport()->repaint();
+            rescanMs = clock.nsecsElapsed() / 1e6;
+            updated = true;
+        });
+        TBenchSample rescans;
+        for (int round = 0; round < 5; ++round) {
+            // Another file each time, written from outside the program; the
+            // clock runs from the change to the repainted list.
+            const QString name = list->Record((round * 9973) % list->ItemCount())->Name;
+            updated = false;
+            clock.start();
+            const int fd = ::open(QFile::encodeName(dir.filePath(name)).constData(), O_WRONLY | O_APPEND);
+            if (fd < 0 || ::write(fd, "x", 1) != 1 || ::close(fd) != 0) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
+                return 1;
+            }
+            if (!waitUntil([&] { return updated; }, 10000)) {
+                std::fprintf(stderr, "no rescan followed the change\n");
+                return 1;
+            }
+            rescans.add(rescanMs);
         }
-        if (!waitUntil([&] { return updated; }, 10000)) {
-            std::fprintf(stderr, "no rescan followed the change\n");
-            return 1;
-        }
-        if (rescanMs < bestRescan) {
-            bestRescan = rescanMs;
-            counts = list->Model()->LastChange();
-        }
+        std::printf("rescan after one file changed, from the change to the repainted list: %.2f / %.2f ms "
+                    "median / min, against %.1f ms showing the folder anew\n",
+                    rescans.median(), rescans.min(), fullMs);
+        delete list;
     }
-    const QString topAfter = topName();
-    const int scrollAfter = view->verticalScrollBar()->value();
-    std::printf("rescan after one file changed (ours): %.2f ms, rows changed %d "
-                "(%d inserted, %d removed, %d changed, %d moved), goal <= 10\n",
-                bestRescan, counts.total(), counts.inserted, counts.removed, counts.changed, counts.moved);
-    std::printf("scroll position kept: %s (top row '%s' before, '%s' after; scroll %d before, %d after); "
-                "selection '%s'\n",
-                topBefore == topAfter && scrollBefore == scrollAfter ? "yes" : "NO", qPrintable(topBefore),
-                qPrintable(topAfter), scrollBefore, scrollAfter, qPrintable(list->SelectedName()));
-
-    // "R&efresh directory" reads the whole folder again and still changes only what changed.
-    const double refreshMs = bestOf(3, [&] {
-        list->Rescan();
-        list->CurrentView()->viewport()->repaint();
-    });
-    std::printf("refresh of the shown folder (whole folder read, difference applied): %.1f ms, rows changed %d, "
-                "top row '%s'\n",
-                refreshMs, list->Model()->LastChange().total(), qPrintable(topName()));
-    std::printf("rescan / full scan: %.3f (goal <= 0.3)\n", bestRescan / fullMs);
-    delete list;
-    std::printf("ratio: %.3f\n", bestRescan / fullMs);
+    std::printf("peers: ls -l and find -printf (coreutils, findutils) as processes; ours in-process\n");
+    std::printf("ratio: %.3f\n", headline);
     return 0;
 }

@@ -1,36 +1,37 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A local page with 2,000 pictures and 200 style sheets, half of them in
-// ../_static as documentation themes keep them: from navigate to load finished
-// in Pagelens' browser control (through the local scheme, its request guard
-// and worker-thread file reads) against a bare QWebEngineView loading the
-// same page as a file: URL, in one run, alternating, each load in a fresh view.
+// Local pages from navigate to load finished in Pagelens' browser control
+// (through the local scheme, its request guard and worker-thread file reads)
+// against a bare QWebEngineView loading the same file as a file: URL, each
+// load in a fresh view, alternating. Rows: a page of 2,000 pictures and 200
+// style sheets (half in ../_static as documentation themes keep them) with an
+// 8 MB script, which takes the streamed path; big HTML and text documents of
+// 5, 20 and 50 MB, streamed whole; and a cold row, the page cache dropped
+// before each load. Both sides must show the same document before any time
+// counts. The headline ratio is the worst row's.
+//
+// bench_pages [ROW...] runs only the rows whose names contain one of the words.
 
 #include "web/Wb2.h"
 
+#include "../BenchStats.h"
 #include "../BenchWait.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <memory>
-#include <vector>
 
 namespace {
 
 constexpr int Pictures = 2000;
 constexpr int Styles = 200;
-constexpr int Rounds = 7;
+constexpr qint64 BigScript = qint64(8) << 20;
 
 bool writeFile(const QString &path, const QByteArray &data)
 {
@@ -66,43 +67,63 @@ bool writeSite(const QString &root)
                     .arg(k % 2 ? QStringLiteral("../_static/img/p%1.png").arg(k) : QStringLiteral("img/p%1.png").arg(k))
                     .toUtf8();
     }
+    // A search index as big sites ship it: far over the size read whole.
+    QByteArray script = "window.bigIndex = [";
+    while (script.size() < BigScript)
+        script += "\"entry number " + QByteArray::number(script.size()) + "\",\n";
+    script += "0].length;\n";
+    if (!writeFile(QDir(root).filePath(QStringLiteral("_static/searchindex.js")), script))
+        return false;
     return writeFile(QDir(root).filePath(QStringLiteral("lib/page.htm")),
-                     "<!DOCTYPE html><html><head><title>pictures</title>" + head + "</head><body>" + body
+                     "<!DOCTYPE html><html><head><title>pictures</title>" + head
+                         + "<script src=\"../_static/searchindex.js\"></script></head><body>" + body
                          + "</body></html>");
 }
 
-bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+// A document of about `bytes`: paragraphs of HTML, or lines of text.
+bool writeBig(const QString &path, qint64 bytes, bool html)
 {
-    return ::waitUntil(done, timeoutMs, 1);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray block;
+    if (html)
+        block = "<!DOCTYPE html><html><head><title>big</title></head><body>\n";
+    for (qint64 line = 0, written = 0; written + block.size() < bytes; ++line) {
+        const QByteArray n = QByteArray::number(line);
+        block += html ? "<p id=\"p" + n + "\">Paragraph " + n
+                            + " of a long generated page, with <b>some</b> markup and <a href=\"#p" + n
+                            + "\">a link</a> in it.</p>\n"
+                      : "Line " + n + " of a long generated log, with some words in it and a number " + n + ".\n";
+        if (block.size() > (1 << 20)) {
+            written += block.size();
+            if (file.write(block) != block.size())
+                return false;
+            block.clear();
+        }
+    }
+    if (html)
+        block += "</body></html>\n";
+    return file.write(block) == block.size();
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// How many pictures and style sheets the page shows.
-QString shown(QWebEngineView &view)
+// What the page shows, by a script both sides run.
+QString shown(QWebEngineView &view, const QString &script)
 {
     QString answer;
     bool done = false;
-    view.page()->runJavaScript(
-        QStringLiteral("Array.from(document.images).filter(i => i.naturalWidth === 16).length + ' pictures, '"
-                       " + Array.from(document.styleSheets).filter(s => s.cssRules.length).length + ' styles'"),
-        [&](const QVariant &v) {
-            answer = v.toString();
-            done = true;
-        });
-    waitUntil([&] { return done; }, 10000);
+    view.page()->runJavaScript(script, [&](const QVariant &v) {
+        answer = v.toString();
+        done = true;
+    });
+    waitUntil([&] { return done; }, 60000, 1);
     return answer;
 }
 
-// One load in a fresh view; -1 when it did not finish or did not show it all.
+// One load; -1 when it did not finish.
 double timeLoad(QWebEngineView &view, const std::function<void()> &navigate)
 {
-    bool finished = false;
-    bool ok = false;
+    bool finished = false, ok = false;
     QObject::connect(view.page(), &QWebEnginePage::loadFinished, &view, [&](bool success) {
         finished = true;
         ok = success;
@@ -110,14 +131,51 @@ double timeLoad(QWebEngineView &view, const std::function<void()> &navigate)
     QElapsedTimer clock;
     clock.start();
     navigate();
-    if (!waitUntil([&] { return finished; }, 60000) || !ok)
+    if (!waitUntil([&] { return finished; }, 600000, 1) || !ok)
         return -1;
-    const double ms = clock.nsecsElapsed() / 1e6;
-    const QString expected = QStringLiteral("%1 pictures, %2 styles").arg(Pictures).arg(Styles);
-    if (shown(view) != expected) {
-        std::fprintf(stderr, "shown: %s, not %s\n", qPrintable(shown(view)), qPrintable(expected));
-        return -1;
-    }
+    return clock.nsecsElapsed() / 1e6;
+}
+
+struct TRow
+{
+    QString name;
+    QString page;
+    QString check;    // a script whose answer both sides must give
+    QString expected; // and which it must be
+    int rounds;
+    bool cold;
+};
+
+QString answerOf(const QString &what, const QString &answer)
+{
+    return what + QLatin1String(": ") + (answer.isEmpty() ? QStringLiteral("(nothing)") : answer);
+}
+
+// Ours and the bare view, each in a fresh view; the answer of the check goes to *answer.
+double loadOurs(const TRow &row, QString *answer)
+{
+    TWb2 view;
+    view.resize(1024, 768);
+    view.show();
+    const double ms = timeLoad(view, [&] { view.NavigateFile(row.page); });
+    if (answer && ms >= 0)
+        *answer = shown(view, row.check);
+    return ms;
+}
+
+double loadPeer(const TRow &row, QString *answer)
+{
+    QWebEngineProfile profile; // off the record
+    QWebEngineView view;
+    auto *bare = new QWebEnginePage(&profile, &view);
+    view.setPage(bare);
+    view.resize(1024, 768);
+    view.show();
+    const double ms = timeLoad(view, [&] { view.load(QUrl::fromLocalFile(row.page)); });
+    if (answer && ms >= 0)
+        *answer = shown(view, row.check);
+    view.setPage(nullptr);
+    delete bare; // before its profile
     return ms;
 }
 
@@ -128,50 +186,69 @@ int main(int argc, char *argv[])
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     TWb2::PrepareEngine();
     QApplication app(argc, argv);
+    QStringList only;
+    for (int i = 1; i < argc; ++i)
+        only << QString::fromLocal8Bit(argv[i]);
+
     QTemporaryDir root;
     if (!root.isValid() || !writeSite(root.path())) {
         std::fprintf(stderr, "cannot write the site\n");
         return 1;
     }
-    const QString page = root.filePath(QStringLiteral("lib/page.htm"));
-
-    std::vector<double> ours, peer;
-    for (int round = 0; round < Rounds + 1; ++round) {
-        {
-            TWb2 view;
-            view.resize(1024, 768);
-            view.show();
-            const double ms = timeLoad(view, [&] { view.NavigateFile(page); });
-            if (ms < 0) {
-                std::fprintf(stderr, "Pagelens' view did not load the page\n");
+    const QString textCheck = QStringLiteral("String(document.body.textContent.length)");
+    const QString htmlCheck = QStringLiteral(
+        "document.getElementsByTagName('p').length + ' paragraphs, last ' + document.body.lastElementChild.id");
+    std::vector<TRow> rows;
+    rows.push_back({QStringLiteral("pictures + 8 MB script"), root.filePath(QStringLiteral("lib/page.htm")),
+                    QStringLiteral("Array.from(document.images).filter(i => i.naturalWidth === 16).length"
+                                   " + ' pictures, ' + Array.from(document.styleSheets).filter(s => "
+                                   "s.cssRules.length).length + ' styles, ' + (window.bigIndex > 0)"),
+                    QStringLiteral("%1 pictures, %2 styles, true").arg(Pictures).arg(Styles), 7, false});
+    for (const int mb : {5, 20, 50}) {
+        for (const bool html : {true, false}) {
+            const QString path = root.filePath(QStringLiteral("big%1.%2").arg(mb).arg(html ? "html" : "txt"));
+            if (!writeBig(path, qint64(mb) << 20, html)) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
                 return 1;
             }
-            if (round > 0)
-                ours.push_back(ms);
-        }
-        {
-            QWebEngineProfile profile; // off the record, as Pagelens' own
-            QWebEngineView view;
-            auto *bare = new QWebEnginePage(&profile, &view);
-            view.setPage(bare);
-            view.resize(1024, 768);
-            view.show();
-            const double ms = timeLoad(view, [&] { view.load(QUrl::fromLocalFile(page)); });
-            view.setPage(nullptr);
-            delete bare; // before its profile
-            if (ms < 0) {
-                std::fprintf(stderr, "the bare view did not load the page\n");
-                return 1;
-            }
-            if (round > 0)
-                peer.push_back(ms);
+            rows.push_back({QStringLiteral("%1 %2 MB").arg(html ? "html" : "text").arg(mb), path,
+                            html ? htmlCheck : textCheck, QString(), mb >= 50 ? 3 : 5, false});
         }
     }
-    const double on = median(ours), off = median(peer);
-    std::printf("page: %d pictures, %d style sheets, half in ../_static; %zu loads each, first of each left out\n",
-                Pictures, Styles, ours.size());
-    std::printf("bare QWebEngineView, file: URL (peer): %8.1f ms median\n", off);
-    std::printf("Pagelens, local scheme (ours):         %8.1f ms median\n", on);
-    std::printf("ratio: %.3f\n", on / off);
+    if (canDropCaches())
+        rows.push_back({QStringLiteral("html 20 MB cold"), root.filePath(QStringLiteral("big20.html")), htmlCheck,
+                        QString(), 3, true});
+
+    printHeader();
+    double worst = 0;
+    for (TRow &row : rows) {
+        if (!only.isEmpty()
+            && std::none_of(only.begin(), only.end(), [&](const QString &w) { return row.name.contains(w); }))
+            continue;
+        // One load each first, untimed: both must show the same document.
+        QString ours, peer;
+        if (loadOurs(row, &ours) < 0 || loadPeer(row, &peer) < 0) {
+            std::fprintf(stderr, "%s: a view did not load the page\n", qPrintable(row.name));
+            return 1;
+        }
+        if (ours != peer || ours.isEmpty() || (!row.expected.isEmpty() && ours != row.expected)) {
+            std::fprintf(stderr, "%s: the views differ: %s, %s\n", qPrintable(row.name),
+                         qPrintable(answerOf(QStringLiteral("Pagelens"), ours)),
+                         qPrintable(answerOf(QStringLiteral("bare view"), peer)));
+            return 1;
+        }
+        TBenchSample oursMs, peerMs;
+        if (!interleave(
+                row.rounds, row.cold, [&] { return loadOurs(row, nullptr); }, [&] { return loadPeer(row, nullptr); },
+                oursMs, peerMs)) {
+            std::fprintf(stderr, "%s: a load failed\n", qPrintable(row.name));
+            return 1;
+        }
+        worst = std::max(worst, printRow(row.name, QStringLiteral("bare view"), oursMs, peerMs));
+    }
+    if (!canDropCaches())
+        std::printf("no cold row: dropping the page cache needs root\n");
+    std::printf("peer: a bare QWebEngineView, file: URL; loads in fresh views, alternating\n");
+    std::printf("ratio: %.3f\n", worst);
     return 0;
 }

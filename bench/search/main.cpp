@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The file search against ripgrep, on /usr/include and on a generated tree:
-// the engine on all its threads against `rg -l` on its default threads and
-// against `rg -j1`, after checking that the hit sets equal grep's. Then the
+// The file search against ripgrep, process against process: pagelens-search
+// (the engine as a program of its own, on its default threads) against `rg -l`
+// on its default threads, on /usr/include, /usr/share and a generated tree,
+// warm and with the page cache dropped before each run (root only). Before any
+// time counts, both hit sets must equal grep's and ours must come in the one
+// walk's order on every thread count. Runs alternate; each row gives the
+// median and the minimum. The headline ratio is the worst row's. Then the
 // Find Files window: Start to the last hit shown against the engine alone, how
 // long the window ever waits while 100,000 hits arrive, and how soon Stop ends
 // a run that has a full pool.
@@ -10,6 +14,8 @@
 #include "search/SearchEngine.h"
 #include "search/SearchResults.h"
 #include "search/SearchRunner.h"
+
+#include "../BenchStats.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -68,6 +74,14 @@ QStringList ours(const Query &q, int threads)
     engine.setResultHandler([&](const TSearchHit &h) { hits << h.path; });
     engine.RunSearch();
     return hits;
+}
+
+QStringList oursArgs(const Query &q, int threads)
+{
+    QStringList a;
+    if (threads > 0)
+        a << "-j" << QString::number(threads);
+    return a << q.includes.join(QLatin1Char(';')) << q.text << q.folder;
 }
 
 QStringList grepArgs(const Query &q)
@@ -156,21 +170,6 @@ bool makeFlatTree(const QString &root, int files)
 double msSince(const QElapsedTimer &t)
 {
     return t.nsecsElapsed() / 1e6;
-}
-
-// Runs each of `tools` `runs` times, taking turns, and keeps each one's best.
-std::vector<double> bestOf(int runs, const std::vector<std::function<void()>> &tools)
-{
-    std::vector<double> best(tools.size(), 1e30);
-    for (int r = 0; r < runs; ++r) {
-        for (std::size_t i = 0; i < tools.size(); ++i) {
-            QElapsedTimer t;
-            t.start();
-            tools[i]();
-            best[i] = std::min(best[i], msSince(t));
-        }
-    }
-    return best;
 }
 
 // One search typed into the window: from the click on Start until the run is
@@ -286,23 +285,33 @@ int main(int argc, char **argv)
     }
     const QList<Query> queries{
         {"/usr/include", "/usr/include/", {"*.h"}, "namespace"},
+        {"/usr/share", "/usr/share/", {"*.txt", "*.xml", "*.html", "*.py"}, "namespace"},
         {"generated", tmp.filePath("tree") + "/", {"*.h", "*.txt", "*.c", "*.htm"}, "namespace"},
     };
     const int threads = TSearchEngine::DefaultThreadCount();
-    std::printf("threads: %d (of %d cores, at most %d)\n", threads, QThread::idealThreadCount(),
-                TSearchEngine::MaxThreads);
+    const QString engineExe = QStringLiteral(PAGELENS_SEARCH_EXE);
+    std::printf("pagelens-search on %d threads (of %d cores, at most %d), rg on its default threads\n", threads,
+                QThread::idealThreadCount(), TSearchEngine::MaxThreads);
+    const bool cold = canDropCaches();
+    printHeader();
 
-    const int runs = 7;
-    double usrIncludeRatio = 0;
+    double worst = 0;
     for (const Query &q : queries) {
         bool ok = false;
-        const QSet<QString> grepSet = cleaned(runTool("grep", grepArgs(q), &ok), false);
+        const QStringList grepList = runTool("grep", grepArgs(q), &ok);
+        const QSet<QString> grepSet = cleaned(grepList, false);
         if (!ok) {
             std::fprintf(stderr, "grep failed on %s\n", qPrintable(q.name));
             return 1;
         }
+        QStringList walkOrder;
         for (int t : {threads, 1}) {
-            const QSet<QString> ourSet = cleaned(ours(q, t), true);
+            const QStringList list = runTool(engineExe, oursArgs(q, t), &ok);
+            if (!ok) {
+                std::fprintf(stderr, "pagelens-search failed on %s\n", qPrintable(q.name));
+                return 1;
+            }
+            const QSet<QString> ourSet = cleaned(list, true);
             if (ourSet != grepSet) {
                 std::fprintf(stderr, "%s, %d threads: hit sets differ: ours %lld, grep %lld\n", qPrintable(q.name), t,
                              qlonglong(ourSet.size()), qlonglong(grepSet.size()));
@@ -312,40 +321,46 @@ int main(int argc, char **argv)
                     std::fprintf(stderr, "  only grep: %s\n", qPrintable(p));
                 return 1;
             }
+            if (!walkOrder.isEmpty() && list != walkOrder) {
+                std::fprintf(stderr, "%s: the order on %d threads differs from the one walk's\n", qPrintable(q.name),
+                             threads);
+                return 1;
+            }
+            walkOrder = list;
         }
-        if (ours(q, threads) != ours(q, 1)) {
-            std::fprintf(stderr, "%s: the threaded order differs from the walk's\n", qPrintable(q.name));
+        if (ours(q, threads) != walkOrder) {
+            std::fprintf(stderr, "%s: the engine in-process differs from the program\n", qPrintable(q.name));
             return 1;
         }
-        const qsizetype rgHits = runTool("rg", rgArgs(q, false), &ok).size();
-        if (!ok) {
-            std::fprintf(stderr, "rg failed on %s\n", qPrintable(q.name));
+        const QSet<QString> rgSet = cleaned(runTool("rg", rgArgs(q, false), &ok), true);
+        if (!ok || rgSet != grepSet) {
+            std::fprintf(stderr, "%s: rg finds %lld, grep %lld\n", qPrintable(q.name), qlonglong(rgSet.size()),
+                         qlonglong(grepSet.size()));
             return 1;
         }
-        bool k;
-        const std::vector<double> t = bestOf(runs, {
-                                                       [&] { ours(q, threads); },
-                                                       [&] { ours(q, 1); },
-                                                       [&] { runTool("rg", rgArgs(q, false), &k); },
-                                                       [&] { runTool("rg", rgArgs(q, true), &k); },
-                                                   });
-        std::printf("%s, \"%s\" whole words: %lld hits (grep same, in walk order on every thread count; rg %lld)\n",
-                    qPrintable(q.name), qPrintable(q.text), qlonglong(grepSet.size()), qlonglong(rgHits));
-        std::printf("  pagelens, %2d threads %8.1f ms\n", threads, t[0]);
-        std::printf("  pagelens,  1 thread  %8.1f ms   speed-up %.2f x\n", t[1], t[1] / t[0]);
-        std::printf("  rg -l                %8.1f ms\n", t[2]);
-        std::printf("  rg -l -j1            %8.1f ms\n", t[3]);
-        std::printf("  ratio to rg: %.3f (goal <= 1.0), to rg -j1: %.3f\n", t[0] / t[2], t[0] / t[3]);
-        if (q.folder == "/usr/include/")
-            usrIncludeRatio = t[0] / t[2];
-        std::fflush(stdout);
+        std::printf("%s, \"%s\" whole words, %s: %lld hits, the same set as grep's and rg's, in walk order\n",
+                    qPrintable(q.name), qPrintable(q.text), qPrintable(q.includes.join(';')),
+                    qlonglong(grepSet.size()));
+        for (const bool dropped : {false, true}) {
+            if (dropped && !cold)
+                continue;
+            TBenchSample oursMs, rgMs;
+            bool k = true;
+            interleave(
+                dropped ? 3 : 9, dropped, [&] { return msOf([&] { runTool(engineExe, oursArgs(q, 0), &k); }); },
+                [&] { return msOf([&] { runTool("rg", rgArgs(q, false), &k); }); }, oursMs, rgMs);
+            worst = std::max(worst, printRow(q.name + (dropped ? " cold" : " warm"), "rg -l", oursMs, rgMs));
+        }
     }
+    if (!cold)
+        std::printf("no cold rows: dropping the page cache needs root\n");
 
     // The window, on the same /usr/include search.
     TSearchForm form;
     form.resize(700, 500);
     form.ShowFindFiles();
     const int expected = int(ours(queries[0], threads).size());
+    const int runs = 7;
     WindowRun best;
     best.ms = 1e30;
     double engineAlone = 1e30;
@@ -395,6 +410,6 @@ int main(int argc, char **argv)
                 " after Stop (goal <= 50)\n",
                 threads, stops, worstStop);
 
-    std::printf("ratio: %.3f\n", usrIncludeRatio);
+    std::printf("ratio: %.3f\n", worst);
     return 0;
 }

@@ -1,17 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// ProbeReport.h: what a start-up probe prints once its page has loaded: the
-// peak resident memory of itself and of every process it started (the web
-// engine's helpers), in KiB.
+// ProbeReport.h: the peak resident memory of a process and of every process
+// it started (the web engine's helpers), in KiB, read from /proc.
 #pragma once
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QTextStream>
-
-#include <cstdio>
-#include <unistd.h>
 
 inline qint64 peakRssKiB(qint64 pid)
 {
@@ -36,9 +30,8 @@ inline qint64 parentOf(qint64 pid)
     return fields.size() > 1 ? fields.at(1).toLongLong() : -1;
 }
 
-inline qint64 treePeakRssKiB()
+inline qint64 treePeakRssKiB(qint64 root)
 {
-    const qint64 self = getpid();
     QHash<qint64, qint64> parents;
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool ok = false;
@@ -49,18 +42,11 @@ inline qint64 treePeakRssKiB()
     qint64 total = 0;
     for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
         for (qint64 p = it.key(); p > 1; p = parents.value(p, -1)) {
-            if (p == self) {
+            if (p == root) {
                 total += peakRssKiB(it.key());
                 break;
             }
         }
     }
     return total;
-}
-
-inline void reportLoaded(bool ok)
-{
-    std::printf("loaded %d rss %lld\n", ok ? 1 : 0, static_cast<long long>(treePeakRssKiB()));
-    std::fflush(stdout);
-    QCoreApplication::exit(ok ? 0 : 1);
 }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The peer: a bare QWebEngineView loading the same page.
-#include "ProbeReport.h"
-
+// The peer: a bare QWebEngineView program loading the same page, its window
+// titled by the page as Pagelens' window is, so one watch times both.
 #include <QApplication>
 #include <QUrl>
 #include <QWebEngineView>
@@ -12,7 +11,7 @@ int main(int argc, char *argv[])
     if (argc < 2)
         return 2;
     QWebEngineView view;
-    QObject::connect(&view, &QWebEngineView::loadFinished, &app, [](bool ok) { reportLoaded(ok); });
+    QObject::connect(&view, &QWebEngineView::titleChanged, &view, &QWidget::setWindowTitle);
     view.resize(1024, 700);
     view.show();
     view.load(QUrl::fromLocalFile(QString::fromLocal8Bit(argv[1])));

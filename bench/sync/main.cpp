@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// From a link click in the page to another file of the same folder, until the
-// file list shows that file selected (synchronisation on), against the
-// browser's own navigation to the same page with synchronisation off, in one
-// run on one main window, for folders of 1,000, 20,000 and 100,000 files. The
-// last line's ratio is the largest of the three.
+// From a link click in the page until the file list shows the linked file
+// selected (synchronisation on), against the browser's own navigation to the
+// same page with synchronisation off, alternating, on one main window: a link
+// to another file of the same folder, and a link into another folder of 1,000,
+// 20,000 or 100,000 files, which the file list must then read and show. Each
+// row gives medians and minimums. The headline ratio is the largest row's.
 
 #include "app/Main.h"
 #include "app/BrowserPane.h"
 #include "filebrowser/qFL.h"
 #include "filebrowser/zFileCtrls.h"
 
+#include "../BenchStats.h"
 #include "../BenchWait.h"
 
 #include <QApplication>
@@ -29,7 +31,7 @@
 namespace {
 
 constexpr int FileCounts[] = {1000, 20000, 100000};
-constexpr int Rounds = 15;
+constexpr int Rounds = 10;
 
 bool writeFile(const QString &path, const QByteArray &data)
 {
@@ -46,12 +48,6 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 void pause(int ms)
 {
     waitUntil([] { return false; }, ms);
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 struct TClickResult
@@ -114,54 +110,75 @@ int main(int argc, char *argv[])
         return r;
     };
 
+    const QString start = dir.filePath(QStringLiteral("start"));
+    printHeader();
     double worst = 0;
     for (const int count : FileCounts) {
-        folder = dir.filePath(QStringLiteral("F%1").arg(count));
-        index = folder + QStringLiteral("/index.htm");
-        target = folder + QStringLiteral("/target.htm");
-        bool ok = writeFile(index, "<html><head><title>Index</title></head><body style=\"margin:0\">"
-                                   "<a href=\"target.htm\" style=\"display:block;width:100vw;"
-                                   "height:100vh\">to the target</a></body></html>")
-                  && writeFile(target, "<html><head><title>Target</title></head><body>B</body></html>");
+        const QString big = dir.filePath(QStringLiteral("F%1").arg(count));
+        bool ok = writeFile(big + QStringLiteral("/index.htm"),
+                            "<html><head><title>Index</title></head><body style=\"margin:0\">"
+                            "<a href=\"target.htm\" style=\"display:block;width:100vw;"
+                            "height:100vh\">to the target</a></body></html>")
+                  && writeFile(big + QStringLiteral("/target.htm"),
+                               "<html><head><title>Target</title></head><body>B</body></html>")
+                  && writeFile(start + QStringLiteral("/to%1.htm").arg(count),
+                               QStringLiteral("<html><head><title>Start</title></head><body style=\"margin:0\">"
+                                              "<a href=\"../F%1/target.htm\" style=\"display:block;width:100vw;"
+                                              "height:100vh\">into the big folder</a></body></html>")
+                                   .arg(count)
+                                   .toUtf8());
         for (int i = 0; ok && i < count - 2; ++i)
-            ok = writeFile(folder + QStringLiteral("/page%1.htm").arg(i, 6, 10, QLatin1Char('0')), "<p>x</p>");
+            ok = writeFile(big + QStringLiteral("/page%1.htm").arg(i, 6, 10, QLatin1Char('0')), "<p>x</p>");
         if (!ok) {
-            std::fprintf(stderr, "cannot write the fixture in %s\n", qPrintable(folder));
+            std::fprintf(stderr, "cannot write the fixture in %s\n", qPrintable(big));
             return 1;
         }
-        std::vector<double> withSync, withoutSync;
-        int failures = 0;
-        for (int round = 0; round < Rounds + 1; ++round) {
-            for (const bool sync : {true, false}) {
-                form.SetSync(sync);
-                if (!openIndex()) {
-                    ++failures;
-                    continue;
+        for (const bool across : {false, true}) {
+            folder = big;
+            index = across ? start + QStringLiteral("/to%1.htm").arg(count) : big + QStringLiteral("/index.htm");
+            target = big + QStringLiteral("/target.htm");
+            TBenchSample withSync, withoutSync;
+            int failures = 0;
+            for (int round = 0; round < Rounds + 1; ++round) {
+                for (int side = 0; side < 2; ++side) {
+                    const bool sync = (side == 0) == (round % 2 == 0);
+                    form.SetSync(sync);
+                    if (!openIndex()) {
+                        ++failures;
+                        continue;
+                    }
+                    const QString before = tree->Directory();
+                    TClickResult r = clickLink();
+                    if (sync && r.ms >= 0 && !r.synced) {
+                        // The list of a big folder may come after the load: the
+                        // time is that of the file shown selected.
+                        if (waitUntil([&] { return tree->Directory() == folder && list->SelectedFile() == target; },
+                                      20000)) {
+                            r.ms = clock.nsecsElapsed() / 1e6;
+                            r.synced = true;
+                        }
+                    }
+                    const bool right = r.ms >= 0 && (sync ? r.synced : tree->Directory() == before);
+                    if (!right) {
+                        ++failures;
+                        continue;
+                    }
+                    if (round == 0)
+                        continue; // warm-up: the first sync also shows the folder
+                    (sync ? withSync : withoutSync).add(r.ms);
                 }
-                const QString before = tree->Directory();
-                const TClickResult r = clickLink();
-                const bool right = r.ms >= 0 && (sync ? r.synced : tree->Directory() == before);
-                if (!right) {
-                    ++failures;
-                    continue;
-                }
-                if (round == 0)
-                    continue; // warm-up: the first sync also shows the folder
-                (sync ? withSync : withoutSync).push_back(r.ms);
             }
+            if (withSync.ms.empty() || withoutSync.ms.empty() || failures > Rounds / 3) {
+                std::fprintf(stderr, "the clicks did not reach the page (%d failures)\n", failures);
+                return 1;
+            }
+            const QString row = across ? QStringLiteral("into another folder of %1").arg(count)
+                                       : QStringLiteral("within a folder of %1").arg(count);
+            worst = std::max(worst, printRow(row, QStringLiteral("sync off"), withSync, withoutSync));
         }
-        if (withSync.empty() || withoutSync.empty() || failures > Rounds / 3) {
-            std::fprintf(stderr, "the clicks did not reach the page (%d failures)\n", failures);
-            return 1;
-        }
-        const double on = median(withSync), off = median(withoutSync);
-        std::printf("folder: %d files (%d listed), %zu clicks each way, %d failed\n", count, list->ItemCount(),
-                    withSync.size(), failures);
-        std::printf("  browser navigation, sync off (peer):      %8.2f ms median\n", off);
-        std::printf("  navigation and sync to the file (ours):   %8.2f ms median\n", on);
-        std::printf("  sync adds: %.2f ms (goal <= 20 ms), ratio %.3f\n", on - off, on / off);
-        worst = std::max(worst, on / off);
     }
+    std::printf("ours: click to the file shown selected in the list; peer: the same click with sync off, "
+                "to the navigation's completion\n");
     std::printf("ratio: %.3f\n", worst);
     return 0;
 }

@@ -68,6 +68,7 @@ TBrowserPane::TBrowserPane(QWidget *parentWidget, QObject *parent) : QObject(par
 
     connect(m_webBrowser, &TWb2::BeforeNavigate, this, &TBrowserPane::WebBrowserBeforeNavigate);
     connect(m_webBrowser, &TWb2::NavigateComplete, this, &TBrowserPane::WebBrowserNavigateComplete);
+    connect(m_webBrowser, &TWb2::DocumentShown, this, &TBrowserPane::documentShown);
     connect(m_webBrowser, &TWb2::TitleChange, this, &TBrowserPane::WebBrowserTitleChange);
     connect(m_webBrowser, &TWb2::StatusTextChange, this, &TBrowserPane::WebBrowserStatusTextChange);
     connect(m_webBrowser, &TWb2::CommandStateChange, this, &TBrowserPane::WebBrowserCommandStateChange);

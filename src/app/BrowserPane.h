@@ -113,6 +113,8 @@ Q_SIGNALS:
     void statusTextChanged(const QString &text);
     // After LastAddress is stored: the main window's synchronisation and watch.
     void navigateCompleted(const QString &address);
+    // The document shows while it loads on: the file browser follows it now.
+    void documentShown(const QString &address);
     // The browser's before-navigate, for link handling (see TWb2::BeforeNavigate).
     void beforeNavigate(const QString &address, bool *cancel, bool isMainFrame,
                         QWebEnginePage::NavigationType navigationType, bool userInitiated);

@@ -103,6 +103,7 @@ TMainForm::TMainForm(const QString &settingsPath, QWidget *parent)
     connect(m_browser, &TBrowserPane::captionChanged, this, &QWidget::setWindowTitle);
     connect(m_browser, &TBrowserPane::statusTextChanged, StatusPanel, &QLabel::setText);
     connect(m_browser, &TBrowserPane::navigateCompleted, this, &TMainForm::WebBrowserNavigateComplete);
+    connect(m_browser, &TBrowserPane::documentShown, m_sync, &TPanelSync::WebBrowserDocumentShown);
     connect(m_location, &TLocationBar::openRequested, this, &TMainForm::locationEditEnter);
     connect(m_location, &TLocationBar::closed, this, [this] {
         BrowserPanel->alignLayout()->invalidate();

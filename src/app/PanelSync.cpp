@@ -86,9 +86,21 @@ void TPanelSync::FileListEnter(const QString &file)
 
 void TPanelSync::WebBrowserNavigateComplete(const QString &address)
 {
-    if (m_sync)
+    // Once synchronised when the document showed, the selection stays where
+    // the user may have moved it since.
+    if (m_sync && address != m_syncedWhenShown)
         SyncToAddress(address);
+    m_syncedWhenShown.clear();
     WatchDocument();
+}
+
+void TPanelSync::WebBrowserDocumentShown(const QString &address)
+{
+    m_syncedWhenShown.clear();
+    if (!m_sync)
+        return;
+    SyncToAddress(address);
+    m_syncedWhenShown = address;
 }
 
 void TPanelSync::selectWithoutOpening(int index)

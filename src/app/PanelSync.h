@@ -40,6 +40,8 @@ public Q_SLOTS:
     void FileListItemIndexChange(int index);
     void FileListEnter(const QString &file);
     void WebBrowserNavigateComplete(const QString &address);
+    // The document shows before it has loaded: synchronisation need not wait.
+    void WebBrowserDocumentShown(const QString &address);
     void FolderMonitorChange();
 
 Q_SIGNALS:
@@ -61,6 +63,7 @@ private:
     TRxFolderMonitor *m_monitor;
     TRxFolderMonitor *m_targetMonitor; // the folder a linked document's file is in
     bool m_sync = false;
+    QString m_syncedWhenShown; // the address synchronised to at DocumentShown
     bool m_enableMonitor = false;
     bool m_suppressOpen = false;
     QString m_documentPath;

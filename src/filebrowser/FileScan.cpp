@@ -6,9 +6,13 @@
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTimeZone>
 
 #include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -258,6 +262,34 @@ TFolderScanResult ReadFolder(const QString &folder, const TFolderScanOptions &op
     result.caseInsensitive = isCaseInsensitiveFs(dfd);
     const TEntryReader reader(dfd, path, options, readOnlyVolume(dfd), result.caseInsensitive);
 
+    // A big folder's entries are read in batches, each split among a few
+    // threads (the status calls are the cost) and delivered in listing order.
+    // Folders up to a batch are read entry by entry, as they come.
+    constexpr qint64 Batch = 8192;
+    const int threads = std::clamp(QThread::idealThreadCount() / 2, 1, 4);
+    std::string names;                                  // the batch's names, each ending in NUL
+    std::vector<std::pair<size_t, unsigned char>> cuts; // each entry's start in names and its d_type
+    auto flush = [&] {
+        const size_t n = cuts.size();
+        std::vector<TqRows> parts(static_cast<size_t>(threads));
+        auto readPart = [&](int part) {
+            const size_t from = n * size_t(part) / size_t(threads), to = n * size_t(part + 1) / size_t(threads);
+            for (size_t i = from; i < to && !stopped(options); ++i)
+                if (auto data = reader.read(names.data() + cuts[i].first, cuts[i].second))
+                    parts[size_t(part)].push_back(std::move(data));
+        };
+        std::vector<std::thread> helpers;
+        for (int part = 1; part < threads; ++part)
+            helpers.emplace_back(readPart, part);
+        readPart(0);
+        for (std::thread &t : helpers)
+            t.join();
+        for (TqRows &part : parts)
+            for (auto &data : part)
+                sink(std::move(data));
+        names.clear();
+        cuts.clear();
+    };
     while (struct dirent *entry = ::readdir(dir)) {
         ++result.entriesSeen;
         countEntry(options);
@@ -265,9 +297,18 @@ TFolderScanResult ReadFolder(const QString &folder, const TFolderScanOptions &op
             result.stopped = true;
             break;
         }
-        if (auto data = reader.read(entry->d_name, entry->d_type))
-            sink(std::move(data));
+        if (threads == 1 || result.entriesSeen <= Batch) {
+            if (auto data = reader.read(entry->d_name, entry->d_type))
+                sink(std::move(data));
+            continue;
+        }
+        cuts.emplace_back(names.size(), entry->d_type);
+        names.append(entry->d_name).push_back('\0');
+        if (qint64(cuts.size()) == Batch)
+            flush();
     }
+    if (!result.stopped && !cuts.empty())
+        flush();
     ::closedir(dir);
     return result;
 }
@@ -355,21 +396,97 @@ int CompareFileData(const TqFileData &a, const TqFileData &b, TqColumn column, b
     return invert ? -c : c;
 }
 
+namespace {
+
+inline char16_t upperUnit(char16_t c)
+{
+    return c < 0x80 ? (c >= 'a' && c <= 'z' ? char16_t(c - 32) : c) : QChar::toUpper(c);
+}
+
+// Four characters of a name from `from` on, upper-cased as CompareNamesUpper
+// does, in one number: most name comparisons end there, without touching the
+// names. `from` is the length of what all names share, which decides nothing.
+uint64_t namePrefix(const QString &name, qsizetype from)
+{
+    uint64_t key = 0;
+    const QChar *p = name.constData();
+    for (qsizetype i = from; i < from + 4; ++i) {
+        const char16_t c = i < name.size() ? upperUnit(p[i].unicode()) : 0; // no name holds NUL: shorter first
+        key = (key << 16) | c;
+    }
+    return key;
+}
+
+struct TSortKey
+{
+    uint64_t prefix[2]; // eight characters
+    uint32_t rank;      // the parent folder, then folders, then files
+    uint32_t index;
+};
+
+// A stable sort by CompareFileData; by name through the prefixes first.
+template <typename Item, typename Get> void sortItems(std::vector<Item> &items, TqColumn column, bool invert, Get get)
+{
+    if (column != clName) {
+        std::stable_sort(items.begin(), items.end(), [=](const Item &a, const Item &b) {
+            return CompareFileData(*get(a), *get(b), column, invert) < 0;
+        });
+        return;
+    }
+    if (items.size() < 2)
+        return;
+    // The upper-cased start all names share ("page_", "IMG_").
+    // (The parent folder sorts first by its rank alone.)
+    const auto firstName =
+        std::find_if(items.begin(), items.end(), [&](const Item &d) { return !get(d)->IsParentDir(); });
+    if (firstName == items.end())
+        return;
+    const QString &first = get(*firstName)->Name;
+    qsizetype shared = first.size();
+    for (std::size_t i = 0; i < items.size() && shared > 0; ++i) {
+        if (get(items[i])->IsParentDir())
+            continue;
+        const QString &name = get(items[i])->Name;
+        qsizetype k = 0;
+        const qsizetype n = std::min(shared, name.size());
+        while (k < n && upperUnit(name[k].unicode()) == upperUnit(first[k].unicode()))
+            ++k;
+        shared = k;
+    }
+    std::vector<TSortKey> keys(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const TqFileData &d = *get(items[i]);
+        keys[i] = {{namePrefix(d.Name, shared), namePrefix(d.Name, shared + 4)},
+                   d.IsParentDir() ? 0u : (d.IsFolder() ? 1u : 2u),
+                   uint32_t(i)};
+    }
+    std::stable_sort(keys.begin(), keys.end(), [&](const TSortKey &a, const TSortKey &b) {
+        if (a.rank != b.rank)
+            return a.rank < b.rank;
+        for (int k = 0; k < 2; ++k)
+            if (a.prefix[k] != b.prefix[k])
+                return invert ? a.prefix[k] > b.prefix[k] : a.prefix[k] < b.prefix[k];
+        return CompareFileData(*get(items[a.index]), *get(items[b.index]), column, invert) < 0;
+    });
+    std::vector<Item> sorted;
+    sorted.reserve(items.size());
+    for (const TSortKey &k : keys)
+        sorted.push_back(std::move(items[k.index]));
+    items = std::move(sorted);
+}
+
+} // namespace
+
 void SortFileData(std::vector<TqFileData *> &items, TqColumn column, bool invert)
 {
     // Stable, so equal entries keep the listing's order and a re-sort by the
     // same column is calm.
-    std::stable_sort(items.begin(), items.end(), [=](const TqFileData *a, const TqFileData *b) {
-        return CompareFileData(*a, *b, column, invert) < 0;
-    });
+    sortItems(items, column, invert, [](TqFileData *d) { return d; });
 }
 
 void SortFileData(TqRows &rows, TqColumn column, bool invert)
 {
-    std::stable_sort(rows.begin(), rows.end(),
-                     [=](const std::unique_ptr<TqFileData> &a, const std::unique_ptr<TqFileData> &b) {
-                         return CompareFileData(*a, *b, column, invert) < 0;
-                     });
+    sortItems(rows, column, invert, [](const std::unique_ptr<TqFileData> &d) { return d.get(); });
 }
 
 QString FormatFileSize(uint64_t size, const QLocale &locale)

@@ -280,7 +280,8 @@ quint64 MountTableReads()
 
 bool IsPseudoFs(const QString &t)
 {
-    static const QSet<QString> pseudo = {
+    // Never freed, as the table cache: a look at the volumes may still run at exit.
+    static const QSet<QString> &pseudo = *new QSet<QString>{
         "proc",      "sysfs",       "cgroup",      "cgroup2",    "devtmpfs", "devpts",      "securityfs",
         "debugfs",   "tracefs",     "pstore",      "bpf",        "configfs", "fusectl",     "mqueue",
         "hugetlbfs", "autofs",      "binfmt_misc", "rpc_pipefs", "nfsd",     "nsfs",        "efivarfs",
@@ -291,20 +292,20 @@ bool IsPseudoFs(const QString &t)
 
 bool IsRemoteFs(const QString &t)
 {
-    static const QSet<QString> remote = {"nfs",           "nfs4",
-                                         "cifs",          "smb3",
-                                         "smbfs",         "ncpfs",
-                                         "afs",           "ceph",
-                                         "glusterfs",     "9p",
-                                         "davfs",         "coda",
-                                         "lustre",        "gfs2",
-                                         "ocfs2",         "beegfs",
-                                         "orangefs",      "fuse.sshfs",
-                                         "fuse.s3fs",     "fuse.rclone",
-                                         "fuse.davfs2",   "fuse.glusterfs",
-                                         "fuse.cephfs",   "fuse.curlftpfs",
-                                         "fuse.smbnetfs", "fuse.gcsfuse",
-                                         "fuse.juicefs"};
+    static const QSet<QString> &remote = *new QSet<QString>{"nfs",           "nfs4",
+                                                            "cifs",          "smb3",
+                                                            "smbfs",         "ncpfs",
+                                                            "afs",           "ceph",
+                                                            "glusterfs",     "9p",
+                                                            "davfs",         "coda",
+                                                            "lustre",        "gfs2",
+                                                            "ocfs2",         "beegfs",
+                                                            "orangefs",      "fuse.sshfs",
+                                                            "fuse.s3fs",     "fuse.rclone",
+                                                            "fuse.davfs2",   "fuse.glusterfs",
+                                                            "fuse.cephfs",   "fuse.curlftpfs",
+                                                            "fuse.smbnetfs", "fuse.gcsfuse",
+                                                            "fuse.juicefs"};
     return remote.contains(t);
 }
 

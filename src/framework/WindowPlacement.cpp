@@ -30,7 +30,14 @@ int screenDpi(const QWidget *window)
 class TFrameClamp : public QObject
 {
 public:
-    explicit TFrameClamp(QWidget *window) : QObject(window), m_window(window) { window->installEventFilter(this); }
+    // Found again by its name: without a meta-object of its own, a search by
+    // type would take any child for it.
+    static constexpr const char *Name = "pagelens-frame-clamp";
+    explicit TFrameClamp(QWidget *window) : QObject(window), m_window(window)
+    {
+        setObjectName(QLatin1String(Name));
+        window->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -151,7 +158,7 @@ bool Restore(QWidget *window, const TIniFile &ini, const QString &section)
     window->setWindowState(window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
     const QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
     window->setGeometry(ClampToScreens(normal, frame));
-    if (PositionsKnown() && !window->findChild<TFrameClamp *>(QString(), Qt::FindDirectChildrenOnly))
+    if (PositionsKnown() && !window->findChild<QObject *>(QLatin1String(TFrameClamp::Name), Qt::FindDirectChildrenOnly))
         new TFrameClamp(window);
     switch (place.state()) {
     case TWindowPlacement::wsMaximized: window->setWindowState(window->windowState() | Qt::WindowMaximized); break;

@@ -13,9 +13,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -546,6 +549,125 @@ void TSearchEngine::TContentPool::shutdown()
     m_threads.clear();
 }
 
+// ------------------------------------------------------------- TWalkAhead
+
+// One folder's listing. Its place in walk order is the path of folder indices
+// from the start folder, so comparing places compares walk order.
+struct TSearchEngine::TListing
+{
+    enum : int { lsQueued, lsListing, lsDone };
+    QByteArray path;      // native, ending in "/"
+    std::vector<int> key; // its place in walk order
+    QByteArray names;     // the entries' names, one after another
+    std::vector<Entry> entries;
+    std::vector<std::shared_ptr<TListing>> folders; // one per folder entry, in order; null: not entered
+    std::atomic<int> state{lsQueued};
+    bool madeAhead = false; // by a lister: counts against the limit until the walk is done with it
+};
+
+// Listers that read folders ahead of the walk, the earliest in walk order
+// first, never more than AheadLimit listings ahead of it. The walk takes a
+// listing no lister has begun itself, so it never waits on an idle queue.
+class TSearchEngine::TWalkAhead
+{
+public:
+    TWalkAhead(TSearchEngine &engine, int listers) : m_engine(engine)
+    {
+        for (int i = 0; i < listers; ++i)
+            m_threads.emplace_back([this] { work(); });
+    }
+    ~TWalkAhead()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_closed = true;
+        }
+        m_ready.notify_all();
+        for (std::thread &t : m_threads)
+            t.join();
+    }
+
+    // The listing, made now by the walk or waited for.
+    void obtain(TListing &listing)
+    {
+        int queued = TListing::lsQueued;
+        if (listing.state.compare_exchange_strong(queued, TListing::lsListing, std::memory_order_acq_rel)) {
+            m_engine.ListFolder(listing);
+            queue(listing);
+            listing.state.store(TListing::lsDone, std::memory_order_release);
+        } else {
+            for (int st = queued; st != TListing::lsDone; st = listing.state.load(std::memory_order_acquire))
+                listing.state.wait(st, std::memory_order_acquire);
+        }
+    }
+    // The walk is done with a listing made ahead.
+    void consumed()
+    {
+        if (m_threads.empty())
+            return;
+        if (m_ahead.fetch_sub(1, std::memory_order_relaxed) == AheadLimit)
+            m_ready.notify_one();
+    }
+
+private:
+    static constexpr int AheadLimit = 4096;
+    struct TEarlier
+    {
+        bool operator()(const std::shared_ptr<TListing> &a, const std::shared_ptr<TListing> &b) const
+        {
+            return a->key < b->key;
+        }
+    };
+
+    void queue(const TListing &listing)
+    {
+        if (m_threads.empty())
+            return;
+        {
+            std::lock_guard lock(m_mutex);
+            for (const auto &folder : listing.folders)
+                if (folder)
+                    m_queue.insert(folder);
+        }
+        m_ready.notify_all();
+    }
+
+    void work()
+    {
+        for (;;) {
+            std::shared_ptr<TListing> next;
+            {
+                std::unique_lock lock(m_mutex);
+                m_ready.wait(lock, [this] {
+                    return m_closed || m_engine.stopped()
+                           || (!m_queue.empty() && m_ahead.load(std::memory_order_relaxed) < AheadLimit);
+                });
+                if (m_closed || m_engine.stopped())
+                    return;
+                next = *m_queue.begin();
+                m_queue.erase(m_queue.begin());
+            }
+            int queued = TListing::lsQueued;
+            if (!next->state.compare_exchange_strong(queued, TListing::lsListing, std::memory_order_acq_rel))
+                continue; // the walk took it
+            m_engine.ListFolder(*next);
+            next->madeAhead = true;
+            m_ahead.fetch_add(1, std::memory_order_relaxed);
+            queue(*next);
+            next->state.store(TListing::lsDone, std::memory_order_release);
+            next->state.notify_all();
+        }
+    }
+
+    TSearchEngine &m_engine;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::multiset<std::shared_ptr<TListing>, TEarlier> m_queue;
+    std::atomic<int> m_ahead{0}; // listings made ahead, not yet consumed
+    bool m_closed = false;
+    std::vector<std::thread> m_threads;
+};
+
 // -------------------------------------------------------------- TSearchEngine
 
 TSearchEngine::TSearchEngine(const TSearchParams &params, const std::atomic<bool> *stop)
@@ -605,7 +727,15 @@ int TSearchEngine::RunSearch()
             m_threadCount = threads;
         }
     }
-    SearchFolder(start, 0);
+    {
+        // Listers: as many as read contents, at most one per core besides the walk.
+        const int listers = m_params.threads > 0 ? m_params.threads : DefaultThreadCount();
+        m_ahead = std::make_unique<TWalkAhead>(*this, listers > 1 ? listers : 0);
+        TListing root;
+        root.path = withTrailingSlash(native);
+        SearchFolder(start, root);
+        m_ahead.reset(); // joins the listers
+    }
     if (m_pool) {
         if (!stopped())
             m_pool->finish();
@@ -674,24 +804,12 @@ bool TSearchEngine::nameMatches(const char *name, int length) const
     return MatchesMasks(QString::fromUtf8(name, length), m_masks, true, false);
 }
 
-void TSearchEngine::SearchFolder(const QString &folder, int depth)
+void TSearchEngine::ListFolder(TListing &listing) const
 {
-    if (m_onFolder)
-        m_onFolder(folder);
-    // Hits come as they are found, also while the walk meets no matching name.
-    if (m_pool && !m_pool->poll())
-        return;
-    if (int(m_entries.size()) <= depth) {
-        m_entries.resize(std::size_t(depth) + 1);
-        m_names.resize(std::size_t(depth) + 1);
-    }
-    m_entries[depth].clear();
-    m_names[depth].clear();
-
     // One listing; the entry's type comes from it, and only symbolic links (and
     // filesystems that give no type) cost a status call. The listing is read
     // whole and closed first, so deep trees hold no descriptors open.
-    DIR *dir = ::opendir(m_path.constData());
+    DIR *dir = ::opendir(listing.path.constData());
     if (!dir)
         return; // cannot be listed: contributes nothing
     const int dfd = ::dirfd(dir);
@@ -727,24 +845,49 @@ void TSearchEngine::SearchFolder(const QString &folder, int depth)
         const int length = int(std::strlen(name));
         if (!isFolder && !nameMatches(name, length))
             continue;
-        m_entries[depth].push_back({m_names[depth].size(), length, isFolder});
-        m_names[depth].append(name, length);
+        if (isFolder) {
+            QByteArray path = listing.path;
+            path.append(name, length).append('/');
+            std::shared_ptr<TListing> folder;
+            if (!m_pseudoFolders.contains(path)) {
+                folder = std::make_shared<TListing>();
+                folder->path = std::move(path);
+                folder->key = listing.key;
+                folder->key.push_back(int(listing.folders.size()));
+            }
+            listing.folders.push_back(std::move(folder));
+        }
+        listing.entries.push_back({listing.names.size(), length, isFolder});
+        listing.names.append(name, length);
     }
     ::closedir(dir);
+}
+
+void TSearchEngine::SearchFolder(const QString &folder, TListing &listing)
+{
+    if (m_onFolder)
+        m_onFolder(folder);
+    // Hits come as they are found, also while the walk meets no matching name.
+    if (m_pool && !m_pool->poll())
+        return;
+    m_ahead->obtain(listing);
 
     const qsizetype base = m_path.size();
-    for (std::size_t k = 0; k < m_entries[depth].size(); ++k) {
+    std::size_t folders = 0;
+    for (const Entry &e : listing.entries) {
         if (stopped())
             return;
-        const Entry e = m_entries[depth][k];
-        const char *name = m_names[depth].constData() + e.nameStart;
+        const char *name = listing.names.constData() + e.nameStart;
         m_path.append(name, e.nameLength);
         bool going = true;
         if (e.folder) {
             m_path.append('/');
-            if (!m_pseudoFolders.contains(m_path))
-                SearchFolder(folder + NameFromNative(name, e.nameLength) + QLatin1Char('/'), depth + 1);
-            name = nullptr; // the deeper listing may have moved the names
+            std::shared_ptr<TListing> sub = std::move(listing.folders[folders++]);
+            if (sub) {
+                SearchFolder(folder + NameFromNative(name, e.nameLength) + QLatin1Char('/'), *sub);
+                if (sub->madeAhead)
+                    m_ahead->consumed();
+            }
         } else if (m_finder.isEmpty()) {
             going = report(m_path.constData(), m_path.size(), true, TSnippet());
         } else if (m_pool) {

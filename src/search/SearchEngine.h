@@ -82,7 +82,9 @@ private:
 };
 
 // One complete run: walks the start folder depth first in listing order and
-// reports each hit in that order. Hidden entries (a leading ".") and entries
+// reports each hit in that order. Listers read folders ahead of the walk, the
+// nearest in walk order first, so the walk rarely waits for a listing and the
+// order stays the one walk's. Hidden entries (a leading ".") and entries
 // that are no regular file or folder are skipped; symbolic links to folders
 // are not followed and pseudo filesystems below the start folder are not
 // entered. With several threads the one walk hands the files to a pool that
@@ -143,8 +145,13 @@ private:
         bool folder;
     };
     class TContentPool;
+    struct TListing;
+    class TWalkAhead;
 
-    void SearchFolder(const QString &folder, int depth);
+    void SearchFolder(const QString &folder, TListing &listing);
+    // Lists one folder: its matching files and its folders, each folder but a
+    // pseudo filesystem with a listing of its own still to be made.
+    void ListFolder(TListing &listing) const;
     bool nameMatches(const char *name, int length) const;
     void collectPseudoMounts(const QString &start);
     bool stopped() const { return m_stop && m_stop->load(std::memory_order_relaxed); }
@@ -164,9 +171,8 @@ private:
     std::unique_ptr<TContentPool> m_pool;
     QString m_start; // the start folder as shown
     qsizetype m_startNativeLength = 0;
-    QByteArray m_path;               // native path of the current entry
-    std::vector<QByteArray> m_names; // listing of each depth, reused
-    std::vector<std::vector<Entry>> m_entries;
+    QByteArray m_path; // native path of the current entry
+    std::unique_ptr<TWalkAhead> m_ahead;
     QSet<QByteArray> m_pseudoFolders; // native paths ending in "/"
     int m_hits = 0;
     int m_searched = 0;

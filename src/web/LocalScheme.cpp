@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "web/LocalScheme.h"
 
+#include "web/FileReply.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -121,137 +123,6 @@ struct TByteRange
     }
 };
 
-// A large file, read in chunks on the worker pool ahead of the engine, never
-// more than a bound ahead of it.
-struct TStreamState
-{
-    static constexpr qint64 ChunkSize = qint64(256) * 1024;
-    static constexpr qint64 AheadLimit = qint64(1024) * 1024;
-
-    ~TStreamState()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-
-    QMutex mutex;
-    int fd = -1;
-    qint64 offset = 0;    // next byte to read
-    qint64 end = 0;       // the size when opened: the engine announced that many bytes
-    QByteArray buffer;    // read, not yet taken by the engine
-    bool reading = false; // a chunk is queued or being read
-    bool atEnd = false;
-    bool failed = false;
-    bool closed = false;
-    QObject *owner = nullptr; // the stream, while it exists
-};
-
-class TLocalFileStream : public QIODevice
-{
-public:
-    TLocalFileStream(std::shared_ptr<TStreamState> state, qint64 size, qint64 start, QObject *parent)
-        : QIODevice(parent), m_state(std::move(state)), m_size(size), m_start(start)
-    {
-        {
-            QMutexLocker lock(&m_state->mutex);
-            m_state->owner = this;
-        }
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-        QMutexLocker lock(&m_state->mutex);
-        readAhead(m_state);
-    }
-
-    ~TLocalFileStream() override
-    {
-        QMutexLocker lock(&m_state->mutex);
-        m_state->owner = nullptr;
-        m_state->closed = true;
-    }
-
-    bool isSequential() const override { return true; }
-    // The whole file: the engine computes a range's bounds from it.
-    qint64 size() const override { return m_size; }
-    // The engine seeks to a range's start; reading began there.
-    bool seek(qint64 pos) override { return pos == m_start; }
-
-    qint64 bytesAvailable() const override
-    {
-        QMutexLocker lock(&m_state->mutex);
-        return m_state->buffer.size();
-    }
-
-    bool atEnd() const override
-    {
-        QMutexLocker lock(&m_state->mutex);
-        return m_state->atEnd && m_state->buffer.isEmpty();
-    }
-
-    void close() override
-    {
-        {
-            QMutexLocker lock(&m_state->mutex);
-            m_state->closed = true;
-        }
-        QIODevice::close();
-    }
-
-    // Queues the next chunk unless one is on its way, the buffer is full or the
-    // file is done. Called with the state's mutex held.
-    static void readAhead(const std::shared_ptr<TStreamState> &state)
-    {
-        if (state->reading || state->atEnd || state->failed || state->closed
-            || state->buffer.size() >= TStreamState::AheadLimit)
-            return;
-        state->reading = true;
-        QThreadPool::globalInstance()->start([state] {
-            QByteArray chunk(qMin(TStreamState::ChunkSize, state->end - state->offset), Qt::Uninitialized);
-            ssize_t n;
-            do {
-                n = ::pread(state->fd, chunk.data(), size_t(chunk.size()), state->offset);
-            } while (n < 0 && errno == EINTR);
-            QMutexLocker lock(&state->mutex);
-            state->reading = false;
-            if (n < 0) {
-                state->failed = true;
-            } else {
-                state->buffer.append(chunk.constData(), n);
-                state->offset += n;
-                state->atEnd = n == 0 || state->offset >= state->end;
-            }
-            if (QObject *owner = state->owner) {
-                // Posted while the owner cannot go away; dropped if it goes before it runs.
-                QMetaObject::invokeMethod(
-                    owner, [owner] { Q_EMIT static_cast<QIODevice *>(owner)->readyRead(); }, Qt::QueuedConnection);
-            }
-            readAhead(state);
-        });
-    }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        QMutexLocker lock(&m_state->mutex);
-        if (m_state->buffer.isEmpty()) {
-            if (m_state->atEnd || m_state->failed)
-                return -1; // the engine takes -1 at the end as done, else as failure
-            readAhead(m_state);
-            return 0; // more comes with readyRead
-        }
-        const qint64 n = qMin(maxSize, qint64(m_state->buffer.size()));
-        std::memcpy(data, m_state->buffer.constData(), size_t(n));
-        m_state->buffer.remove(0, n);
-        readAhead(m_state);
-        return n;
-    }
-
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    std::shared_ptr<TStreamState> m_state;
-    qint64 m_size;
-    qint64 m_start;
-};
-
 struct TFileRequest
 {
     QString path;
@@ -267,8 +138,8 @@ struct TLocalSchemeHandler::TAnswer
 {
     QWebEngineUrlRequestJob::Error error = QWebEngineUrlRequestJob::NoError;
     QByteArray mime;
-    QByteArray data;                      // the whole file, or
-    std::shared_ptr<TStreamState> stream; // a stream of it
+    QByteArray data;                     // the whole file, or
+    std::shared_ptr<TFileStream> stream; // a stream of it
     qint64 size = 0;
     qint64 start = 0;
 };
@@ -329,8 +200,7 @@ void answerFileRequest(const TFileRequest &request, TLocalSchemeHandler::TAnswer
         answer.error = anywhere && errno != ENOENT && errno != ENOTDIR ? Job::RequestDenied : Job::UrlNotFound;
         return;
     }
-    auto state = std::make_shared<TStreamState>();
-    state->fd = fd; // closed with the state
+    auto state = std::make_shared<TFileStream>(fd); // closes it
     struct stat info;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         answer.error = anywhere ? Job::RequestDenied : Job::UrlNotFound;
@@ -373,6 +243,7 @@ void answerFileRequest(const TFileRequest &request, TLocalSchemeHandler::TAnswer
     }
     state->end = size;
     state->offset = qMin(request.range.Start(size), size);
+    state->readFirst();
     answer.stream = std::move(state);
     answer.size = size;
     answer.start = answer.stream->offset;
@@ -605,7 +476,7 @@ void TLocalSchemeHandler::deliver(QWebEngineUrlRequestJob *job, TAnswer &answer)
     }
     QIODevice *device;
     if (answer.stream) {
-        device = new TLocalFileStream(std::move(answer.stream), answer.size, answer.start, job);
+        device = new TFileReply(std::move(answer.stream), answer.size, answer.start, job);
     } else {
         auto *buffer = new QBuffer(job);
         buffer->setData(answer.data);

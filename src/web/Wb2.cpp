@@ -544,6 +544,17 @@ TWb2::TWb2(QWidget *parent) : QWebEngineView(parent)
     connect(m_page, &QWebEnginePage::loadingChanged, this, &TWb2::pageLoadingChanged);
     connect(m_page, &QWebEnginePage::newWindowRequested, this, &TWb2::pageRequestsWindow);
     connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
+        // The engine reports the new address when the load commits (a refused
+        // load never does): a big page shows long before it has loaded.
+        if (m_loading && !m_committed) {
+            m_committed = true;
+            m_hasDocument = true;
+            m_documentUrl = documentOf(url);
+            Q_EMIT CommandStateChange(cmdAll, true);
+            Q_EMIT DocumentShown(AddressOfUrl(m_documentUrl));
+            reportHistory();
+            return;
+        }
         // An anchor moves within the document without a load: the history
         // has changed all the same. history.pushState() changes the address
         // too, but the document stays the one loaded: only an anchor of it is
@@ -955,6 +966,9 @@ QWebEngineView *TWb2::createWindow(QWebEnginePage::WebWindowType)
 
 void TWb2::pageLoadingChanged(const QWebEngineLoadingInfo &info)
 {
+    const bool committed = m_committed;
+    m_loading = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
+    m_committed = false;
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus: Q_EMIT DownloadBegin(); return;
     case QWebEngineLoadingInfo::LoadStoppedStatus: return;
@@ -968,6 +982,8 @@ void TWb2::pageLoadingChanged(const QWebEngineLoadingInfo &info)
     m_documentUrl = documentOf(m_page->url());
     m_pendingDocument = QUrl();
     Q_EMIT NavigateComplete(AddressOfUrl(m_documentUrl));
+    if (committed)
+        return; // the command states came when the document showed
     Q_EMIT CommandStateChange(cmdAll, true);
     reportHistory();
 }

@@ -124,6 +124,10 @@ Q_SIGNALS:
     void BeforeNavigate(const QString &address, bool *cancel, bool isMainFrame,
                         QWebEnginePage::NavigationType navigationType, bool userInitiated);
     void NavigateComplete(const QString &address);
+    // A main-frame load committed: the new document shows (and reads on)
+    // while it still loads; LocationURL, zoom, Find and Copy work from here.
+    // NavigateComplete follows when the load ends.
+    void DocumentShown(const QString &address);
     void TitleChange(const QString &title);
     void StatusTextChange(const QString &text);
     void CommandStateChange(int command, bool enable);
@@ -174,6 +178,8 @@ private:
     int m_wheelZoom = 0;    // Ctrl+wheel turns not yet a whole step
     QString m_reported[2];  // the last address reported, for a frame and the main frame
     bool m_hasDocument = false;
+    bool m_loading = false;   // a main-frame load has started and not ended
+    bool m_committed = false; // and its document shows
     bool m_offline = false;
     bool m_silent = false;
 };

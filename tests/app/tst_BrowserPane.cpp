@@ -66,6 +66,7 @@ private Q_SLOTS:
     void findDialogKeepsClearOfMatch();
     void findStartsWhereTheUserReads_data();
     void findStartsWhereTheUserReads();
+    void commandsWorkOnceBigPageShows();
 
 private:
     bool open(const QString &address);
@@ -549,6 +550,46 @@ void TBrowserPaneTest::findDialogKeepsClearOfMatch()
                             .arg(match.x())
                             .arg(match.y())));
     dialog->close();
+}
+
+void TBrowserPaneTest::commandsWorkOnceBigPageShows()
+{
+    // Megabytes of page, streamed: the page shows long before it has loaded.
+    QByteArray html = "<html><head><title>Big</title></head><body><p>Alpha</p>\n";
+    while (html.size() < 2 * 1024 * 1024)
+        html += "<p>Paragraph of a long page, with <b>some</b> markup in it.</p>\n";
+    html += "</body></html>";
+    QVERIFY(writeFile(path("big.htm"), html));
+    QSignalSpy complete(m_pane, &TBrowserPane::navigateCompleted);
+    QSignalSpy shown(m_pane, &TBrowserPane::documentShown);
+    struct
+    {
+        bool completed = true, find = false, refresh = false, fontSize = false;
+        QString address;
+    } atShown;
+    connect(m_pane, &TBrowserPane::documentShown, this, [&] {
+        atShown = {!complete.isEmpty(), m_pane->FindAction()->isEnabled(), m_pane->RefreshAction()->isEnabled(),
+                   m_pane->FontSizeAction()->isEnabled(), m_pane->CurrentAddress()};
+    });
+    QVERIFY(m_pane->OpenDocument(path("big.htm")));
+    QVERIFY(shown.wait(60000));
+    QCOMPARE(shown.first().first().toString(), path("big.htm"));
+    QVERIFY2(!atShown.completed, "shown before the load completed");
+    QVERIFY(atShown.find && atShown.refresh && atShown.fontSize);
+    QCOMPARE(atShown.address, path("big.htm"));
+    m_pane->SetZoom(3);
+    QCOMPARE(m_pane->GetZoom(), 3);
+    // The page's head and first paragraph come in its first block.
+    QTRY_VERIFY_WITH_TIMEOUT(m_pane->Caption().contains(QLatin1String("Big")), 60000);
+    m_pane->ShowFindDialog();
+    TFindDialog *dialog = m_pane->PageFind()->Dialog();
+    QVERIFY(dialog && dialog->isVisible());
+    dialog->SetText("Alpha");
+    dialog->FindNextBtnClick();
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->ResultText(), QStringLiteral("1 match"), 60000);
+    QVERIFY(complete.wait(60000) || !complete.isEmpty());
+    QCOMPARE(complete.size(), 1); // one report at the end, as for any page
+    QCOMPARE(shown.size(), 1);
 }
 
 QTEST_MAIN(TBrowserPaneTest)

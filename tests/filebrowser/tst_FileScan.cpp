@@ -11,6 +11,7 @@
 
 #include <optional>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -25,10 +26,13 @@ private Q_SLOTS:
     void attributeFilter();
     void scanFilters_data();
     void scanFilters();
+    void bigFolderListsEveryEntryInOrder();
     void specialEntriesNeverBlock();
     void oddNames();
     void sparseFileOverFourGigabytes();
     void sortOrder_data();
+    void sortByNameSharedStart_data();
+    void sortByNameSharedStart();
     void sortOrder();
     void properCase_data();
     void properCase();
@@ -221,6 +225,47 @@ TqFileData makeData(const QString &name, uint64_t size, int64_t time, const QStr
 
 } // namespace
 
+void TFileScanTest::bigFolderListsEveryEntryInOrder()
+{
+    // Past a few thousand entries the status calls are shared among threads:
+    // every entry still comes once, filtered, in the listing's order.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray base = QFile::encodeName(dir.path());
+    for (int i = 0; i < 30000; ++i) {
+        const QByteArray name = base + "/f" + QByteArray::number(i * 7919 % 30011) + (i % 3 ? ".htm" : ".txt");
+        const int fd = ::open(name.constData(), O_CREAT | O_WRONLY, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::ftruncate(fd, off_t(i)), 0);
+        ::close(fd);
+    }
+    QStringList expected;
+    DIR *listing = ::opendir(base.constData());
+    QVERIFY(listing);
+    while (const dirent *e = ::readdir(listing)) {
+        const QString name = QFile::decodeName(e->d_name);
+        if (name.endsWith(QLatin1String(".htm")))
+            expected << name;
+    }
+    ::closedir(listing);
+    TFolderScanOptions options;
+    options.matches = [](const QString &name) { return name.endsWith(QLatin1String(".htm")); };
+    QStringList names;
+    qint64 sizes = 0;
+    const TFolderScanResult result = ReadFolder(dir.path(), options, [&](std::unique_ptr<TqFileData> d) {
+        names << d->Name;
+        sizes += qint64(d->Size());
+    });
+    QVERIFY(result.opened && !result.stopped);
+    QCOMPARE(names.size(), 20000);
+    QCOMPARE(names, expected);
+    qint64 expectedSizes = 0;
+    for (int i = 0; i < 30000; ++i)
+        if (i % 3)
+            expectedSizes += i;
+    QCOMPARE(sizes, expectedSizes);
+}
+
 void TFileScanTest::sortOrder_data()
 {
     QTest::addColumn<int>("column");
@@ -266,6 +311,42 @@ void TFileScanTest::sortOrder()
     for (const TqFileData *d : items)
         names << d->Name;
     QCOMPARE(names, expected);
+}
+
+void TFileScanTest::sortByNameSharedStart_data()
+{
+    // Names that share their start and differ late, in case only, in length or
+    // beyond ASCII: sorted by name ignoring case, ties by the name as stored.
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<bool>("invert");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList listed{"page_10.htm",     "PAGE_1.htm",         "page_",
+                             "page_1.htm",      "page_100000002.htm", "page_100000001.htm",
+                             "page_\u00e9.htm", "page_\u00c9.htm",    "page_a.htm"};
+    QTest::newRow("up") << listed << false << QStringList{"page_",       "PAGE_1.htm",         "page_1.htm",
+                                                          "page_10.htm", "page_100000001.htm", "page_100000002.htm",
+                                                          "page_a.htm",  "page_\u00c9.htm",    "page_\u00e9.htm"};
+    QTest::newRow("down") << listed << true << QStringList{"page_\u00e9.htm",    "page_\u00c9.htm",    "page_a.htm",
+                                                           "page_100000002.htm", "page_100000001.htm", "page_10.htm",
+                                                           "page_1.htm",         "PAGE_1.htm",         "page_"};
+    QTest::newRow("no shared start") << QStringList{"b", "A", "c", "B"} << false << QStringList{"A", "B", "b", "c"};
+}
+
+void TFileScanTest::sortByNameSharedStart()
+{
+    QFETCH(QStringList, listed);
+    QFETCH(bool, invert);
+    QFETCH(QStringList, expected);
+    TqRows rows;
+    rows.push_back(std::make_unique<TqFileData>(makeData("..", 0, 50, "Folder", true)));
+    for (const QString &name : listed)
+        rows.push_back(std::make_unique<TqFileData>(makeData(name, 1, 100, "t")));
+    rows.push_back(std::make_unique<TqFileData>(makeData("page_dir", 0, 100, "Folder", true)));
+    SortFileData(rows, clName, invert);
+    QStringList names;
+    for (const auto &d : rows)
+        names << d->Name;
+    QCOMPARE(names, QStringList({"..", "page_dir"}) + expected);
 }
 
 void TFileScanTest::properCase_data()
