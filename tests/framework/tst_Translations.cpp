@@ -4,6 +4,7 @@
 // program speaks, and the Properties dialog shows its dates, sizes, numbers
 // and type names in the language of its labels. The page's context menu
 // comes from the web engine (QWebEnginePage), translated by Qt's catalogue.
+#include "app/FileActions.h"
 #include "app/Help.h"
 #include "filebrowser/FileListModel.h"
 #include "filebrowser/FileOp.h"
@@ -28,6 +29,28 @@
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
+
+namespace {
+
+// The file list's menu needs a window behind it; none of it is used here.
+class TNoWindow : public TFileActionsHost
+{
+public:
+    QString SelectedFile() const override { return QString(); }
+    QString currentFolder() const override { return QString(); }
+    QStringList bookmarks() const override { return {}; }
+    int ItemIndex() const override { return -1; }
+    int ItemCount() const override { return 0; }
+    void selectItem(int) override {}
+    void setSuppressOpen(bool) override {}
+    void RefreshFileList() override {}
+    void RenameSelected(const QString &) override {}
+    void ConfigureBookmarks() override {}
+    void rebuildRunWithMenu(QMenu *) override {}
+    QWidget *dialogOwner() const override { return nullptr; }
+};
+
+} // namespace
 
 class TTranslationsTest : public QObject
 {
@@ -179,6 +202,7 @@ void TTranslationsTest::propertiesSpeakOneLanguage()
 void TTranslationsTest::windowsSpeakTheLanguage_data()
 {
     QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("copyPathItem");
     QTest::addColumn<QString>("findFilesLabel");
     QTest::addColumn<QString>("optionsPage");
     QTest::addColumn<QString>("sizeColumn");
@@ -188,6 +212,7 @@ void TTranslationsTest::windowsSpeakTheLanguage_data()
     QTest::addColumn<QString>("replaceQuestion");
     QTest::addColumn<QString>("searchStatus");
     QTest::newRow("German") << "de_DE"
+                            << "&Pfad kopieren"
                             << "Suchen &nach:"
                             << "Allgemein"
                             << "Größe"
@@ -197,6 +222,7 @@ void TTranslationsTest::windowsSpeakTheLanguage_data()
                             << "'%1' existiert bereits (2.048 Bytes, geändert "
                             << " 3 Dateien gefunden";
     QTest::newRow("English") << "en_US"
+                             << "Copy &path"
                              << "Search &for:"
                              << "General"
                              << "Size"
@@ -211,6 +237,7 @@ void TTranslationsTest::windowsSpeakTheLanguage_data()
 void TTranslationsTest::windowsSpeakTheLanguage()
 {
     QFETCH(QString, locale);
+    QFETCH(QString, copyPathItem);
     QFETCH(QString, findFilesLabel);
     QFETCH(QString, optionsPage);
     QFETCH(QString, sizeColumn);
@@ -220,6 +247,11 @@ void TTranslationsTest::windowsSpeakTheLanguage()
     QFETCH(QString, replaceQuestion);
     QFETCH(QString, searchStatus);
     Translations::Install(qApp, QLocale(locale), {builtFolder()});
+
+    TNoWindow window;
+    TFileActions actions(&window);
+    QVERIFY(actions.CopyPathItem);
+    QCOMPARE(actions.CopyPathItem->text(), copyPathItem);
 
     TSearchForm search;
     auto *forLabel = search.findChild<QLabel *>("S_ForLabel");
