@@ -57,7 +57,7 @@ protected:
 
 QString TAboutBox::VersionText()
 {
-    return QStringLiteral("Version %1").arg(QStringLiteral(PAGELENS_VERSION));
+    return tr("Version %1").arg(QStringLiteral(PAGELENS_VERSION));
 }
 
 TAboutBox::TAboutBox(QWidget *parent)
@@ -65,14 +65,14 @@ TAboutBox::TAboutBox(QWidget *parent)
                           | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("AboutBox"));
-    setWindowTitle(QStringLiteral("About"));
+    setWindowTitle(tr("About"));
     setFixedSize(329, 230);
 
     ProgramIcon = new QLabel(this);
     ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
     ProgramIcon->setGeometry(16, 16, 32, 32);
     ProgramIcon->setPixmap(PagelensResourceIcon(QStringLiteral("pagelens")).pixmap(QSize(32, 32), devicePixelRatioF()));
-    ProgramIcon->setAccessibleName(QStringLiteral("Pagelens icon"));
+    ProgramIcon->setAccessibleName(tr("Pagelens icon"));
 
     ProductName = new TProductStrip(this);
     ProductName->setGeometry(64, 16, 249, 40);
@@ -81,7 +81,7 @@ TAboutBox::TAboutBox(QWidget *parent)
     Version->setObjectName(QStringLiteral("Version"));
     Version->setGeometry(64, 68, 249, 20);
 
-    Comments = new QLabel(QStringLiteral("A viewer for local web documents, with a file browser beside it."), this);
+    Comments = new QLabel(tr("A viewer for local web documents, with a file browser beside it."), this);
     Comments->setObjectName(QStringLiteral("Comments"));
     Comments->setWordWrap(true);
     Comments->setGeometry(16, 100, 297, 56);
@@ -92,15 +92,15 @@ TAboutBox::TAboutBox(QWidget *parent)
     rule->setFrameShadow(QFrame::Sunken);
     rule->setGeometry(16, 164, 297, 2);
 
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton = new QPushButton(tr("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setAccessibleName(QStringLiteral("OK"));
+    OKButton->setAccessibleName(tr("OK"));
     OKButton->setDefault(true);
     OKButton->setGeometry((329 - 90) / 2, 184, 90, 30);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept); // Escape rejects: same end
     OKButton->setFocus();
 
-    setAccessibleDescription(QStringLiteral("Pagelens %1").arg(VersionText()));
+    setAccessibleDescription(tr("Pagelens %1").arg(VersionText()));
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
         move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);

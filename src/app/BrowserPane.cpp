@@ -47,11 +47,11 @@ TBrowserPane::TBrowserPane(QWidget *parentWidget, QObject *parent) : QObject(par
     m_stack->addWidget(blank);
     bringToFront(blank);
 
-    m_backAction = makeAction(this, "BackBtn", QStringLiteral("Back"), "go-previous");
-    m_forwardAction = makeAction(this, "ForwardBtn", QStringLiteral("Forward"), "go-next");
-    m_refreshAction = makeAction(this, "RefreshBtn", QStringLiteral("Refresh"), "view-refresh");
-    m_fontSizeAction = makeAction(this, "FontSizeBtn", QStringLiteral("Font Size"), "format-font-size-more");
-    m_findAction = makeAction(this, "FindBtn", QStringLiteral("Find"), "edit-find");
+    m_backAction = makeAction(this, "BackBtn", tr("Back"), "go-previous");
+    m_forwardAction = makeAction(this, "ForwardBtn", tr("Forward"), "go-next");
+    m_refreshAction = makeAction(this, "RefreshBtn", tr("Refresh"), "view-refresh");
+    m_fontSizeAction = makeAction(this, "FontSizeBtn", tr("Font Size"), "format-font-size-more");
+    m_findAction = makeAction(this, "FindBtn", tr("Find"), "edit-find");
     connect(m_backAction, &QAction::triggered, this, &TBrowserPane::BackBtnClick);
     connect(m_forwardAction, &QAction::triggered, this, &TBrowserPane::ForwardBtnClick);
     connect(m_refreshAction, &QAction::triggered, this, &TBrowserPane::RefreshBtnClick);

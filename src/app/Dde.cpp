@@ -200,24 +200,24 @@ QString DdeCommandFile(const QString &line)
 
 QString DdeSocketFolder(QString *error)
 {
-    auto fail = [error](const QString &text) {
+    auto noFolder = [error](const QString &text) {
         if (error)
             *error = text;
         return QString();
     };
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (runtime.isEmpty() || !QDir::isAbsolutePath(runtime))
-        return fail(QStringLiteral("No runtime folder (XDG_RUNTIME_DIR) for the request channel"));
+        return noFolder(QStringLiteral("No runtime folder (XDG_RUNTIME_DIR) for the request channel"));
     QString folder = QDir(runtime).filePath(QStringLiteral("pagelens"));
     const QByteArray native = QFile::encodeName(folder);
     if (::mkdir(native.constData(), 0700) == 0)
         ::chmod(native.constData(), 0700); // whatever the umask left
     else if (errno != EEXIST)
-        return fail(QStringLiteral("Cannot create %1: %2").arg(folder, QString::fromLocal8Bit(strerror(errno))));
+        return noFolder(QStringLiteral("Cannot create %1: %2").arg(folder, QString::fromLocal8Bit(strerror(errno))));
     struct stat st;
     if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()
         || (st.st_mode & 07777) != 0700)
-        return fail(QStringLiteral("%1 is not a private folder of this user").arg(folder));
+        return noFolder(QStringLiteral("%1 is not a private folder of this user").arg(folder));
     return folder;
 }
 

@@ -90,38 +90,39 @@ TFileActions::TFileActions(TFileActionsHost *host, QObject *parent)
     m_prompts.Modifiers = [] { return QGuiApplication::keyboardModifiers(); };
 
     m_menu->setObjectName(QStringLiteral("FileListMenu"));
-    m_copyMenu = buildTargetMenu(QStringLiteral("&Copy to"), foCopy, &CopyToItem);
+    m_copyMenu = buildTargetMenu(tr("&Copy to"), foCopy, &CopyToItem);
     CopyToItem->setObjectName(QStringLiteral("CopyToItem"));
-    m_moveMenu = buildTargetMenu(QStringLiteral("Mo&ve to"), foMove, &MoveToItem);
+    m_moveMenu = buildTargetMenu(tr("Mo&ve to"), foMove, &MoveToItem);
     MoveToItem->setObjectName(QStringLiteral("MoveToItem"));
-    RenameItem = m_menu->addAction(QStringLiteral("Re&name..."), this, &TFileActions::RenameItemClick);
+    RenameItem = m_menu->addAction(tr("Re&name..."), this, &TFileActions::RenameItemClick);
     RenameItem->setObjectName(QStringLiteral("RenameItem"));
-    DeleteItem = m_menu->addAction(QStringLiteral("&Delete..."), this, &TFileActions::DeleteItemClick);
+    DeleteItem = m_menu->addAction(tr("&Delete..."), this, &TFileActions::DeleteItemClick);
     DeleteItem->setObjectName(QStringLiteral("DeleteItem"));
-    CopyPathItem = m_menu->addAction(QStringLiteral("Copy &path"), this, &TFileActions::CopyPathItemClick);
+    CopyPathItem = m_menu->addAction(tr("Copy &path"), this, &TFileActions::CopyPathItemClick);
     CopyPathItem->setObjectName(QStringLiteral("CopyPathItem"));
     m_menu->addSeparator();
-    m_runWithMenu = m_menu->addMenu(QStringLiteral("&Run With"));
+    m_runWithMenu = m_menu->addMenu(tr("&Run With"));
     m_runWithMenu->setObjectName(QStringLiteral("RunWithMenu"));
     RunWithItem = m_runWithMenu->menuAction();
     RunWithItem->setObjectName(QStringLiteral("RunWithItem"));
     m_menu->addSeparator();
-    RefreshDirItem = m_menu->addAction(QStringLiteral("R&efresh directory"), this, &TFileActions::RefreshDirRequested);
+    RefreshDirItem = m_menu->addAction(tr("R&efresh directory"), this, &TFileActions::RefreshDirRequested);
     RefreshDirItem->setObjectName(QStringLiteral("RefreshDirItem"));
     m_menu->addSeparator();
-    DetailsItem = m_menu->addAction(QStringLiteral("De&tails"));
+    DetailsItem = m_menu->addAction(tr("De&tails"));
     DetailsItem->setObjectName(QStringLiteral("DetailsItem"));
     DetailsItem->setCheckable(true);
     connect(DetailsItem, &QAction::triggered, this, &TFileActions::DetailsRequested);
-    QMenu *arrange = m_menu->addMenu(QStringLiteral("&Arrange Icons"));
+    QMenu *arrange = m_menu->addMenu(tr("&Arrange Icons"));
     ArrangeItem = arrange->menuAction();
     ArrangeItem->setObjectName(QStringLiteral("ArrangeItem"));
     auto *group = new QActionGroup(arrange);
     QAction **byItems[] = {&ByNameItem, &BySizeItem, &ByTypeItem, &ByDateItem};
-    const char *byCaptions[] = {"by &Name", "by &Size", "by &Type", "by &Date"};
+    const char *byCaptions[] = {QT_TR_NOOP("by &Name"), QT_TR_NOOP("by &Size"), QT_TR_NOOP("by &Type"),
+                                QT_TR_NOOP("by &Date")};
     const char *byNames[] = {"ByNameItem", "BySizeItem", "ByTypeItem", "ByDateItem"};
     for (int column = 0; column < 4; ++column) {
-        QAction *item = arrange->addAction(QString::fromLatin1(byCaptions[column]));
+        QAction *item = arrange->addAction(tr(byCaptions[column]));
         item->setObjectName(QString::fromLatin1(byNames[column]));
         item->setCheckable(true);
         group->addAction(item);
@@ -129,7 +130,7 @@ TFileActions::TFileActions(TFileActionsHost *host, QObject *parent)
         *byItems[column] = item;
     }
     m_menu->addSeparator();
-    PropItem = m_menu->addAction(QStringLiteral("Properties"), this, &TFileActions::PropItemClick);
+    PropItem = m_menu->addAction(tr("Properties"), this, &TFileActions::PropItemClick);
     PropItem->setObjectName(QStringLiteral("PropItem"));
     connect(m_menu, &QMenu::aboutToShow, this, &TFileActions::FileListMenuPopup);
 }
@@ -145,11 +146,11 @@ QMenu *TFileActions::buildTargetMenu(const QString &caption, TFileOp op, QAction
     QMenu *menu = m_menu->addMenu(caption);
     menu->setToolTipsVisible(true);
     *item = menu->menuAction();
-    QAction *browse = menu->addAction(QStringLiteral("&Browse..."), this,
+    QAction *browse = menu->addAction(tr("&Browse..."), this,
                                       op == foMove ? &TFileActions::MoveBrowseClick : &TFileActions::CopyBrowseClick);
     browse->setObjectName(op == foMove ? QStringLiteral("MoveBrowseItem") : QStringLiteral("CopyBrowseItem"));
     menu->addSeparator()->setObjectName(QStringLiteral("fixed"));
-    menu->addAction(QStringLiteral("&Configure Bookmarks..."), this, [this] { m_host->ConfigureBookmarks(); });
+    menu->addAction(tr("&Configure Bookmarks..."), this, [this] { m_host->ConfigureBookmarks(); });
     return menu;
 }
 
@@ -276,15 +277,15 @@ void TFileActions::DoFileOperation(TFileOp operation, bool allowUndo, bool askNa
         if (IsValidFileName(typed))
             return true;
         m_prompts.ShowError(
-            QStringLiteral("'%1' is not a valid file name.").arg(QString(typed).replace(QChar(0), QLatin1Char(' '))));
+            tr("'%1' is not a valid file name.").arg(QString(typed).replace(QChar(0), QLatin1Char(' '))));
         return false;
     };
 
     if (operation == foCopy || operation == foMove) {
-        const QString word = operation == foCopy ? QStringLiteral("Copy") : QStringLiteral("Move");
+        const bool copy = operation == foCopy;
         if (askName) {
-            const auto typed = m_prompts.AskText(QStringLiteral("%1 %2 as:").arg(word, VisibleName(name)),
-                                                 QStringLiteral("Enter new name for:"), ShownName(name));
+            const auto typed = m_prompts.AskText((copy ? tr("Copy %1 as:") : tr("Move %1 as:")).arg(VisibleName(name)),
+                                                 tr("Enter new name for:"), ShownName(name));
             if (!typed || typed->isEmpty())
                 return;
             if (!acceptName(*typed))
@@ -294,7 +295,8 @@ void TFileActions::DoFileOperation(TFileOp operation, bool allowUndo, bool askNa
         QString folder = targetFolder;
         if (folder.isEmpty()) {
             folder = m_prompts.ChooseFolder(
-                QStringLiteral("Select folder you want %1 file %2 to:").arg(word.toLower(), VisibleName(name)),
+                (copy ? tr("Select folder you want copy file %1 to:") : tr("Select folder you want move file %1 to:"))
+                    .arg(VisibleName(name)),
                 m_lastTargetFolder);
             if (folder.isEmpty())
                 return;
@@ -304,8 +306,7 @@ void TFileActions::DoFileOperation(TFileOp operation, bool allowUndo, bool askNa
     } else if (operation == foRename) {
         // A name that is no UTF-8 is offered as shown; what the user left of it
         // keeps its bytes, so only the typed part changes on disk.
-        const auto typed =
-            m_prompts.AskText(QStringLiteral("Rename file"), QStringLiteral("Enter new name for:"), ShownName(name));
+        const auto typed = m_prompts.AskText(tr("Rename file"), tr("Enter new name for:"), ShownName(name));
         if (!typed || typed->isEmpty())
             return;
         if (!acceptName(*typed))

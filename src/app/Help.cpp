@@ -3,6 +3,7 @@
 
 #include "app/KeyTable.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QPushButton>
@@ -16,14 +17,14 @@ THelpForm::THelpForm(QWidget *parent)
                           | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("HelpForm"));
-    setWindowTitle(QStringLiteral("Keyboard shortcuts"));
+    setWindowTitle(tr("Keyboard shortcuts"));
 
     const auto rows = Shortcuts();
     // A read-only table reads as two columns of text and lets screen readers
     // and the arrow keys walk the rows.
     ScrollBox = new QTableWidget(int(rows.size()), 2, this);
     ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
-    ScrollBox->setAccessibleName(QStringLiteral("Keyboard shortcuts"));
+    ScrollBox->setAccessibleName(tr("Keyboard shortcuts"));
     ScrollBox->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ScrollBox->setSelectionBehavior(QAbstractItemView::SelectRows);
     ScrollBox->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -42,9 +43,9 @@ THelpForm::THelpForm(QWidget *parent)
     ScrollBox->setFocusPolicy(Qt::StrongFocus);
     ScrollBox->setTabKeyNavigation(false); // Tab leaves the table for the button; arrows walk the rows
 
-    CloseBtn = new QPushButton(QStringLiteral("Close"), this);
+    CloseBtn = new QPushButton(tr("Close"), this);
     CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
-    CloseBtn->setAccessibleName(QStringLiteral("Close"));
+    CloseBtn->setAccessibleName(tr("Close"));
     CloseBtn->setDefault(true);
     connect(CloseBtn, &QPushButton::clicked, this, &QDialog::accept); // Escape rejects: same end
 
@@ -73,6 +74,8 @@ QList<QPair<QString, QString>> THelpForm::Shortcuts()
     QList<QPair<QString, QString>> lines;
     for (const TKeyRow &row : TKeyTable::rows())
         if (row.keyText)
-            lines.append({QString::fromLatin1(row.keyText), QString::fromLatin1(row.help)});
+            // The table holds the English texts; the window shows them in the user's language.
+            lines.append({QCoreApplication::translate("TKeyTable", row.keyText),
+                          QCoreApplication::translate("TKeyTable", row.help)});
     return lines;
 }

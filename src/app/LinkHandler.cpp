@@ -15,7 +15,7 @@ TLinkHandler::TLinkHandler(QObject *parent) : QObject(parent)
         QString error;
         const bool started = StartDesktopEntry(desktopId, address, &error);
         if (!started)
-            Q_EMIT message(QStringLiteral("Could not start the mail program: %1").arg(error));
+            Q_EMIT message(tr("Could not start the mail program: %1").arg(error));
         return started;
     };
     m_runFile = [this](const QString &path) {
@@ -27,7 +27,7 @@ TLinkHandler::TLinkHandler(QObject *parent) : QObject(parent)
     m_dial = [this](const QString &number) {
         OpenOnDesktop(QUrl(QStringLiteral("tel:") + number), this, [this](const QString &failure) {
             if (!failure.isEmpty())
-                Q_EMIT message(QStringLiteral("Could not dial: %1").arg(failure));
+                Q_EMIT message(tr("Could not dial: %1").arg(failure));
         });
     };
 }

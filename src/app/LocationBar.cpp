@@ -12,10 +12,10 @@ TLocationBar::TLocationBar(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("LocationBar"));
     setAutoFillBackground(true); // the viewer pane behind it is grey
     setBackgroundRole(QPalette::Window);
-    LocationLabel = new QLabel(QStringLiteral("&Location:"), this);
+    LocationLabel = new QLabel(tr("&Location:"), this);
     LocationEdit = new QLineEdit(this);
     LocationEdit->setObjectName(QStringLiteral("LocationEdit"));
-    LocationEdit->setAccessibleName(QStringLiteral("Location"));
+    LocationEdit->setAccessibleName(tr("Location"));
     LocationEdit->setClearButtonEnabled(true);
     LocationLabel->setBuddy(LocationEdit);
     auto *layout = new QHBoxLayout(this);

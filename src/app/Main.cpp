@@ -139,8 +139,8 @@ TMainForm::TMainForm(const QString &settingsPath, QWidget *parent)
     connect(FileList, &TQuickFileList::OnMouseUp, this, &TMainForm::FileListMouseUp);
     // A volume that stops answering holds only the list's read, never the window.
     connect(FileList, &TQuickFileList::OnScanStalled, this, [this](const QString &folder) {
-        m_stallMessage = VisibleText(
-            QStringLiteral("'%1' does not answer: the list shows what has been read so far.").arg(ShownName(folder)));
+        m_stallMessage =
+            VisibleText(tr("'%1' does not answer: the list shows what has been read so far.").arg(ShownName(folder)));
         StatusPanel->setText(m_stallMessage);
     });
     connect(FileList, &TQuickFileList::OnRescanned, this, [this] {
@@ -283,20 +283,20 @@ void TMainForm::createLayout()
     m_browser->SetEmptyFace(ImgPanel);
     m_browser->WebBrowser()->setObjectName(QStringLiteral("WebBrowser"));
 
-    FileList->setAccessibleName(QStringLiteral("File list"));
-    DirListBox->setAccessibleName(QStringLiteral("Folders"));
-    DriveComboBox->setAccessibleName(QStringLiteral("Drive"));
-    BmListBox->setAccessibleName(QStringLiteral("Bookmarks"));
-    m_browser->WebBrowser()->setAccessibleName(QStringLiteral("Document"));
-    StatusPanel->setAccessibleName(QStringLiteral("Status"));
-    VSplitter->setAccessibleName(QStringLiteral("File browser width"));
-    HSplitter->setAccessibleName(QStringLiteral("Folder panel height"));
-    ImgPanel->setAccessibleName(QStringLiteral("Viewer"));
+    FileList->setAccessibleName(tr("File list"));
+    DirListBox->setAccessibleName(tr("Folders"));
+    DriveComboBox->setAccessibleName(tr("Drive"));
+    BmListBox->setAccessibleName(tr("Bookmarks"));
+    m_browser->WebBrowser()->setAccessibleName(tr("Document"));
+    StatusPanel->setAccessibleName(tr("Status"));
+    VSplitter->setAccessibleName(tr("File browser width"));
+    HSplitter->setAccessibleName(tr("Folder panel height"));
+    ImgPanel->setAccessibleName(tr("Viewer"));
     // The list's shown view stands for the list: it takes the list's focus
     // (its keys are the list's) and is its tab stop.
     for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(FileList->ReportView()),
                                     static_cast<QAbstractItemView *>(FileList->IconView())})
-        view->setAccessibleName(QStringLiteral("File list"));
+        view->setAccessibleName(tr("File list"));
     setTabOrder(FileList, DirListBox);
     setTabOrder(DirListBox, DriveComboBox);
     setTabOrder(DriveComboBox, BmListBox);
@@ -330,7 +330,7 @@ QWidget *TMainForm::addGap(const QString &name, bool line)
 
 void TMainForm::createToolbar()
 {
-    Toolbar = new QToolBar(QStringLiteral("Toolbar"), this);
+    Toolbar = new QToolBar(tr("Toolbar"), this);
     Toolbar->setObjectName(QStringLiteral("Toolbar"));
     Toolbar->setMovable(true);
     // Wayland lets no window grab the mouse or place itself, and dragging a
@@ -353,12 +353,12 @@ void TMainForm::createToolbar()
     Toolbar->toggleViewAction()->setEnabled(false);
     setContextMenuPolicy(Qt::NoContextMenu);
 
-    FilePanelBtn = addButton(QStringLiteral("FilePanelBtn"), QStringLiteral("File browser on/off"), QStringLiteral(""),
+    FilePanelBtn = addButton(QStringLiteral("FilePanelBtn"), tr("File browser on/off"), QStringLiteral(""),
                              QStringLiteral("filepanel"), true);
     FilePanelBtn->setChecked(true);
     // toggled, not triggered: a screen reader's "Toggle" changes the check only.
     connect(FilePanelBtn, &QAction::toggled, this, &TMainForm::SetFilePanel);
-    SyncBtn = addButton(QStringLiteral("SyncBtn"), QStringLiteral("Synchronize panels on/off"),
+    SyncBtn = addButton(QStringLiteral("SyncBtn"), tr("Synchronize panels on/off"),
                         QStringLiteral("emblem-synchronizing"), QStringLiteral("sync"), true);
     connect(SyncBtn, &QAction::triggered, this, &TMainForm::SyncBtnClick);
     addGap(QStringLiteral("S1"), true);
@@ -389,9 +389,9 @@ void TMainForm::createToolbar()
     BmMenu->setObjectName(QStringLiteral("BmMenu"));
     BookmarksBtn = new QToolButton(Toolbar);
     BookmarksBtn->setObjectName(QStringLiteral("BookmarksBtn"));
-    BookmarksBtn->setText(QStringLiteral("Bookmarks"));
-    BookmarksBtn->setToolTip(QStringLiteral("Bookmarks"));
-    BookmarksBtn->setAccessibleName(QStringLiteral("Bookmarks"));
+    BookmarksBtn->setText(tr("Bookmarks"));
+    BookmarksBtn->setToolTip(tr("Bookmarks"));
+    BookmarksBtn->setAccessibleName(tr("Bookmarks"));
     BookmarksBtn->setIcon(PagelensIcon(QStringLiteral("user-bookmarks"), QStringLiteral("bookmarks")));
     BookmarksBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     BookmarksBtn->setPopupMode(QToolButton::InstantPopup);
@@ -400,20 +400,20 @@ void TMainForm::createToolbar()
     BookmarksBtn->setFocusPolicy(Qt::NoFocus); // F10, like the other buttons' keys
     Toolbar->addWidget(BookmarksBtn);
     addGap(QStringLiteral("S4"), false);
-    BmViewBtn = addButton(QStringLiteral("BmViewBtn"), QStringLiteral("Bookmark panel on/off"), QStringLiteral(""),
+    BmViewBtn = addButton(QStringLiteral("BmViewBtn"), tr("Bookmark panel on/off"), QStringLiteral(""),
                           QStringLiteral("bookmarkpanel"), true);
     connect(BmViewBtn, &QAction::triggered, this, &TMainForm::BmBtnClick);
     addGap(QStringLiteral("S5"), false);
     placeBrowserAction(m_browser->FindAction(), QStringLiteral("FindBtn"), QStringLiteral("edit-find"),
                        QStringLiteral("find"));
-    SearchBtn = addButton(QStringLiteral("SearchBtn"), QStringLiteral("Find in Files"), QStringLiteral("system-search"),
+    SearchBtn = addButton(QStringLiteral("SearchBtn"), tr("Find in Files"), QStringLiteral("system-search"),
                           QStringLiteral("findfiles"));
     connect(SearchBtn, &QAction::triggered, this, &TMainForm::ShowFindFiles);
-    OptionsBtn = addButton(QStringLiteral("OptionsBtn"), QStringLiteral("Options"),
-                           QStringLiteral("preferences-system"), QStringLiteral("options"));
+    OptionsBtn = addButton(QStringLiteral("OptionsBtn"), tr("Options"), QStringLiteral("preferences-system"),
+                           QStringLiteral("options"));
     connect(OptionsBtn, &QAction::triggered, this, &TMainForm::OptionsBtnClick);
     addGap(QStringLiteral("S6"), true);
-    HelpBtn = addButton(QStringLiteral("HelpBtn"), QStringLiteral("About Pagelens"), QStringLiteral("help-about"),
+    HelpBtn = addButton(QStringLiteral("HelpBtn"), tr("About Pagelens"), QStringLiteral("help-about"),
                         QStringLiteral("about"));
     connect(HelpBtn, &QAction::triggered, this, &TMainForm::HelpBtnClick);
     addGap(QStringLiteral("S7"), false);
@@ -433,7 +433,7 @@ void TMainForm::FormCreate()
     TIniFile ini(m_settingsPath);
     if (!ini.ReadError().isEmpty())
         QTimer::singleShot(0, this, [this, error = ini.ReadError()] {
-            showError(QStringLiteral("%1\nPagelens starts with its default settings.").arg(error));
+            showError(tr("%1\nPagelens starts with its default settings.").arg(error));
         });
 
     if (!WindowPlacement::Restore(this, ini, QStringLiteral("TMainForm"))) {
@@ -506,7 +506,7 @@ void TMainForm::FormDestroy()
     TIniFile ini(m_settingsPath);
     if (!ini.ReadError().isEmpty()) {
         // Never replace what could not be read: its keys would be lost.
-        showError(QStringLiteral("Unable to write to %1").arg(ini.FileName()));
+        showError(tr("Unable to write to %1").arg(ini.FileName()));
         return;
     }
     m_bookmarks->SaveBookmarks(ini);
@@ -618,7 +618,7 @@ void TMainForm::locationEditEnter(const QString &text)
     if (typed.isEmpty())
         return;
     if (!openLocalAddress(TypedLocalAddress(typed, DirListBox->Directory()))) {
-        m_browser->ShowStatusMessage(QStringLiteral("Cannot find the file \"%1\"").arg(typed));
+        m_browser->ShowStatusMessage(tr("Cannot find the file \"%1\"").arg(typed));
         m_location->Edit()->selectAll();
         return;
     }
@@ -733,7 +733,7 @@ bool TMainForm::openDroppedFiles(const QStringList &paths)
             return true;
         }
     }
-    m_browser->ShowStatusMessage(QStringLiteral("Cannot find the file \"%1\"").arg(ShownName(paths.value(0))));
+    m_browser->ShowStatusMessage(tr("Cannot find the file \"%1\"").arg(ShownName(paths.value(0))));
     return false;
 }
 

@@ -58,11 +58,11 @@ bool TPanelSync::viewable(const QString &path)
     // bytes that are no UTF-8 cannot be put into one without naming another file.
     const QString name = FileNameOfPath(path);
     if (HasForeignBytes(name))
-        Q_EMIT statusMessage(QStringLiteral("'%1' cannot be shown: its name is not valid UTF-8. "
-                                            "Rename it to view it.")
+        Q_EMIT statusMessage(tr("'%1' cannot be shown: its name is not valid UTF-8. "
+                                "Rename it to view it.")
                                  .arg(ShownName(name)));
     else
-        Q_EMIT statusMessage(QStringLiteral("'%1' cannot be shown: the name of its folder '%2' is not valid UTF-8.")
+        Q_EMIT statusMessage(tr("'%1' cannot be shown: the name of its folder '%2' is not valid UTF-8.")
                                  .arg(name, ShownName(FolderOfPath(path))));
     return false;
 }

@@ -19,21 +19,29 @@ namespace {
 
 struct TCommandLineOptions
 {
-    QCommandLineOption dde{QStringLiteral("dde"),
-                           QStringLiteral("Hand the file to a running Pagelens, else open it here.")};
-    QCommandLineOption fileBrowser{QStringLiteral("file-browser"),
-                                   QStringLiteral("Show the file browser beside the start file.")};
+    QCommandLineOption dde{QStringLiteral("dde")};
+    QCommandLineOption fileBrowser{QStringLiteral("file-browser")};
 };
+
+// The texts are taken when the help is printed: the translation is installed by then.
+QCommandLineOption described(QCommandLineOption option, const char *text)
+{
+    option.setDescription(QCoreApplication::translate("main", text));
+    return option;
+}
 
 void describe(QCommandLineParser &parser, const TCommandLineOptions &options)
 {
     parser.setApplicationDescription(
-        QStringLiteral("Pagelens: a fast viewer for local web documents with a file browser."));
+        QCoreApplication::translate("main", "Pagelens: a fast viewer for local web documents with a file browser."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOption(options.dde);
-    parser.addOption(options.fileBrowser);
-    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The file to show, optionally with #anchor."),
+    parser.addOption(
+        described(options.dde, QT_TRANSLATE_NOOP("main", "Hand the file to a running Pagelens, else open it here.")));
+    parser.addOption(
+        described(options.fileBrowser, QT_TRANSLATE_NOOP("main", "Show the file browser beside the start file.")));
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QCoreApplication::translate("main", "The file to show, optionally with #anchor."),
                                  QStringLiteral("[file[#anchor]]"));
 }
 

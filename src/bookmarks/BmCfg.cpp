@@ -20,12 +20,12 @@ TBmCfgForm::TBmCfgForm(const QStringList &bookmarks, const QList<int> &imageIndi
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("BmCfgForm"));
-    setWindowTitle(QStringLiteral("Configure bookmarks"));
+    setWindowTitle(tr("Configure bookmarks"));
     setModal(true);
 
     BmListBox = new TzBmpListBox(this);
     BmListBox->setObjectName(QStringLiteral("BmListBox"));
-    BmListBox->setAccessibleName(QStringLiteral("Bookmarks"));
+    BmListBox->setAccessibleName(tr("Bookmarks"));
     BmListBox->SetBitmapWidth(16);
     BmListBox->SetOffset(4);
     BmListBox->SetImages(images);
@@ -38,12 +38,12 @@ TBmCfgForm::TBmCfgForm(const QStringList &bookmarks, const QList<int> &imageIndi
         b->setAutoDefault(false);
         return b;
     };
-    OKBtn = button("OKBtn", QStringLiteral("OK"), QStringLiteral("OK"));
+    OKBtn = button("OKBtn", tr("OK"), tr("OK"));
     OKBtn->setDefault(true);
-    CancelBtn = button("CancelBtn", QStringLiteral("Cancel"), QStringLiteral("Cancel"));
-    UpBtn = button("UpBtn", QStringLiteral("&Up"), QStringLiteral("Move bookmark up"));
-    DownBtn = button("DownBtn", QStringLiteral("&Down"), QStringLiteral("Move bookmark down"));
-    DeleteBtn = button("DeleteBtn", QStringLiteral("Delete"), QStringLiteral("Delete bookmark"));
+    CancelBtn = button("CancelBtn", tr("Cancel"), tr("Cancel"));
+    UpBtn = button("UpBtn", tr("&Up"), tr("Move bookmark up"));
+    DownBtn = button("DownBtn", tr("&Down"), tr("Move bookmark down"));
+    DeleteBtn = button("DeleteBtn", tr("Delete"), tr("Delete bookmark"));
     UpBtn->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
     DownBtn->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
     DeleteBtn->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));

@@ -61,11 +61,11 @@ void TBookmarkCommands::SetupMenu(QMenu *menu, std::function<QString()> director
     m_menu = menu;
     m_directory = std::move(directory);
     m_selectedFile = std::move(selectedFile);
-    m_addBM = menu->addAction(QStringLiteral("Add folder bookmark"), this, &TBookmarkCommands::AddBMItemClick);
+    m_addBM = menu->addAction(tr("Add folder bookmark"), this, &TBookmarkCommands::AddBMItemClick);
     m_addBM->setObjectName(QStringLiteral("AddBMItem"));
-    m_addFileBM = menu->addAction(QStringLiteral("Add file bookmark"), this, &TBookmarkCommands::AddFileBMItemClick);
+    m_addFileBM = menu->addAction(tr("Add file bookmark"), this, &TBookmarkCommands::AddFileBMItemClick);
     m_addFileBM->setObjectName(QStringLiteral("AddFileBMItem"));
-    m_configure = menu->addAction(QStringLiteral("Configure..."), this, [this] { ConfigureBookmarks(); });
+    m_configure = menu->addAction(tr("Configure..."), this, [this] { ConfigureBookmarks(); });
     m_configure->setObjectName(QStringLiteral("ConfigureBMItem"));
     connect(menu, &QMenu::aboutToShow, this, &TBookmarkCommands::BmMenuPopup);
     UpdateBookmarkCommands();

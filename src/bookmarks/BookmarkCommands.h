@@ -8,6 +8,7 @@
 #include "bookmarks/MRUList.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QList>
 #include <QMenu>
@@ -70,7 +71,10 @@ public:
     // (index in the list, caption as TMRUManager::MenuCaption gives it).
     QList<QPair<int, QString>> FolderTargets() const;
 
-    static QString NotFoundText() { return QStringLiteral("Folder or file not found!"); }
+    static QString NotFoundText()
+    {
+        return QCoreApplication::translate("TBookmarkCommands", "Folder or file not found!");
+    }
     // 0 folder, 1 file, 2 missing.
     static QList<QIcon> Images();
     // A remote volume that does not answer quickly counts as missing, and is

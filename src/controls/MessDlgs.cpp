@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -35,7 +36,8 @@ int languageRow(int language)
 // Window captions by type (warning, error, information, confirmation).
 const std::array<std::array<const char *, 4>, LanguageCount> Captions = {{
     {"", "", "", ""},
-    {"Warning", "Error", "Information", "Confirm"},
+    {QT_TRANSLATE_NOOP("TMessageForm", "Warning"), QT_TRANSLATE_NOOP("TMessageForm", "Error"),
+     QT_TRANSLATE_NOOP("TMessageForm", "Information"), QT_TRANSLATE_NOOP("TMessageForm", "Confirm")},
     {"Предупреждение", "Ошибка", "Информация", "Подтверждение"},
     {"Aviso", "Erro", "Informação", "Confirmação"},
     {"Uyarı", "Hata", "Bilgi", "Doğrulama"},
@@ -49,7 +51,12 @@ const std::array<std::array<const char *, 4>, LanguageCount> Captions = {{
 // Button captions, in the fixed button order, by language.
 const std::array<std::array<const char *, 11>, LanguageCount> ButtonCaptions = {{
     {"", "", "", "", "", "", "", "", "", "", ""},
-    {"Yes", "No", "OK", "Cancel", "Abort", "Retry", "Ignore", "All", "No to all", "Yes to all", "Help"},
+    {QT_TRANSLATE_NOOP("TMessageForm", "Yes"), QT_TRANSLATE_NOOP("TMessageForm", "No"),
+     QT_TRANSLATE_NOOP("TMessageForm", "OK"), QT_TRANSLATE_NOOP("TMessageForm", "Cancel"),
+     QT_TRANSLATE_NOOP("TMessageForm", "Abort"), QT_TRANSLATE_NOOP("TMessageForm", "Retry"),
+     QT_TRANSLATE_NOOP("TMessageForm", "Ignore"), QT_TRANSLATE_NOOP("TMessageForm", "All"),
+     QT_TRANSLATE_NOOP("TMessageForm", "No to all"), QT_TRANSLATE_NOOP("TMessageForm", "Yes to all"),
+     QT_TRANSLATE_NOOP("TMessageForm", "Help")},
     {"Да", "Нет", "OK", "Отмена", "Стоп", "Повтор", "Пропустить", "Все", "Нет для всех", "Да для всех", "Справка"},
     {"Sim", "Não", "OK", "Cancela", "Aborta", "Tenta Novamente", "Ignora", "Tudo", "Não para Tudo", "Sim para Tudo",
      "Ajuda"},
@@ -100,6 +107,13 @@ Qt::WindowFlags fixedDialogFlags()
            | Qt::WindowCloseButtonHint;
 }
 
+// English, the default row, is the user's language through the program's
+// translation; the other rows are languages asked for by name.
+QString captionText(const char *text, int language)
+{
+    return languageRow(language) == 1 ? QCoreApplication::translate("TMessageForm", text) : QString::fromUtf8(text);
+}
+
 QString stripAccelerator(QString text)
 {
     for (int i = 0; i < text.size(); ++i)
@@ -127,14 +141,14 @@ int MsgDlgButtonResult(TMsgDlgBtn button)
 
 QString MsgDlgButtonCaption(TMsgDlgBtn button, int language)
 {
-    return QString::fromUtf8(ButtonCaptions.at(languageRow(language)).at(buttonIndex(button)));
+    return captionText(ButtonCaptions.at(languageRow(language)).at(buttonIndex(button)), language);
 }
 
 QString MsgDlgCaption(TMsgDlgType type, int language)
 {
     if (type == mtCustom)
         return QGuiApplication::applicationDisplayName();
-    return QString::fromUtf8(Captions.at(languageRow(language)).at(int(type)));
+    return captionText(Captions.at(languageRow(language)).at(int(type)), language);
 }
 
 int MulDiv(int a, int b, int c)

@@ -3,6 +3,7 @@
 
 #include "framework/NativeNames.h"
 
+#include <QCoreApplication>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -124,7 +125,7 @@ QString listed(const QStringList &items)
     constexpr int shownItems = 5;
     QString text = items.mid(0, shownItems).join(QStringLiteral("; "));
     if (items.size() > shownItems)
-        text += QStringLiteral(" and %1 more").arg(items.size() - shownItems);
+        text += QCoreApplication::translate("TFileCopy", " and %1 more").arg(items.size() - shownItems);
     return text;
 }
 
@@ -255,7 +256,8 @@ void TFileCopy::keepAttributes(int inFd, int outFd, const QByteArray &source, co
     }
     if (n < 0) {
         if (!isUnsupported(errno))
-            m_xattrFailed << QStringLiteral("those of '%1' (%2)").arg(shown(source), reasonOf(errno));
+            m_xattrFailed
+                << QCoreApplication::translate("TFileCopy", "those of '%1' (%2)").arg(shown(source), reasonOf(errno));
         return;
     }
     bool unsupported = false;
@@ -270,8 +272,8 @@ void TFileCopy::keepAttributes(int inFd, int outFd, const QByteArray &source, co
             value.resize(value.size() * 4);
         }
         if (size < 0) {
-            m_xattrFailed
-                << QStringLiteral("%1 of '%2' (%3)").arg(QString::fromUtf8(name), shown(source), reasonOf(errno));
+            m_xattrFailed << QCoreApplication::translate("TFileCopy", "%1 of '%2' (%3)")
+                                 .arg(QString::fromUtf8(name), shown(source), reasonOf(errno));
             continue;
         }
         const int rc = outFd >= 0 ? ::fsetxattr(outFd, name, value.constData(), size_t(size), 0)
@@ -282,7 +284,8 @@ void TFileCopy::keepAttributes(int inFd, int outFd, const QByteArray &source, co
             unsupported = true;
             continue;
         }
-        m_xattrFailed << QStringLiteral("%1 of '%2' (%3)").arg(QString::fromUtf8(name), shown(source), reasonOf(errno));
+        m_xattrFailed << QCoreApplication::translate("TFileCopy", "%1 of '%2' (%3)")
+                             .arg(QString::fromUtf8(name), shown(source), reasonOf(errno));
     }
     if (unsupported)
         ++m_xattrUnsupported;
@@ -308,7 +311,8 @@ void TFileCopy::keepOwnerModeTimes(const struct stat &st, int outFd, const QByte
             else
                 (void)::fchownat(AT_FDCWD, t, uid_t(-1), st.st_gid, AT_SYMLINK_NOFOLLOW);
         } else {
-            m_lost << QStringLiteral("the owner of '%1' (%2)").arg(shown(source), reasonOf(err));
+            m_lost
+                << QCoreApplication::translate("TFileCopy", "the owner of '%1' (%2)").arg(shown(source), reasonOf(err));
         }
     }
     if (!link) {
@@ -316,11 +320,13 @@ void TFileCopy::keepOwnerModeTimes(const struct stat &st, int outFd, const QByte
         if (!ownerKept)
             mode &= ~mode_t(S_ISUID | S_ISGID); // never a set-id file of another owner
         if ((outFd >= 0 ? ::fchmod(outFd, mode) : ::chmod(t, mode)) != 0)
-            m_lost << QStringLiteral("the permissions of '%1' (%2)").arg(shown(source), reasonOf(errno));
+            m_lost << QCoreApplication::translate("TFileCopy", "the permissions of '%1' (%2)")
+                          .arg(shown(source), reasonOf(errno));
     }
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     if ((outFd >= 0 ? ::futimens(outFd, times) : ::utimensat(AT_FDCWD, t, times, AT_SYMLINK_NOFOLLOW)) != 0)
-        m_lost << QStringLiteral("the times of '%1' (%2)").arg(shown(source), reasonOf(errno));
+        m_lost
+            << QCoreApplication::translate("TFileCopy", "the times of '%1' (%2)").arg(shown(source), reasonOf(errno));
 }
 
 TCopyFailure TFileCopy::copyFile(const QByteArray &source, const QByteArray &target, bool replace, bool syncNow,
@@ -541,16 +547,18 @@ QStringList TFileCopy::Notes() const
 {
     QStringList notes;
     if (!m_skipped.isEmpty())
-        notes << QStringLiteral("Not copied: %1.").arg(listed(m_skipped));
+        notes << QCoreApplication::translate("TFileCopy", "Not copied: %1.").arg(listed(m_skipped));
     if (m_xattrUnsupported > 0)
-        notes << QStringLiteral(
+        notes << QCoreApplication::translate(
+                     "TFileCopy",
                      "The volume of '%1' cannot hold extended attributes: those of %2 item(s) were not kept.")
                      .arg(m_target)
                      .arg(m_xattrUnsupported);
     if (!m_xattrFailed.isEmpty())
-        notes << QStringLiteral("Extended attributes not kept: %1.").arg(listed(m_xattrFailed));
+        notes
+            << QCoreApplication::translate("TFileCopy", "Extended attributes not kept: %1.").arg(listed(m_xattrFailed));
     if (!m_lost.isEmpty())
-        notes << QStringLiteral("Not kept: %1.").arg(listed(m_lost));
+        notes << QCoreApplication::translate("TFileCopy", "Not kept: %1.").arg(listed(m_lost));
     return notes;
 }
 

@@ -14,7 +14,9 @@
 
 namespace {
 
-const std::array<const char *, TqColumnCount> BaseCaptions{"Name", "Size", "Type", "Modified"};
+const std::array<const char *, TqColumnCount> BaseCaptions{
+    QT_TRANSLATE_NOOP("TFileListModel", "Name"), QT_TRANSLATE_NOOP("TFileListModel", "Size"),
+    QT_TRANSLATE_NOOP("TFileListModel", "Type"), QT_TRANSLATE_NOOP("TFileListModel", "Modified")};
 
 // A rescan that needs more ranges than this (a regenerated folder) lays the
 // rows out anew in one step: every range moves the rows behind it once.
@@ -511,7 +513,7 @@ void TFileListModel::SetSortSign(bool on)
 void TFileListModel::updateCaptions()
 {
     for (int i = 0; i < TqColumnCount; ++i) {
-        QString caption = QLatin1String(BaseCaptions[size_t(i)]);
+        QString caption = tr(BaseCaptions[size_t(i)]);
         if (i == m_sortColumn && m_sortSign)
             caption += m_invertSort ? QLatin1Char('-') : QLatin1Char('+');
         m_captions[size_t(i)] = caption;

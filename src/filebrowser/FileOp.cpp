@@ -7,12 +7,14 @@
 #include "framework/Paths.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QRandomGenerator>
@@ -198,12 +200,12 @@ void TFileOperation::SetFilesTo(const QString &text)
 QString TFileOperation::verb() const
 {
     switch (m_operation) {
-    case foCopy: return QStringLiteral("copy");
-    case foMove: return QStringLiteral("move");
-    case foRename: return QStringLiteral("rename");
+    case foCopy: return tr("copy");
+    case foMove: return tr("move");
+    case foRename: return tr("rename");
     case foDelete: break;
     }
-    return QStringLiteral("delete");
+    return tr("delete");
 }
 
 void TFileOperation::fail(const QString &text)
@@ -239,12 +241,12 @@ bool TFileOperation::Execute()
     m_errors.clear();
     m_aborted = false;
     if (m_from.isEmpty()) {
-        fail(QStringLiteral("Cannot %1: no file was given.").arg(verb()));
+        fail(tr("Cannot %1: no file was given.").arg(verb()));
         return false;
     }
     for (const QString &path : std::as_const(m_from) + (m_operation == foDelete ? QStringList() : m_to)) {
         if (!isFullPath(path)) {
-            fail(QStringLiteral("Cannot %1 '%2': it is not a full path.").arg(verb(), path));
+            fail(tr("Cannot %1 '%2': it is not a full path.").arg(verb(), path));
             return false;
         }
     }
@@ -253,7 +255,7 @@ bool TFileOperation::Execute()
         // Checked before cleaning: 'x/..' would otherwise name the folder above.
         for (const QString &target : std::as_const(m_to)) {
             if (const int err = badTargetName(target)) {
-                fail(QStringLiteral("Cannot %1 '%2' to '%3': %4.").arg(verb(), m_from.first(), target, reasonOf(err)));
+                fail(tr("Cannot %1 '%2' to '%3': %4.").arg(verb(), m_from.first(), target, reasonOf(err)));
                 return false;
             }
         }
@@ -262,7 +264,7 @@ bool TFileOperation::Execute()
     for (const QString &path : std::as_const(m_from)) {
         QString clean = QDir::cleanPath(path);
         if (clean == QLatin1String("/")) {
-            fail(QStringLiteral("Cannot %1 '/'.").arg(verb()));
+            fail(tr("Cannot %1 '/'.").arg(verb()));
             return false;
         }
         sources << clean;
@@ -292,10 +294,8 @@ bool TFileOperation::Execute()
         for (const QString &s : std::as_const(sources))
             targets << withTrailingSlash(folder) + nameOf(s);
     } else {
-        fail(QStringLiteral("Cannot %1: %2 files were given for %3 destinations.")
-                 .arg(verb())
-                 .arg(sources.size())
-                 .arg(m_to.size()));
+        fail(
+            tr("Cannot %1: %2 files were given for %3 destinations.").arg(verb()).arg(sources.size()).arg(m_to.size()));
         return false;
     }
     for (qsizetype i = 0; i < sources.size(); ++i) {
@@ -313,12 +313,12 @@ bool TFileOperation::ensureFolder(const QString &folder, TStep *step)
     if (statPath(folder, &st)) {
         if (S_ISDIR(st.st_mode))
             return true;
-        fail(QStringLiteral("Cannot %1 to '%2': %3.").arg(verb(), folder, reasonOf(ENOTDIR)));
+        fail(tr("Cannot %1 to '%2': %3.").arg(verb(), folder, reasonOf(ENOTDIR)));
         *step = stFailed;
         return false;
     }
     if (errno != ENOENT) {
-        fail(QStringLiteral("Cannot %1 to '%2': %3.").arg(verb(), folder, reasonOf(errno)));
+        fail(tr("Cannot %1 to '%2': %3.").arg(verb(), folder, reasonOf(errno)));
         *step = stFailed;
         return false;
     }
@@ -336,13 +336,13 @@ bool TFileOperation::ensureFolder(const QString &folder, TStep *step)
     for (const QString &part : parts) {
         path += QLatin1Char('/') + part;
         if (::mkdir(enc(path).constData(), 0777) != 0 && errno != EEXIST) {
-            fail(QStringLiteral("Cannot create the folder '%1': %2.").arg(path, reasonOf(errno)));
+            fail(tr("Cannot create the folder '%1': %2.").arg(path, reasonOf(errno)));
             *step = stFailed;
             return false;
         }
     }
     if (!statPath(folder, &st) || !S_ISDIR(st.st_mode)) {
-        fail(QStringLiteral("Cannot create the folder '%1': %2.").arg(folder, reasonOf(ENOTDIR)));
+        fail(tr("Cannot create the folder '%1': %2.").arg(folder, reasonOf(ENOTDIR)));
         *step = stFailed;
         return false;
     }
@@ -354,18 +354,18 @@ TFileOperation::TStep TFileOperation::transferOne(const QString &source, const Q
     QString target = givenTarget;
     struct stat src;
     if (!lstatPath(source, &src)) {
-        fail(QStringLiteral("Cannot %1 '%2': %3.").arg(verb(), source, reasonOf(errno)));
+        fail(tr("Cannot %1 '%2': %3.").arg(verb(), source, reasonOf(errno)));
         return stFailed;
     }
     const bool sourceIsFolder = S_ISDIR(src.st_mode);
     if (sourceIsFolder && m_flags.testFlag(fofFilesOnly))
         return stSkipped;
     if (const int err = badTargetName(target)) {
-        fail(QStringLiteral("Cannot %1 '%2' to '%3': %4.").arg(verb(), source, target, reasonOf(err)));
+        fail(tr("Cannot %1 '%2' to '%3': %4.").arg(verb(), source, target, reasonOf(err)));
         return stFailed;
     }
     if (sourceIsFolder && (target + QLatin1Char('/')).startsWith(source + QLatin1Char('/'))) {
-        fail(QStringLiteral("Cannot %1 '%2' into itself.").arg(verb(), source));
+        fail(tr("Cannot %1 '%2' into itself.").arg(verb(), source));
         return stFailed;
     }
     TStep step = stDone;
@@ -382,11 +382,11 @@ TFileOperation::TStep TFileOperation::transferOne(const QString &source, const Q
                                   && nameOf(source).toLower() == nameOf(target).toLower()
                                   && (sourceIsFolder || src.st_nlink == 1);
             if (!caseOnly) {
-                fail(QStringLiteral("Cannot %1 '%2' to '%3': they are the same file.").arg(verb(), source, target));
+                fail(tr("Cannot %1 '%2' to '%3': they are the same file.").arg(verb(), source, target));
                 return stFailed;
             }
             if (::rename(enc(source).constData(), enc(target).constData()) != 0) {
-                fail(QStringLiteral("Cannot %1 '%2' to '%3': %4.").arg(verb(), source, target, reasonOf(errno)));
+                fail(tr("Cannot %1 '%2' to '%3': %4.").arg(verb(), source, target, reasonOf(errno)));
                 return stFailed;
             }
             return stDone;
@@ -396,16 +396,15 @@ TFileOperation::TStep TFileOperation::transferOne(const QString &source, const Q
         if (m_flags.testFlag(fofRenameOnCollision)) {
             target = freeNameFor(target, sourceIsFolder);
             if (target.isEmpty()) {
-                fail(
-                    QStringLiteral("Cannot %1 '%2': no free name in '%3'.").arg(verb(), source, parentOf(givenTarget)));
+                fail(tr("Cannot %1 '%2': no free name in '%3'.").arg(verb(), source, parentOf(givenTarget)));
                 return stFailed;
             }
         } else if (targetIsFolder) {
-            fail(QStringLiteral("Cannot %1 '%2' to '%3': a folder of that name exists and is never replaced.")
+            fail(tr("Cannot %1 '%2' to '%3': a folder of that name exists and is never replaced.")
                      .arg(verb(), source, target));
             return stFailed;
         } else if (sourceIsFolder || m_operation == foRename) {
-            fail(QStringLiteral("Cannot %1 '%2' to '%3': %4.").arg(verb(), source, target, reasonOf(EEXIST)));
+            fail(tr("Cannot %1 '%2' to '%3': %4.").arg(verb(), source, target, reasonOf(EEXIST)));
             return stFailed;
         } else {
             if (!m_flags.testFlag(fofNoConfirmation)) {
@@ -418,7 +417,7 @@ TFileOperation::TStep TFileOperation::transferOne(const QString &source, const Q
             replace = true;
         }
     } else if (errno != ENOENT) {
-        fail(QStringLiteral("Cannot %1 '%2' to '%3': %4.").arg(verb(), source, target, reasonOf(errno)));
+        fail(tr("Cannot %1 '%2' to '%3': %4.").arg(verb(), source, target, reasonOf(errno)));
         return stFailed;
     }
 
@@ -430,7 +429,7 @@ TFileOperation::TStep TFileOperation::transferOne(const QString &source, const Q
     if (err == 0)
         return stDone;
     if (err != EXDEV || m_operation == foRename) {
-        fail(QStringLiteral("Cannot %1 '%2' to '%3': %4.").arg(verb(), source, target, reasonOf(err)));
+        fail(tr("Cannot %1 '%2' to '%3': %4.").arg(verb(), source, target, reasonOf(err)));
         return stFailed;
     }
     // Another volume: copy whole and on disk, then delete what was copied.
@@ -455,7 +454,7 @@ TFileOperation::TStep TFileOperation::copyItem(const QString &source, const QStr
         const std::unique_ptr<QThread> worker(QThread::create(job));
         const bool showProgress = !m_flags.testFlag(fofSilent);
         if (showProgress)
-            m_questions->BeginProgress(m_progressTitle.isEmpty() ? QStringLiteral("Copying") : m_progressTitle,
+            m_questions->BeginProgress(m_progressTitle.isEmpty() ? tr("Copying") : m_progressTitle,
                                        m_flags.testFlag(fofSimpleProgress) ? QString() : nameOf(source), total);
         QEventLoop loop;
         QTimer tick;
@@ -485,23 +484,21 @@ TFileOperation::TStep TFileOperation::copyItem(const QString &source, const QStr
         if (result.cancelled) {
             m_aborted = true;
         } else if (folder && !result.path.isEmpty() && result.path != target) {
-            text = QStringLiteral("Cannot %1 '%2' to '%3': %4: %5.")
-                       .arg(verb(), source, target, result.path, reasonOf(result.err));
+            text = tr("Cannot %1 '%2' to '%3': %4: %5.").arg(verb(), source, target, result.path, reasonOf(result.err));
         } else {
-            text = QStringLiteral("Cannot %1 '%2' to '%3': %4.").arg(verb(), source, target, reasonOf(result.err));
+            text = tr("Cannot %1 '%2' to '%3': %4.").arg(verb(), source, target, reasonOf(result.err));
         }
         if (!kept.isEmpty())
             text +=
-                QStringLiteral("%1Kept, because they hold files this %2 did not make: %3.")
+                tr("%1Kept, because they hold files this %2 did not make: %3.")
                     .arg(text.isEmpty() ? QString() : QStringLiteral("\n"), verb(), kept.join(QStringLiteral("; ")));
         if (!text.isEmpty())
             fail(text);
         return result.cancelled ? stCancelled : stFailed;
     }
     if (!notes.isEmpty())
-        fail(QStringLiteral("'%1' was %2 to '%3', but not all of it:\n%4")
-                 .arg(source, move ? QStringLiteral("moved") : QStringLiteral("copied"), target,
-                      notes.join(QLatin1Char('\n'))));
+        fail(tr("'%1' was %2 to '%3', but not all of it:\n%4")
+                 .arg(source, move ? tr("moved") : tr("copied"), target, notes.join(QLatin1Char('\n'))));
     const TStep step = copier.LeftSomethingOut() ? stFailed : stDone;
     if (!move)
         return step;
@@ -510,13 +507,13 @@ TFileOperation::TStep TFileOperation::copyItem(const QString &source, const QStr
     if (!removed.ok()) {
         if (!folder)
             ::unlink(enc(target).constData()); // the source is whole: one copy is enough
-        fail(QStringLiteral("Cannot move '%1': the source could not be deleted: %2: %3.")
+        fail(tr("Cannot move '%1': the source could not be deleted: %2: %3.")
                  .arg(source, removed.path, reasonOf(removed.err)));
         return stFailed;
     }
     if (!left.isEmpty()) {
-        fail(QStringLiteral("'%1' was moved to '%2', but these stay where they were, because they were not copied "
-                            "or changed during the move: %3.")
+        fail(tr("'%1' was moved to '%2', but these stay where they were, because they were not copied "
+                "or changed during the move: %3.")
                  .arg(source, target, left.join(QStringLiteral("; "))));
         return stFailed;
     }
@@ -527,7 +524,7 @@ TFileOperation::TStep TFileOperation::deleteOne(const QString &path)
 {
     struct stat st;
     if (!lstatPath(path, &st)) {
-        fail(QStringLiteral("Cannot delete '%1': %2.").arg(path, reasonOf(errno)));
+        fail(tr("Cannot delete '%1': %2.").arg(path, reasonOf(errno)));
         return stFailed;
     }
     const bool toTrash = m_flags.testFlag(fofAllowUndo);
@@ -544,8 +541,8 @@ TFileOperation::TStep TFileOperation::deleteOne(const QString &path)
         return trashOne(path);
     const TIoResult r = removeAll(path);
     if (!r.ok()) {
-        fail(r.path == path ? QStringLiteral("Cannot delete '%1': %2.").arg(path, reasonOf(r.err))
-                            : QStringLiteral("Cannot delete '%1': %2: %3.").arg(path, r.path, reasonOf(r.err)));
+        fail(r.path == path ? tr("Cannot delete '%1': %2.").arg(path, reasonOf(r.err))
+                            : tr("Cannot delete '%1': %2: %3.").arg(path, r.path, reasonOf(r.err)));
         return stFailed;
     }
     return stDone;
@@ -564,7 +561,7 @@ TFileOperation::TStep TFileOperation::trashOne(const QString &path)
     }
     const TIoResult r = removeAll(path);
     if (!r.ok()) {
-        fail(QStringLiteral("Cannot delete '%1': %2.").arg(r.path, reasonOf(r.err)));
+        fail(tr("Cannot delete '%1': %2.").arg(r.path, reasonOf(r.err)));
         return stFailed;
     }
     return stDone;
@@ -596,34 +593,41 @@ TFileOpQuestions::TAnswer TFileOpDialogs::askYesNo(const QString &text, bool wit
 TFileOpQuestions::TAnswer TFileOpDialogs::ConfirmReplace(const QString &source, const QString &target)
 {
     QFileInfo s(source), t(target);
-    return askYesNo(QStringLiteral("'%1' already exists (%2 bytes, modified %3).\n\n"
-                                   "Do you want to replace it with '%4' (%5 bytes, modified %6)?")
-                        .arg(target)
-                        .arg(t.size())
-                        .arg(QLocale().toString(t.lastModified(), QLocale::ShortFormat))
-                        .arg(source)
-                        .arg(s.size())
-                        .arg(QLocale().toString(s.lastModified(), QLocale::ShortFormat)),
-                    true);
+    // One pass over the text: a name holding "%2" stays a name.
+    const QLocale locale;
+    return askYesNo(
+        QCoreApplication::translate("TFileOperation", "'%1' already exists (%2 bytes, modified %3).\n\n"
+                                                      "Do you want to replace it with '%4' (%5 bytes, modified %6)?")
+            .arg(target, locale.toString(t.size()), locale.toString(t.lastModified(), QLocale::ShortFormat), source,
+                 locale.toString(s.size()), locale.toString(s.lastModified(), QLocale::ShortFormat)),
+        true);
 }
 
 TFileOpQuestions::TAnswer TFileOpDialogs::ConfirmCreateFolder(const QString &folder)
 {
-    return askYesNo(QStringLiteral("The folder '%1' does not exist.\n\nDo you want to create it?").arg(folder), true);
+    return askYesNo(
+        QCoreApplication::translate("TFileOperation", "The folder '%1' does not exist.\n\nDo you want to create it?")
+            .arg(folder),
+        true);
 }
 
 TFileOpQuestions::TAnswer TFileOpDialogs::ConfirmDelete(const QString &path, bool toTrash)
 {
-    return askYesNo(toTrash ? QStringLiteral("Are you sure you want to move '%1' to the trash?").arg(path)
-                            : QStringLiteral("Are you sure you want to delete '%1' permanently?").arg(path),
-                    true);
+    return askYesNo(
+        toTrash ? QCoreApplication::translate("TFileOperation", "Are you sure you want to move '%1' to the trash?")
+                      .arg(path)
+                : QCoreApplication::translate("TFileOperation", "Are you sure you want to delete '%1' permanently?")
+                      .arg(path),
+        true);
 }
 
 TFileOpQuestions::TAnswer TFileOpDialogs::ConfirmDeleteWithoutTrash(const QString &path, const QString &reason)
 {
-    return askYesNo(QStringLiteral("'%1' cannot be moved to the trash: %2\n\nDo you want to delete it permanently?")
-                        .arg(path, reason),
-                    true);
+    return askYesNo(
+        QCoreApplication::translate("TFileOperation",
+                                    "'%1' cannot be moved to the trash: %2\n\nDo you want to delete it permanently?")
+            .arg(path, reason),
+        true);
 }
 
 void TFileOpDialogs::ShowError(const QString &text)
@@ -636,7 +640,8 @@ void TFileOpDialogs::BeginProgress(const QString &title, const QString &file, qi
     delete m_progress;
     m_progress = new QProgressDialog(m_owner);
     m_progress->setWindowTitle(title);
-    m_progress->setLabelText(file.isEmpty() ? title : QStringLiteral("Copying '%1'").arg(file));
+    m_progress->setLabelText(file.isEmpty() ? title
+                                            : QCoreApplication::translate("TFileOperation", "Copying '%1'").arg(file));
     m_progress->setWindowModality(Qt::ApplicationModal);
     m_progress->setRange(0, 1000);
     m_progress->setAutoClose(false);

@@ -3,6 +3,7 @@
 
 #include "framework/DesktopEntry.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -132,10 +133,11 @@ void FillOpenWithMenu(QMenu *menu, const QString &path)
         QObject::connect(action, &QAction::triggered, [e, path] { e.Start(path); });
     }
     if (apps.isEmpty())
-        menu->addAction(QStringLiteral("No programs for this type"))->setEnabled(false);
+        menu->addAction(QCoreApplication::translate("TFilePropertiesDialog", "No programs for this type"))
+            ->setEnabled(false);
     menu->addSeparator();
-    QObject::connect(menu->addAction(QStringLiteral("Show in file manager")), &QAction::triggered,
-                     [path] { ShowInFileManager(path); });
+    QObject::connect(menu->addAction(QCoreApplication::translate("TFilePropertiesDialog", "Show in file manager")),
+                     &QAction::triggered, [path] { ShowInFileManager(path); });
 }
 
 void ShowShellMenu(const QString &path, QWidget *owner, const QPoint &screenPoint)

@@ -4,6 +4,7 @@
 #include "framework/Paths.h"
 #include "framework/Volumes.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -75,12 +76,13 @@ bool ownFolder(const QByteArray &path, uid_t uid, QString *reason)
     if (::lstat(path.constData(), &st) != 0) {
         if (errno != ENOENT || (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
             || ::lstat(path.constData(), &st) != 0) {
-            *reason = QStringLiteral("The trash folder '%1' cannot be made: %2.").arg(shown(path), reasonOf(errno));
+            *reason = QCoreApplication::translate("TTrash", "The trash folder '%1' cannot be made: %2.")
+                          .arg(shown(path), reasonOf(errno));
             return false;
         }
     }
     if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode) || st.st_uid != uid) {
-        *reason = QStringLiteral("'%1' is not a trash folder of this user.").arg(shown(path));
+        *reason = QCoreApplication::translate("TTrash", "'%1' is not a trash folder of this user.").arg(shown(path));
         return false;
     }
     return true;
@@ -93,12 +95,14 @@ bool homeFolder(const QByteArray &path, QString *reason)
     if (::stat(path.constData(), &st) != 0) {
         if (errno != ENOENT || (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
             || ::stat(path.constData(), &st) != 0) {
-            *reason = QStringLiteral("The trash folder '%1' cannot be made: %2.").arg(shown(path), reasonOf(errno));
+            *reason = QCoreApplication::translate("TTrash", "The trash folder '%1' cannot be made: %2.")
+                          .arg(shown(path), reasonOf(errno));
             return false;
         }
     }
     if (!S_ISDIR(st.st_mode)) {
-        *reason = QStringLiteral("The trash folder '%1' cannot be made: %2.").arg(shown(path), reasonOf(ENOTDIR));
+        *reason = QCoreApplication::translate("TTrash", "The trash folder '%1' cannot be made: %2.")
+                      .arg(shown(path), reasonOf(ENOTDIR));
         return false;
     }
     return true;
@@ -312,23 +316,23 @@ TPutResult putInto(const TTrashDir &trash, const QByteArray &path, const TTrashP
         const QByteArray entry = trashName(name, n);
         const QByteArray infoFile = info + '/' + entry + ".trashinfo";
         if (!marker.record(entry, text)) {
-            result->reason =
-                QStringLiteral("The trash entry '%1' cannot be written: %2.").arg(shown(infoFile), reasonOf(errno));
+            result->reason = QCoreApplication::translate("TTrash", "The trash entry '%1' cannot be written: %2.")
+                                 .arg(shown(infoFile), reasonOf(errno));
             return prFailed;
         }
         const int fd = ::open(infoFile.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue; // taken by an earlier entry
-            result->reason =
-                QStringLiteral("The trash entry '%1' cannot be written: %2.").arg(shown(infoFile), reasonOf(errno));
+            result->reason = QCoreApplication::translate("TTrash", "The trash entry '%1' cannot be written: %2.")
+                                 .arg(shown(infoFile), reasonOf(errno));
             return prFailed;
         }
         const bool written = writeAll(fd, text);
         const int writeErr = errno;
         if (::close(fd) != 0 || !written) {
             ::unlink(infoFile.constData());
-            result->reason = QStringLiteral("The trash entry '%1' cannot be written: %2.")
+            result->reason = QCoreApplication::translate("TTrash", "The trash entry '%1' cannot be written: %2.")
                                  .arg(shown(infoFile), reasonOf(written ? errno : writeErr));
             return prFailed;
         }
@@ -347,10 +351,12 @@ TPutResult putInto(const TTrashDir &trash, const QByteArray &path, const TTrashP
             continue; // a file without its entry holds the name
         if (err == EXDEV)
             return prOtherDevice;
-        result->reason = QStringLiteral("It cannot be moved into '%1': %2.").arg(shown(files), reasonOf(err));
+        result->reason =
+            QCoreApplication::translate("TTrash", "It cannot be moved into '%1': %2.").arg(shown(files), reasonOf(err));
         return prFailed;
     }
-    result->reason = QStringLiteral("The trash '%1' has no free name for it.").arg(shown(trash.path));
+    result->reason =
+        QCoreApplication::translate("TTrash", "The trash '%1' has no free name for it.").arg(shown(trash.path));
     return prFailed;
 }
 
@@ -430,7 +436,7 @@ TTrashResult MoveToTrash(const QByteArray &givenPath, const TTrashPlaces &places
     const QByteArray path = withoutTrailingSlash(givenPath);
     const QByteArray name = nameOf(path);
     if (!path.startsWith('/') || path == "/" || name == "." || name == "..") {
-        result.reason = QStringLiteral("It is not the full path of a file.");
+        result.reason = QCoreApplication::translate("TTrash", "It is not the full path of a file.");
         return result;
     }
     struct stat st;
@@ -448,7 +454,8 @@ TTrashResult MoveToTrash(const QByteArray &givenPath, const TTrashPlaces &places
     }
     // Checked first, so that no trash folder is made for a file that cannot go.
     if (::access(folder.constData(), W_OK | X_OK) != 0) {
-        result.reason = QStringLiteral("Its folder '%1' cannot be changed: %2.").arg(shown(folder), reasonOf(errno));
+        result.reason = QCoreApplication::translate("TTrash", "Its folder '%1' cannot be changed: %2.")
+                            .arg(shown(folder), reasonOf(errno));
         return result;
     }
     const QByteArray real = join(folder, name);
@@ -461,15 +468,15 @@ TTrashResult MoveToTrash(const QByteArray &givenPath, const TTrashPlaces &places
         // be made there is no other trash for them.
         const QByteArray home = dataHome + "/Trash";
         if (const int made = makePath(dataHome)) {
-            result.reason =
-                QStringLiteral("The trash folder '%1' cannot be made: %2.").arg(shown(home), reasonOf(made));
+            result.reason = QCoreApplication::translate("TTrash", "The trash folder '%1' cannot be made: %2.")
+                                .arg(shown(home), reasonOf(made));
             return result;
         }
         char *realHome = ::realpath(dataHome.constData(), nullptr);
         const QByteArray homeTrash = realHome ? join(QByteArray(realHome), "Trash") : home;
         std::free(realHome);
         if (isUnder(real, homeTrash)) {
-            result.reason = QStringLiteral("It is in the trash already.");
+            result.reason = QCoreApplication::translate("TTrash", "It is in the trash already.");
             return result;
         }
         if (!homeFolder(home, &result.reason))
@@ -485,15 +492,17 @@ TTrashResult MoveToTrash(const QByteArray &givenPath, const TTrashPlaces &places
     TTrashDir trash;
     QString reason;
     if (!topTrashOf(top, &trash, &reason)) {
-        result.reason = QStringLiteral("The volume at '%1' has no trash for it. %2").arg(shown(top), reason);
+        result.reason =
+            QCoreApplication::translate("TTrash", "The volume at '%1' has no trash for it. %2").arg(shown(top), reason);
         return result;
     }
     if (isUnder(real, trash.path)) {
-        result.reason = QStringLiteral("It is in the trash already.");
+        result.reason = QCoreApplication::translate("TTrash", "It is in the trash already.");
         return result;
     }
     if (putInto(trash, real, places, &result) == prOtherDevice)
-        result.reason = QStringLiteral("It lies on another volume than the trash '%1'.").arg(shown(trash.path));
+        result.reason = QCoreApplication::translate("TTrash", "It lies on another volume than the trash '%1'.")
+                            .arg(shown(trash.path));
     return result;
 }
 

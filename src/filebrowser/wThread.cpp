@@ -195,7 +195,7 @@ private:
     bool fail(QString *error)
     {
         if (error)
-            *error = QStringLiteral("Cannot watch %1: %2")
+            *error = QCoreApplication::translate("TRxFolderMonitor", "Cannot watch %1: %2")
                          .arg(QDir::toNativeSeparators(m_config.path), QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }

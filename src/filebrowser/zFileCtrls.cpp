@@ -160,12 +160,12 @@ QString TzDirListBox::DisplayName(const QString &name, bool caseInsensitiveVolum
 
 QString TzDirListBox::DirErrorText(const QString &dir)
 {
-    return QStringLiteral("'%1' is not accessible").arg(ShownName(dir));
+    return QCoreApplication::translate("TzDirListBox", "'%1' is not accessible").arg(ShownName(dir));
 }
 
 QString TzDirListBox::DriveErrorText(const QString &drive)
 {
-    return QStringLiteral("'%1' is not accessible").arg(drive);
+    return QCoreApplication::translate("TzDirListBox", "'%1' is not accessible").arg(drive);
 }
 
 void TzDirListBox::ShowDirError(QWidget *parent, const QString &dir)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "framework/DesktopEntry.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -327,13 +328,14 @@ bool TDesktopEntry::Start(const QString &argument, QString *error) const
     QStringList command = CommandFor(argument);
     if (command.isEmpty()) {
         if (error)
-            *error = QStringLiteral("'%1' has no valid command line.").arg(FilePath.isEmpty() ? Id : FilePath);
+            *error = QCoreApplication::translate("TDesktopEntry", "'%1' has no valid command line.")
+                         .arg(FilePath.isEmpty() ? Id : FilePath);
         return false;
     }
     const QString program = command.takeFirst();
     if (!QProcess::startDetached(program, command)) {
         if (error)
-            *error = QStringLiteral("Cannot start '%1'.").arg(program);
+            *error = QCoreApplication::translate("TDesktopEntry", "Cannot start '%1'.").arg(program);
         return false;
     }
     return true;
@@ -476,7 +478,7 @@ bool StartDesktopEntry(const QString &id, const QString &argument, QString *erro
     const auto entry = FindDesktopEntry(id);
     if (!entry || !entry->Usable()) {
         if (error)
-            *error = QStringLiteral("The program '%1' is not installed.").arg(id);
+            *error = QCoreApplication::translate("TDesktopEntry", "The program '%1' is not installed.").arg(id);
         return false;
     }
     return entry->Start(argument, error);

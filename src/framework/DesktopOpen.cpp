@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "framework/DesktopOpen.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -13,11 +14,12 @@ QString DesktopOpenFailure(int exitCode)
     // The exit codes of the xdg-utils programs.
     switch (exitCode) {
     case 0: return QString();
-    case 1: return QStringLiteral("the desktop's opener did not accept the address");
-    case 2: return QStringLiteral("the file does not exist");
-    case 3: return QStringLiteral("no program of the desktop opens it");
-    case 4: return QStringLiteral("the desktop's program could not open it");
-    default: return QStringLiteral("the desktop's opener failed (exit code %1)").arg(exitCode);
+    case 1: return QCoreApplication::translate("DesktopOpen", "the desktop's opener did not accept the address");
+    case 2: return QCoreApplication::translate("DesktopOpen", "the file does not exist");
+    case 3: return QCoreApplication::translate("DesktopOpen", "no program of the desktop opens it");
+    case 4: return QCoreApplication::translate("DesktopOpen", "the desktop's program could not open it");
+    default:
+        return QCoreApplication::translate("DesktopOpen", "the desktop's opener failed (exit code %1)").arg(exitCode);
     }
 }
 
@@ -30,7 +32,8 @@ void OpenOnDesktop(const QUrl &url, QObject *context, std::function<void(const Q
     };
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty()) {
-        QTimer::singleShot(0, context, [report] { report(QStringLiteral("xdg-open is not installed")); });
+        QTimer::singleShot(
+            0, context, [report] { report(QCoreApplication::translate("DesktopOpen", "xdg-open is not installed")); });
         return;
     }
     // Unparented and never deleted while it runs: destroying a running
@@ -44,12 +47,14 @@ void OpenOnDesktop(const QUrl &url, QObject *context, std::function<void(const Q
     QObject::connect(process, &QProcess::errorOccurred, process, [process, report](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;
-        report(QStringLiteral("the desktop's opener could not be started: %1").arg(process->errorString()));
+        report(QCoreApplication::translate("DesktopOpen", "the desktop's opener could not be started: %1")
+                   .arg(process->errorString()));
         process->deleteLater();
     });
     QObject::connect(process, &QProcess::finished, process, [process, report](int code, QProcess::ExitStatus status) {
-        report(status == QProcess::NormalExit ? DesktopOpenFailure(code)
-                                              : QStringLiteral("the desktop's opener ended abnormally"));
+        report(status == QProcess::NormalExit
+                   ? DesktopOpenFailure(code)
+                   : QCoreApplication::translate("DesktopOpen", "the desktop's opener ended abnormally"));
         process->deleteLater();
     });
     process->start();
@@ -59,6 +64,7 @@ void OpenOnDesktop(const QUrl &url, QObject *context, std::function<void(const Q
 QString DesktopOpenStatus(const QString &name, const QString &failure)
 {
     if (failure.isEmpty())
-        return QStringLiteral("\"%1\" opened with the desktop's program for its type").arg(name);
-    return QStringLiteral("Could not open \"%1\": %2").arg(name, failure);
+        return QCoreApplication::translate("DesktopOpen", "\"%1\" opened with the desktop's program for its type")
+            .arg(name);
+    return QCoreApplication::translate("DesktopOpen", "Could not open \"%1\": %2").arg(name, failure);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "framework/IniFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -49,23 +50,26 @@ bool readSettingsBytes(const QString &path, QByteArray *data, QString *error)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        *error = QStringLiteral("Cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        *error = QCoreApplication::translate("TIniFile", "Cannot read %1: %2")
+                     .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     struct stat st;
     bool ok = ::fstat(fd, &st) == 0;
     if (!ok) {
-        *error = QStringLiteral("Cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        *error = QCoreApplication::translate("TIniFile", "Cannot read %1: %2")
+                     .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
     } else if (S_ISDIR(st.st_mode)) {
-        *error = QStringLiteral("%1 is a folder, not a settings file").arg(path);
+        *error = QCoreApplication::translate("TIniFile", "%1 is a folder, not a settings file").arg(path);
         ok = false;
     } else if (!S_ISREG(st.st_mode)) {
-        *error = QStringLiteral("%1 is not a regular file").arg(path);
+        *error = QCoreApplication::translate("TIniFile", "%1 is not a regular file").arg(path);
         ok = false;
     }
-    const QString tooLarge = QStringLiteral("%1 is larger than %2 MB: too large for a settings file")
-                                 .arg(path)
-                                 .arg(TIniFile::SizeLimit / (qsizetype(1024) * 1024));
+    const QString tooLarge =
+        QCoreApplication::translate("TIniFile", "%1 is larger than %2 MB: too large for a settings file")
+            .arg(path)
+            .arg(TIniFile::SizeLimit / (qsizetype(1024) * 1024));
     if (ok && st.st_size > TIniFile::SizeLimit) {
         *error = tooLarge;
         ok = false;
@@ -87,7 +91,8 @@ bool readSettingsBytes(const QString &path, QByteArray *data, QString *error)
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {
-                *error = QStringLiteral("Cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+                *error = QCoreApplication::translate("TIniFile", "Cannot read %1: %2")
+                             .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
                 ok = false;
                 break;
             }
@@ -408,6 +413,6 @@ bool TIniFile::UpdateFile(QString *error)
     }
     file.cancelWriting();
     if (error)
-        *error = QStringLiteral("Unable to write to %1").arg(m_path);
+        *error = QCoreApplication::translate("TIniFile", "Unable to write to %1").arg(m_path);
     return false;
 }

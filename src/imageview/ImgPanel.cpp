@@ -69,7 +69,7 @@ bool TPicture::LoadFromFile(const QString &path, QString *error)
     auto fail = [&](const QString &reason) {
         Clear();
         if (error)
-            *error = QStringLiteral("Cannot read %1: %2").arg(path, reason);
+            *error = QCoreApplication::translate("TPicture", "Cannot read %1: %2").arg(path, reason);
         return false;
     };
     QFile file(path);
@@ -77,11 +77,11 @@ bool TPicture::LoadFromFile(const QString &path, QString *error)
         return fail(file.errorString());
     const QByteArray data = file.readAll();
     if (data.isEmpty())
-        return fail(QStringLiteral("The file is empty"));
+        return fail(QCoreApplication::translate("TPicture", "The file is empty"));
 
     if (looksLikeSvg(path, data)) {
         if (!loadSvg(data))
-            return fail(QStringLiteral("Not a valid SVG picture"));
+            return fail(QCoreApplication::translate("TPicture", "Not a valid SVG picture"));
         Q_EMIT changed();
         return true;
     }

@@ -67,20 +67,20 @@ TOptionsForm::TOptionsForm(const TOptionsData &data, int page, QWidget *parent, 
       m_executable(executable.isEmpty() ? QCoreApplication::applicationFilePath() : executable)
 {
     setObjectName(QStringLiteral("OptionsForm"));
-    setWindowTitle(QStringLiteral("Options"));
+    setWindowTitle(tr("Options"));
     InstallPageTabsAccessible(); // the tabs say which page is shown
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
-    PageControl->setAccessibleName(QStringLiteral("Options pages"));
+    PageControl->setAccessibleName(tr("Options pages"));
     PageControl->setMinimumSize(361, 249);
     buildGeneral();
     buildLinks();
     buildAssociations();
     buildPrograms();
 
-    OKBtn = button(this, "OKBtn", QStringLiteral("OK"));
+    OKBtn = button(this, "OKBtn", tr("OK"));
     OKBtn->setDefault(true);
-    CancelBtn = button(this, "CancelBtn", QStringLiteral("Cancel"));
+    CancelBtn = button(this, "CancelBtn", tr("Cancel"));
     connect(OKBtn, &QPushButton::clicked, this, &TOptionsForm::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &TOptionsForm::reject);
 
@@ -125,23 +125,23 @@ TOptionsForm::TOptionsForm(const TOptionsData &data, int page, QWidget *parent, 
 
 void TOptionsForm::buildGeneral()
 {
-    GeneralSheet = sheet(PageControl, "GeneralSheet", QStringLiteral("General"));
-    OfflineModeCheck = check(GeneralSheet, "OfflineModeCheck", QStringLiteral("O&ffline mode"));
-    SilentModeCheck = check(GeneralSheet, "SilentModeCheck", QStringLiteral("&Silent mode"));
-    EscCheck = check(GeneralSheet, "EscCheck", QStringLiteral("Close program when &Escape pressed"));
-    ShowHiddensCheck = check(GeneralSheet, "ShowHiddensCheck", QStringLiteral("S&how hidden/system files/folders"));
+    GeneralSheet = sheet(PageControl, "GeneralSheet", tr("General"));
+    OfflineModeCheck = check(GeneralSheet, "OfflineModeCheck", tr("O&ffline mode"));
+    SilentModeCheck = check(GeneralSheet, "SilentModeCheck", tr("&Silent mode"));
+    EscCheck = check(GeneralSheet, "EscCheck", tr("Close program when &Escape pressed"));
+    ShowHiddensCheck = check(GeneralSheet, "ShowHiddensCheck", tr("S&how hidden/system files/folders"));
     EnableMonitorCheck =
-        check(GeneralSheet, "EnableMonitorCheck", QStringLiteral("&Refresh when document changed in external program"));
-    ExtLabel = new QLabel(QStringLiteral("File &types:"), GeneralSheet);
+        check(GeneralSheet, "EnableMonitorCheck", tr("&Refresh when document changed in external program"));
+    ExtLabel = new QLabel(tr("File &types:"), GeneralSheet);
     ExtLabel->setObjectName(QStringLiteral("ExtLabel"));
     ExtEdit = new QLineEdit(GeneralSheet);
     ExtEdit->setObjectName(QStringLiteral("ExtEdit"));
-    ExtEdit->setAccessibleName(QStringLiteral("File types"));
+    ExtEdit->setAccessibleName(tr("File types"));
     ExtLabel->setBuddy(ExtEdit);
     // Acts at once: what local sites stored (storage, cookies, cache) is gone.
-    ForgetSitesBtn = new QPushButton(QStringLiteral("Forget what sites stored"), GeneralSheet);
+    ForgetSitesBtn = new QPushButton(tr("Forget what sites stored"), GeneralSheet);
     ForgetSitesBtn->setObjectName(QStringLiteral("ForgetSitesBtn"));
-    ForgetSitesBtn->setAccessibleName(QStringLiteral("Forget what sites stored"));
+    ForgetSitesBtn->setAccessibleName(tr("Forget what sites stored"));
     connect(ForgetSitesBtn, &QPushButton::clicked, this, [this] {
         ForgetSitesBtn->setEnabled(false);
         Q_EMIT ForgetSitesRequested();
@@ -162,19 +162,19 @@ void TOptionsForm::buildGeneral()
 
 void TOptionsForm::buildLinks()
 {
-    LinksSheet = sheet(PageControl, "LinksSheet", QStringLiteral("Links"));
-    ExecLocalCheck = check(LinksSheet, "ExecLocalCheck", QStringLiteral("Execute &local files with extensions:"));
+    LinksSheet = sheet(PageControl, "LinksSheet", tr("Links"));
+    ExecLocalCheck = check(LinksSheet, "ExecLocalCheck", tr("Execute &local files with extensions:"));
     ExecExtEdit = new QLineEdit(LinksSheet);
     ExecExtEdit->setObjectName(QStringLiteral("ExecExtEdit"));
-    ExecExtEdit->setAccessibleName(QStringLiteral("Extensions of local files to execute"));
-    MailLabel = new QLabel(QStringLiteral("&Mail:"), LinksSheet);
+    ExecExtEdit->setAccessibleName(tr("Extensions of local files to execute"));
+    MailLabel = new QLabel(tr("&Mail:"), LinksSheet);
     MailLabel->setObjectName(QStringLiteral("MailLabel"));
     MailersCombo = new QComboBox(LinksSheet);
     MailersCombo->setObjectName(QStringLiteral("MailersCombo"));
-    MailersCombo->setAccessibleName(QStringLiteral("Mail"));
+    MailersCombo->setAccessibleName(tr("Mail"));
     MailersCombo->setEditable(false);
     MailLabel->setBuddy(MailersCombo);
-    PhoneCheck = check(LinksSheet, "PhoneCheck", QStringLiteral("Enable &phone links (i.e. phone://number)"));
+    PhoneCheck = check(LinksSheet, "PhoneCheck", tr("Enable &phone links (i.e. phone://number)"));
     connect(ExecLocalCheck, &QCheckBox::toggled, this, &TOptionsForm::ExecLocalCheckClick);
 
     auto *l = new QVBoxLayout(LinksSheet);
@@ -192,21 +192,21 @@ void TOptionsForm::buildLinks()
 
 void TOptionsForm::buildAssociations()
 {
-    AssociationsSheet = sheet(PageControl, "AssociationsSheet", QStringLiteral("Associations"));
+    AssociationsSheet = sheet(PageControl, "AssociationsSheet", tr("Associations"));
     FileTypesLB = new QListWidget(AssociationsSheet);
     FileTypesLB->setObjectName(QStringLiteral("FileTypesLB"));
-    FileTypesLB->setAccessibleName(QStringLiteral("File types"));
+    FileTypesLB->setAccessibleName(tr("File types"));
     for (const TFileTypeGroup &g : TRegAssoc::FileTypeGroups()) {
         auto *item = new QListWidgetItem(g.itemText, FileTypesLB);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
         item->setSizeHint(QSize(0, std::max(16, FileTypesLB->fontMetrics().height() + 2)));
     }
-    MarkAllBtn = button(AssociationsSheet, "MarkAllBtn", QStringLiteral("&Mark All"));
-    UnmarkAllBtn = button(AssociationsSheet, "UnmarkAllBtn", QStringLiteral("&Unmark All"));
-    AssocInfoLabel = new QLabel(QStringLiteral("Here you can associate certain web files types with Pagelens.\n"
-                                               "Then you can open files of associated types with Pagelens by "
-                                               "double-clicking them in your file manager."),
+    MarkAllBtn = button(AssociationsSheet, "MarkAllBtn", tr("&Mark All"));
+    UnmarkAllBtn = button(AssociationsSheet, "UnmarkAllBtn", tr("&Unmark All"));
+    AssocInfoLabel = new QLabel(tr("Here you can associate certain web files types with Pagelens.\n"
+                                   "Then you can open files of associated types with Pagelens by "
+                                   "double-clicking them in your file manager."),
                                 AssociationsSheet);
     AssocInfoLabel->setObjectName(QStringLiteral("AssocInfoLabel"));
     AssocInfoLabel->setWordWrap(true);
@@ -223,11 +223,11 @@ void TOptionsForm::buildAssociations()
 
 void TOptionsForm::buildPrograms()
 {
-    ProgramsSheet = sheet(PageControl, "ProgramsSheet", QStringLiteral("Programs"));
+    ProgramsSheet = sheet(PageControl, "ProgramsSheet", tr("Programs"));
     ProgramsListView = new QTreeWidget(ProgramsSheet);
     ProgramsListView->setObjectName(QStringLiteral("ProgramsListView"));
-    ProgramsListView->setAccessibleName(QStringLiteral("Programs"));
-    ProgramsListView->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Command line")});
+    ProgramsListView->setAccessibleName(tr("Programs"));
+    ProgramsListView->setHeaderLabels({tr("Name"), tr("Command line")});
     ProgramsListView->setColumnWidth(0, 85);
     ProgramsListView->setColumnWidth(1, 160);
     ProgramsListView->setRootIsDecorated(false);
@@ -237,14 +237,14 @@ void TOptionsForm::buildPrograms()
     ProgramsListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ProgramsListView->header()->setSectionsClickable(false);
     ProgramsListView->setSortingEnabled(false);
-    ProgAddBtn = button(ProgramsSheet, "ProgAddBtn", QStringLiteral("&Add..."));
-    ProgEditBtn = button(ProgramsSheet, "ProgEditBtn", QStringLiteral("&Edit..."));
-    ProgUpBtn = button(ProgramsSheet, "ProgUpBtn", QStringLiteral("&Up"));
-    ProgDownBtn = button(ProgramsSheet, "ProgDownBtn", QStringLiteral("&Down"));
-    DeleteBtn = button(ProgramsSheet, "DeleteBtn", QStringLiteral("De&lete"));
-    ProgsLabel = new QLabel(QStringLiteral("Here you can define programs you use for file "
-                                           "manipulation etc.  These programs appear in "
-                                           "'Run With' pop-up menu."),
+    ProgAddBtn = button(ProgramsSheet, "ProgAddBtn", tr("&Add..."));
+    ProgEditBtn = button(ProgramsSheet, "ProgEditBtn", tr("&Edit..."));
+    ProgUpBtn = button(ProgramsSheet, "ProgUpBtn", tr("&Up"));
+    ProgDownBtn = button(ProgramsSheet, "ProgDownBtn", tr("&Down"));
+    DeleteBtn = button(ProgramsSheet, "DeleteBtn", tr("De&lete"));
+    ProgsLabel = new QLabel(tr("Here you can define programs you use for file "
+                               "manipulation etc.  These programs appear in "
+                               "'Run With' pop-up menu."),
                             ProgramsSheet);
     ProgsLabel->setObjectName(QStringLiteral("ProgsLabel"));
     ProgsLabel->setWordWrap(true);
@@ -321,7 +321,7 @@ void TOptionsForm::UnmarkAllBtnClick()
 void TOptionsForm::ProgAddBtnClick()
 {
     QString name, command;
-    if (EditProgramEntry(this, QStringLiteral("Add"), name, command))
+    if (EditProgramEntry(this, tr("Add"), name, command))
         new QTreeWidgetItem(ProgramsListView, {name.trimmed(), command.trimmed()});
 }
 
@@ -331,7 +331,7 @@ void TOptionsForm::ProgEditBtnClick()
     if (!item || !item->isSelected())
         return;
     QString name = item->text(0), command = item->text(1);
-    if (EditProgramEntry(this, QStringLiteral("Edit"), name, command)) {
+    if (EditProgramEntry(this, tr("Edit"), name, command)) {
         item->setText(0, name.trimmed());
         item->setText(1, command.trimmed());
     }

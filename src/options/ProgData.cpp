@@ -57,7 +57,7 @@ bool StartProgram(const QString &program, const QString &file, QString *error)
 {
     QString reason;
     if (program.trimmed().isEmpty()) {
-        reason = QStringLiteral("No program is given.");
+        reason = QCoreApplication::translate("TProgDataForm", "No program is given.");
     } else {
         // The full path begins with "/", so it can never be read as an option.
         QProcess process;
@@ -69,7 +69,7 @@ bool StartProgram(const QString &program, const QString &file, QString *error)
         reason = process.errorString();
     }
     if (error)
-        *error = QStringLiteral("Cannot start %1:\n%2").arg(program, reason);
+        *error = QCoreApplication::translate("TProgDataForm", "Cannot start %1:\n%2").arg(program, reason);
     return false;
 }
 
@@ -78,30 +78,30 @@ bool StartProgram(const QString &program, const QString &file, QString *error)
 TProgDataForm::TProgDataForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ProgDataForm"));
-    NameLabel = new QLabel(QStringLiteral("&Name in menu:"), this);
+    NameLabel = new QLabel(tr("&Name in menu:"), this);
     NameLabel->setObjectName(QStringLiteral("NameLabel"));
     NameEdit = new QLineEdit(this);
     NameEdit->setObjectName(QStringLiteral("NameEdit"));
-    NameEdit->setAccessibleName(QStringLiteral("Name in menu"));
+    NameEdit->setAccessibleName(tr("Name in menu"));
     NameLabel->setBuddy(NameEdit);
-    CmdLabel = new QLabel(QStringLiteral("&Command line:"), this);
+    CmdLabel = new QLabel(tr("&Command line:"), this);
     CmdLabel->setObjectName(QStringLiteral("CmdLabel"));
     FilenameEdit = new QLineEdit(this);
     FilenameEdit->setObjectName(QStringLiteral("FilenameEdit"));
-    FilenameEdit->setAccessibleName(QStringLiteral("Command line"));
+    FilenameEdit->setAccessibleName(tr("Command line"));
     CmdLabel->setBuddy(FilenameEdit);
     OpenBtn = new QPushButton(QStringLiteral("..."), this);
     OpenBtn->setObjectName(QStringLiteral("OpenBtn"));
-    OpenBtn->setAccessibleName(QStringLiteral("Browse for a program"));
+    OpenBtn->setAccessibleName(tr("Browse for a program"));
     OpenBtn->setAutoDefault(false);
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    OKBtn = new QPushButton(tr("OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setAccessibleName(QStringLiteral("OK"));
+    OKBtn->setAccessibleName(tr("OK"));
     OKBtn->setDefault(true);
     OKBtn->setEnabled(false);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn = new QPushButton(tr("Cancel"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setAccessibleName(QStringLiteral("Cancel"));
+    CancelBtn->setAccessibleName(tr("Cancel"));
     CancelBtn->setAutoDefault(false);
 
     auto *grid = new QGridLayout(this);
@@ -161,7 +161,7 @@ protected:
 void TProgDataForm::SetUpProgramDialog(QFileDialog &dialog) const
 {
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(QStringLiteral("Program files (*)"));
+    dialog.setNameFilter(tr("Program files (*)"));
     // The desktop's own dialog cannot be told to list executables only.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::ReadOnly);
@@ -198,13 +198,13 @@ bool EditProgramEntry(QWidget *parent, const QString &caption, QString &name, QS
 
 TRunWithMenu::TRunWithMenu(QWidget *parent) : QObject(parent), m_parent(parent)
 {
-    RunWithItem = new QMenu(QStringLiteral("&Run With"), parent);
+    RunWithItem = new QMenu(tr("&Run With"), parent);
     RunWithItem->setObjectName(QStringLiteral("RunWithItem"));
-    AssocProgItem = RunWithItem->addAction(QStringLiteral("&Associated program"));
+    AssocProgItem = RunWithItem->addAction(tr("&Associated program"));
     AssocProgItem->setObjectName(QStringLiteral("AssocProgItem"));
     RunWithSeparaterItem = RunWithItem->addSeparator();
     RunWithSeparaterItem->setObjectName(QStringLiteral("RunWithSeparaterItem"));
-    ConfigProgsItem = RunWithItem->addAction(QStringLiteral("&Configure programs..."));
+    ConfigProgsItem = RunWithItem->addAction(tr("&Configure programs..."));
     ConfigProgsItem->setObjectName(QStringLiteral("ConfigProgsItem"));
     connect(AssocProgItem, &QAction::triggered, this, [this] { RunWith(); });
     connect(ConfigProgsItem, &QAction::triggered, this, &TRunWithMenu::ConfigProgsItemClick);

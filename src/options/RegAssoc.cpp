@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "options/RegAssoc.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -336,10 +337,11 @@ bool TRegAssoc::CanBeStarted(const QString &exe)
 
 QString TRegAssoc::NotStartableMessage(const QString &exe)
 {
-    return QStringLiteral("File types cannot be associated with Pagelens at \"%1\": file managers cannot start "
-                          "a program whose path holds a blank, a \"%\" or one of these characters: "
-                          "\" ' \\ < > ~ | & ; $ * ? # ( ) ` [ ]. Move Pagelens to a folder whose path has none "
-                          "of them, or install it.")
+    return QCoreApplication::translate(
+               "TRegAssoc", "File types cannot be associated with Pagelens at \"%1\": file managers cannot start "
+                            "a program whose path holds a blank, a \"%\" or one of these characters: "
+                            "\" ' \\ < > ~ | & ; $ * ? # ( ) ` [ ]. Move Pagelens to a folder whose path has none "
+                            "of them, or install it.")
         .arg(exe);
 }
 

@@ -16,6 +16,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -37,7 +38,7 @@ constexpr int DesignedStatusHeight = 17;
 TSearchForm::TSearchForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("SearchForm"));
-    setWindowTitle(QStringLiteral("Find Files"));
+    setWindowTitle(tr("Find Files"));
     setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint
                    | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
@@ -58,52 +59,51 @@ TSearchForm::TSearchForm(QWidget *parent) : QDialog(parent)
     };
 
     TopPanel = new QWidget(this);
-    named(TopPanel, "TopPanel", QStringLiteral("Search parameters"));
-    S_ForLabel = new QLabel(QStringLiteral("Search &for:"), TopPanel);
-    named(S_ForLabel, "S_ForLabel", QStringLiteral("Search for:"));
+    named(TopPanel, "TopPanel", tr("Search parameters"));
+    S_ForLabel = new QLabel(tr("Search &for:"), TopPanel);
+    named(S_ForLabel, "S_ForLabel", tr("Search for:"));
     MaskCB = new THistoryComboBox(TopPanel);
-    named(MaskCB, "MaskCB", QStringLiteral("Search for"));
+    named(MaskCB, "MaskCB", tr("Search for"));
     S_ForLabel->setBuddy(MaskCB);
-    CurrentMaskBtn =
-        speedButton("CurrentMaskBtn", QStringLiteral("Current mask, Ctrl+Click - Spec. mask"), QStyle::SP_FileIcon);
-    S_InLabel = new QLabel(QStringLiteral("Search &in:"), TopPanel);
-    named(S_InLabel, "S_InLabel", QStringLiteral("Search in:"));
+    CurrentMaskBtn = speedButton("CurrentMaskBtn", tr("Current mask, Ctrl+Click - Spec. mask"), QStyle::SP_FileIcon);
+    S_InLabel = new QLabel(tr("Search &in:"), TopPanel);
+    named(S_InLabel, "S_InLabel", tr("Search in:"));
     PathCB = new THistoryComboBox(TopPanel);
-    named(PathCB, "PathCB", QStringLiteral("Search in"));
+    named(PathCB, "PathCB", tr("Search in"));
     S_InLabel->setBuddy(PathCB);
-    BrowseFolderBtn = speedButton("BrowseFolderBtn", QStringLiteral("Browse folder"), QStyle::SP_DirOpenIcon);
-    CurrentFolderBtn = speedButton("CurrentFolderBtn", QStringLiteral("Current folder, Ctrl+Click - Current drive"),
-                                   QStyle::SP_DirIcon);
-    FindTextCheck = new QCheckBox(QStringLiteral("Find &text:"), TopPanel);
-    named(FindTextCheck, "FindTextCheck", QStringLiteral("Find text"));
+    BrowseFolderBtn = speedButton("BrowseFolderBtn", tr("Browse folder"), QStyle::SP_DirOpenIcon);
+    CurrentFolderBtn =
+        speedButton("CurrentFolderBtn", tr("Current folder, Ctrl+Click - Current drive"), QStyle::SP_DirIcon);
+    FindTextCheck = new QCheckBox(tr("Find &text:"), TopPanel);
+    named(FindTextCheck, "FindTextCheck", tr("Find text"));
     TextCB = new THistoryComboBox(TopPanel);
-    named(TextCB, "TextCB", QStringLiteral("Text to find"));
-    CaseCheck = new QCheckBox(QStringLiteral("Cas&e sensitive"), TopPanel);
-    named(CaseCheck, "CaseCheck", QStringLiteral("Case sensitive"));
-    WholeCheck = new QCheckBox(QStringLiteral("&Whole words only"), TopPanel);
-    named(WholeCheck, "WholeCheck", QStringLiteral("Whole words only"));
-    StartStopBtn = new QPushButton(QStringLiteral("Start"), TopPanel);
-    named(StartStopBtn, "StartStopBtn", QStringLiteral("Start"));
+    named(TextCB, "TextCB", tr("Text to find"));
+    CaseCheck = new QCheckBox(tr("Cas&e sensitive"), TopPanel);
+    named(CaseCheck, "CaseCheck", tr("Case sensitive"));
+    WholeCheck = new QCheckBox(tr("&Whole words only"), TopPanel);
+    named(WholeCheck, "WholeCheck", tr("Whole words only"));
+    StartStopBtn = new QPushButton(tr("Start"), TopPanel);
+    named(StartStopBtn, "StartStopBtn", tr("Start"));
     StartStopBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), TopPanel);
-    named(CancelBtn, "CancelBtn", QStringLiteral("Cancel"));
+    CancelBtn = new QPushButton(tr("Cancel"), TopPanel);
+    named(CancelBtn, "CancelBtn", tr("Cancel"));
     CancelBtn->setAutoDefault(false);
 
     SearchPanel = new QWidget(this);
-    named(SearchPanel, "SearchPanel", QStringLiteral("Search results"));
-    SearchResultsLabel = new QLabel(QStringLiteral("Search res&ults:"), SearchPanel);
-    named(SearchResultsLabel, "SearchResultsLabel", QStringLiteral("Search results:"));
+    named(SearchPanel, "SearchPanel", tr("Search results"));
+    SearchResultsLabel = new QLabel(tr("Search res&ults:"), SearchPanel);
+    named(SearchResultsLabel, "SearchResultsLabel", tr("Search results:"));
     FilesLB = new TSearchResultList(SearchPanel);
-    named(FilesLB, "FilesLB", QStringLiteral("Search results"));
+    named(FilesLB, "FilesLB", tr("Search results"));
     SearchResultsLabel->setBuddy(FilesLB);
-    GotoFileBtn = new QPushButton(QStringLiteral("Go to file"), SearchPanel);
-    named(GotoFileBtn, "GotoFileBtn", QStringLiteral("Go to file"));
+    GotoFileBtn = new QPushButton(tr("Go to file"), SearchPanel);
+    named(GotoFileBtn, "GotoFileBtn", tr("Go to file"));
     GotoFileBtn->setAutoDefault(false);
-    GotoFolderBtn = new QPushButton(QStringLiteral("Go to folder"), SearchPanel);
-    named(GotoFolderBtn, "GotoFolderBtn", QStringLiteral("Go to folder"));
+    GotoFolderBtn = new QPushButton(tr("Go to folder"), SearchPanel);
+    named(GotoFolderBtn, "GotoFolderBtn", tr("Go to folder"));
     GotoFolderBtn->setAutoDefault(false);
     StatusPanel = new QFrame(SearchPanel);
-    named(StatusPanel, "StatusPanel", QStringLiteral("Status"));
+    named(StatusPanel, "StatusPanel", tr("Status"));
     StatusPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     FileLabel = new TFileLabel(StatusPanel);
     FileLabel->setObjectName(QStringLiteral("FileLabel"));
@@ -331,8 +331,8 @@ void TSearchForm::StartStopBtnClick()
     FilesLB->results()->clear(!params.text.isEmpty());
     m_runFolder.clear();
     m_runSearched = 0;
-    StartStopBtn->setText(QStringLiteral("Stop"));
-    StartStopBtn->setAccessibleName(QStringLiteral("Stop"));
+    StartStopBtn->setText(tr("Stop"));
+    StartStopBtn->setAccessibleName(tr("Stop"));
 
     m_runner->start(params);
 }
@@ -340,9 +340,9 @@ void TSearchForm::StartStopBtnClick()
 void TSearchForm::searchDone(int hits)
 {
     if (hits >= 0)
-        setStatus(QStringLiteral(" %1 files found").arg(hits));
-    StartStopBtn->setText(QStringLiteral("Start"));
-    StartStopBtn->setAccessibleName(QStringLiteral("Start"));
+        setStatus(tr(" %1 files found").arg(QLocale().toString(hits)));
+    StartStopBtn->setText(tr("Start"));
+    StartStopBtn->setAccessibleName(tr("Start"));
     QApplication::beep();
     if (m_closePending) {
         m_closePending = false;
@@ -357,8 +357,8 @@ void TSearchForm::showProgress()
     // last part, which the counts are.
     if (m_runFolder.isEmpty())
         return;
-    setStatus(
-        QStringLiteral(" %1 (%2 files searched, %3 found)").arg(m_runFolder).arg(m_runSearched).arg(FilesLB->count()));
+    setStatus(tr(" %1 (%2 files searched, %3 found)")
+                  .arg(m_runFolder, QLocale().toString(m_runSearched), QLocale().toString(FilesLB->count())));
 }
 
 void TSearchForm::setStatus(const QString &text)
@@ -366,8 +366,8 @@ void TSearchForm::setStatus(const QString &text)
     FileLabel->SetFileName(text);
     // Screen readers get the whole line, which the label may show shortened.
     const QString spoken = text.trimmed();
-    FileLabel->setAccessibleName(spoken.isEmpty() ? QStringLiteral("Search status") : spoken);
-    FileLabel->setAccessibleDescription(QStringLiteral("Search status"));
+    FileLabel->setAccessibleName(spoken.isEmpty() ? tr("Search status") : spoken);
+    FileLabel->setAccessibleDescription(tr("Search status"));
 }
 
 void TSearchForm::FindTextCheckClick()
@@ -401,8 +401,7 @@ void TSearchForm::CurrentFolderBtnClick()
 
 void TSearchForm::BrowseFolderBtnClick()
 {
-    const QString folder =
-        BrowseForFolder(QStringLiteral("Select the folder you want to search."), m_lastBrowsed, this);
+    const QString folder = BrowseForFolder(tr("Select the folder you want to search."), m_lastBrowsed, this);
     if (folder.isEmpty())
         return;
     m_lastBrowsed = folder;

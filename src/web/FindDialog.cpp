@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -16,21 +17,21 @@
 TFindDialog::TFindDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FindDialog"));
-    setWindowTitle(QStringLiteral("Find"));
+    setWindowTitle(tr("Find"));
     setModal(false);
 
-    auto *findLabel = new QLabel(QStringLiteral("Fi&nd what:"), this);
+    auto *findLabel = new QLabel(tr("Fi&nd what:"), this);
     FindEdit = new QLineEdit(this);
     FindEdit->setObjectName(QStringLiteral("FindEdit"));
     findLabel->setBuddy(FindEdit);
 
-    MatchCaseCheck = new QCheckBox(QStringLiteral("Match &case"), this);
+    MatchCaseCheck = new QCheckBox(tr("Match &case"), this);
     MatchCaseCheck->setObjectName(QStringLiteral("MatchCaseCheck"));
 
-    auto *direction = new QGroupBox(QStringLiteral("Direction"), this);
-    UpRadio = new QRadioButton(QStringLiteral("&Up"), direction);
+    auto *direction = new QGroupBox(tr("Direction"), this);
+    UpRadio = new QRadioButton(tr("&Up"), direction);
     UpRadio->setObjectName(QStringLiteral("UpRadio"));
-    DownRadio = new QRadioButton(QStringLiteral("&Down"), direction);
+    DownRadio = new QRadioButton(tr("&Down"), direction);
     DownRadio->setObjectName(QStringLiteral("DownRadio"));
     DownRadio->setChecked(true);
     // The direction is one Tab stop, on the checked button; the arrow keys
@@ -43,11 +44,11 @@ TFindDialog::TFindDialog(QWidget *parent) : QDialog(parent)
     dirLayout->addWidget(UpRadio);
     dirLayout->addWidget(DownRadio);
 
-    FindNextBtn = new QPushButton(QStringLiteral("&Find Next"), this);
+    FindNextBtn = new QPushButton(tr("&Find Next"), this);
     FindNextBtn->setObjectName(QStringLiteral("FindNextBtn"));
     FindNextBtn->setDefault(true);
     FindNextBtn->setEnabled(false);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn = new QPushButton(tr("Cancel"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
 
     ResultLabel = new QLabel(this);
@@ -99,11 +100,11 @@ void TFindDialog::SetBackward(bool on)
 void TFindDialog::SetResult(int active, int count)
 {
     if (count <= 0)
-        ResultLabel->setText(QStringLiteral("Cannot find \"%1\"").arg(FindEdit->text()));
+        ResultLabel->setText(tr("Cannot find \"%1\"").arg(FindEdit->text()));
     else if (count == 1)
-        ResultLabel->setText(QStringLiteral("1 match"));
+        ResultLabel->setText(tr("1 match"));
     else
-        ResultLabel->setText(QStringLiteral("Match %1 of %2").arg(active).arg(count));
+        ResultLabel->setText(tr("Match %1 of %2").arg(QLocale().toString(active), QLocale().toString(count)));
 }
 
 QString TFindDialog::ResultText() const

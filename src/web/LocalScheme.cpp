@@ -4,6 +4,7 @@
 #include "web/FileReply.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -150,9 +151,10 @@ namespace {
 QByteArray errorPage(const QString &path, const QString &reason)
 {
     const QString name = QFileInfo(path).fileName().isEmpty() ? path : QFileInfo(path).fileName();
+    const QString heading = QCoreApplication::translate("TLocalSchemeHandler", "%1 cannot be shown");
     return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
-                          "<body><h1>%1 cannot be shown</h1><p>%2</p><p>%3</p></body></html>")
-        .arg(name.toHtmlEscaped(), path.toHtmlEscaped(), reason.toHtmlEscaped())
+                          "<body><h1>%2</h1><p>%3</p><p>%4</p></body></html>")
+        .arg(name.toHtmlEscaped(), heading.arg(name.toHtmlEscaped()), path.toHtmlEscaped(), reason.toHtmlEscaped())
         .toUtf8();
 }
 
@@ -168,9 +170,13 @@ void answerRequest(const TFileRequest &request, TLocalSchemeHandler::TAnswer &an
         return;
     QString reason;
     switch (answer.error) {
-    case Job::UrlNotFound: reason = QStringLiteral("The file does not exist."); break;
-    case Job::RequestDenied: reason = QStringLiteral("It is not a file that can be read."); break;
-    default: reason = QStringLiteral("It could not be read."); break;
+    case Job::UrlNotFound:
+        reason = QCoreApplication::translate("TLocalSchemeHandler", "The file does not exist.");
+        break;
+    case Job::RequestDenied:
+        reason = QCoreApplication::translate("TLocalSchemeHandler", "It is not a file that can be read.");
+        break;
+    default: reason = QCoreApplication::translate("TLocalSchemeHandler", "It could not be read."); break;
     }
     answer.error = Job::NoError;
     answer.mime = QByteArrayLiteral("text/html");

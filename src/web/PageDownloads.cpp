@@ -6,6 +6,7 @@
 #include "framework/ProgramFiles.h"
 #include "web/Wb2.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -17,9 +18,20 @@
 
 namespace {
 
-const QString HtmlOnly = QStringLiteral("Web page, HTML only (*.htm *.html)");
-const QString Complete = QStringLiteral("Web page, complete (*.htm *.html)");
-const QString Archive = QStringLiteral("Web archive, single file (*.mht *.mhtml)");
+QString HtmlOnly()
+{
+    return QCoreApplication::translate("TPageDownloads", "Web page, HTML only (*.htm *.html)");
+}
+
+QString Complete()
+{
+    return QCoreApplication::translate("TPageDownloads", "Web page, complete (*.htm *.html)");
+}
+
+QString Archive()
+{
+    return QCoreApplication::translate("TPageDownloads", "Web archive, single file (*.mht *.mhtml)");
+}
 
 } // namespace
 
@@ -62,7 +74,8 @@ QString TPageDownloads::askSavePath(const QString &caption, const QString &name,
         lastFolder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (lastFolder.isEmpty() || !IsExistingFolder(lastFolder))
         lastFolder = QDir::homePath();
-    const QString filters = filter ? QStringList{HtmlOnly, Complete, Archive}.join(QStringLiteral(";;")) : QString();
+    const QString filters =
+        filter ? QStringList{HtmlOnly(), Complete(), Archive()}.join(QStringLiteral(";;")) : QString();
     QString path =
         QFileDialog::getSaveFileName(m_view->window(), caption, QDir(lastFolder).filePath(name), filters, filter);
     if (!path.isEmpty())
@@ -79,20 +92,20 @@ void TPageDownloads::SavePage()
     QString name = NameOf(shown.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(DocumentOf(shown)) : QUrl(shown));
     if (name.isEmpty())
         name = QStringLiteral("page.htm");
-    QString filter = HtmlOnly;
-    const QString path = askSavePath(QStringLiteral("Save Page"), name, &filter);
+    QString filter = HtmlOnly();
+    const QString path = askSavePath(tr("Save Page"), name, &filter);
     if (path.isEmpty())
         return;
-    if (filter == HtmlOnly && shown.startsWith(QLatin1Char('/'))) {
+    if (filter == HtmlOnly() && shown.startsWith(QLatin1Char('/'))) {
         // The HTML of a local page is its file: the engine would fetch it
         // anew by its address, which its own scheme does not serve to a save.
         Q_EMIT message(copyDocument(DocumentOf(shown), QFileInfo(path).absoluteFilePath()));
         return;
     }
     QWebEngineDownloadRequest::SavePageFormat format = QWebEngineDownloadRequest::SingleHtmlSaveFormat;
-    if (filter == Complete)
+    if (filter == Complete())
         format = QWebEngineDownloadRequest::CompleteHtmlSaveFormat;
-    else if (filter == Archive)
+    else if (filter == Archive())
         format = QWebEngineDownloadRequest::MimeHtmlSaveFormat;
     m_pageSave = QFileInfo(path).absoluteFilePath();
     m_view->page()->save(m_pageSave, format);
@@ -103,19 +116,19 @@ QString TPageDownloads::copyDocument(const QString &source, const QString &targe
     QFile in(source);
     QSaveFile out(target); // the old file stays until the copy is whole
     if (!in.open(QIODevice::ReadOnly))
-        return QStringLiteral("Could not save \"%1\": %2").arg(target, in.errorString());
+        return tr("Could not save \"%1\": %2").arg(target, in.errorString());
     if (!out.open(QIODevice::WriteOnly))
-        return QStringLiteral("Could not save \"%1\": %2").arg(target, out.errorString());
+        return tr("Could not save \"%1\": %2").arg(target, out.errorString());
     while (!in.atEnd()) {
         const QByteArray block = in.read(1 << 20);
         if (block.isEmpty() && in.error() != QFileDevice::NoError)
-            return QStringLiteral("Could not save \"%1\": %2").arg(target, in.errorString());
+            return tr("Could not save \"%1\": %2").arg(target, in.errorString());
         if (out.write(block) != block.size())
-            return QStringLiteral("Could not save \"%1\": %2").arg(target, out.errorString());
+            return tr("Could not save \"%1\": %2").arg(target, out.errorString());
     }
     if (!out.commit())
-        return QStringLiteral("Could not save \"%1\": %2").arg(target, out.errorString());
-    return QStringLiteral("Saved \"%1\"").arg(target);
+        return tr("Could not save \"%1\": %2").arg(target, out.errorString());
+    return tr("Saved \"%1\"").arg(target);
 }
 
 void TPageDownloads::SaveUrl(const QUrl &url)
@@ -125,7 +138,7 @@ void TPageDownloads::SaveUrl(const QUrl &url)
     QString name = NameOf(url);
     if (name.isEmpty())
         name = QStringLiteral("download");
-    const QString path = askSavePath(QStringLiteral("Save As"), name);
+    const QString path = askSavePath(tr("Save As"), name);
     if (path.isEmpty())
         return;
     const QUrl key = url.adjusted(QUrl::RemoveFragment);
@@ -172,7 +185,7 @@ void TPageDownloads::downloadRequested(QWebEngineDownloadRequest *download)
     if (m_view->TakeUserActivation(download->url()) && documentKey(address) != documentKey(m_view->LocationURL()))
         m_expected = documentKey(address);
     if (m_expected.isEmpty() || documentKey(address) != m_expected) {
-        Q_EMIT message(QStringLiteral("The page's download of \"%1\" was refused").arg(name));
+        Q_EMIT message(tr("The page's download of \"%1\" was refused").arg(name));
         return;
     }
     m_expected.clear();
@@ -183,8 +196,7 @@ void TPageDownloads::downloadRequested(QWebEngineDownloadRequest *download)
             return;
         if (IsProgramFile(path) && !(m_mayRun && m_mayRun(path))) {
             Q_EMIT message(
-                QStringLiteral("\"%1\" was not opened: it is a program, and the options do not let links run it")
-                    .arg(name));
+                tr("\"%1\" was not opened: it is a program, and the options do not let links run it").arg(name));
             return;
         }
         // fromLocalFile, never QUrl(path): names may hold "#", "%" or "?".
@@ -200,8 +212,8 @@ void TPageDownloads::follow(QWebEngineDownloadRequest *download, const QString &
         if (!download->isFinished())
             return;
         if (download->state() == QWebEngineDownloadRequest::DownloadCompleted)
-            Q_EMIT message(QStringLiteral("Saved \"%1\"").arg(path));
+            Q_EMIT message(tr("Saved \"%1\"").arg(path));
         else
-            Q_EMIT message(QStringLiteral("Could not save \"%1\": %2").arg(path, download->interruptReasonString()));
+            Q_EMIT message(tr("Could not save \"%1\": %2").arg(path, download->interruptReasonString()));
     });
 }

@@ -33,11 +33,11 @@ bool TPageSourceWindow::Show(QWidget *parent, const QString &path, QString *erro
 {
     QFile file(path);
     if (!IsExistingFile(path) || !file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
+        *error = tr("Cannot read %1: %2").arg(path, file.errorString());
         return false;
     }
     if (file.size() > SizeLimit) {
-        *error = QStringLiteral("%1 is too large to show its source").arg(path);
+        *error = tr("%1 is too large to show its source").arg(path);
         return false;
     }
     auto *window = new TPageSourceWindow(parent, path, decodeHtml(file.read(SizeLimit)));
@@ -50,10 +50,10 @@ TPageSourceWindow::TPageSourceWindow(QWidget *parent, const QString &path, const
     : QDialog(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("PageSourceWindow"));
-    setWindowTitle(QStringLiteral("Source of %1").arg(QFileInfo(path).fileName()));
+    setWindowTitle(tr("Source of %1").arg(QFileInfo(path).fileName()));
     SourceEdit = new QPlainTextEdit(this);
     SourceEdit->setObjectName(QStringLiteral("SourceEdit"));
-    SourceEdit->setAccessibleName(QStringLiteral("Page source"));
+    SourceEdit->setAccessibleName(tr("Page source"));
     SourceEdit->setReadOnly(true);
     SourceEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
     SourceEdit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));

@@ -379,14 +379,15 @@ protected:
     void javaScriptAlert(const QUrl &, const QString &msg) override
     {
         if (!m_view->Silent())
-            QMessageBox::information(m_view, caption(QStringLiteral("Alert")), msg.toHtmlEscaped());
+            QMessageBox::information(m_view, caption(QCoreApplication::translate("TWb2", "Alert")),
+                                     msg.toHtmlEscaped());
     }
 
     bool javaScriptConfirm(const QUrl &, const QString &msg) override
     {
         return !m_view->Silent()
-               && QMessageBox::information(m_view, caption(QStringLiteral("Confirm")), msg.toHtmlEscaped(),
-                                           QMessageBox::Ok, QMessageBox::Cancel)
+               && QMessageBox::information(m_view, caption(QCoreApplication::translate("TWb2", "Confirm")),
+                                           msg.toHtmlEscaped(), QMessageBox::Ok, QMessageBox::Cancel)
                       == QMessageBox::Ok;
     }
 
@@ -395,8 +396,8 @@ protected:
         if (m_view->Silent())
             return false;
         bool ok = false;
-        *result = QInputDialog::getText(m_view, caption(QStringLiteral("Prompt")), msg.toHtmlEscaped(),
-                                        QLineEdit::Normal, defaultValue, &ok);
+        *result = QInputDialog::getText(m_view, caption(QCoreApplication::translate("TWb2", "Prompt")),
+                                        msg.toHtmlEscaped(), QLineEdit::Normal, defaultValue, &ok);
         return ok;
     }
 
@@ -404,8 +405,8 @@ private:
     QString caption(const QString &what) const
     {
         const QString address = m_view->LocationURL();
-        return address.isEmpty() ? QStringLiteral("JavaScript %1").arg(what)
-                                 : QStringLiteral("JavaScript %1 - %2").arg(what, address);
+        return address.isEmpty() ? QCoreApplication::translate("TWb2", "JavaScript %1").arg(what)
+                                 : QCoreApplication::translate("TWb2", "JavaScript %1 - %2").arg(what, address);
     }
 
     TWb2 *m_view;
@@ -417,18 +418,18 @@ namespace {
 void askForCredentials(QWidget *parent, const QString &where, QAuthenticator *auth)
 {
     QDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("Authentication required"));
+    dialog.setWindowTitle(QCoreApplication::translate("TWb2", "Authentication required"));
     auto *form = new QFormLayout(&dialog);
-    auto *info = new QLabel(QStringLiteral("%1 asks for a user name and password.").arg(where));
+    auto *info = new QLabel(QCoreApplication::translate("TWb2", "%1 asks for a user name and password.").arg(where));
     info->setWordWrap(true);
     form->addRow(info);
     if (!auth->realm().isEmpty())
-        form->addRow(QStringLiteral("Realm:"), new QLabel(auth->realm().toHtmlEscaped()));
+        form->addRow(QCoreApplication::translate("TWb2", "Realm:"), new QLabel(auth->realm().toHtmlEscaped()));
     auto *user = new QLineEdit;
     auto *password = new QLineEdit;
     password->setEchoMode(QLineEdit::Password);
-    form->addRow(QStringLiteral("User name:"), user);
-    form->addRow(QStringLiteral("Password:"), password);
+    form->addRow(QCoreApplication::translate("TWb2", "User name:"), user);
+    form->addRow(QCoreApplication::translate("TWb2", "Password:"), password);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -595,8 +596,8 @@ TWb2::TWb2(QWidget *parent) : QWebEngineView(parent)
             return;
         }
         error.defer();
-        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Certificate error"),
-                                    QStringLiteral("The certificate of %1 is not valid:\n%2\n\nContinue anyway?")
+        auto *box = new QMessageBox(QMessageBox::Warning, tr("Certificate error"),
+                                    tr("The certificate of %1 is not valid:\n%2\n\nContinue anyway?")
                                         .arg(error.url().host(), error.description()),
                                     QMessageBox::Yes | QMessageBox::No, this);
         box->setDefaultButton(QMessageBox::No);
@@ -681,12 +682,12 @@ bool TWb2::IsInstalled()
 
 QString TWb2::OfflineRefusal(const QString &address)
 {
-    return QStringLiteral("Offline mode is on: %1 was not opened").arg(address);
+    return tr("Offline mode is on: %1 was not opened").arg(address);
 }
 
 QString TWb2::NotInstalledMessage()
 {
-    return QStringLiteral("Pagelens requires installed Qt WebEngine 6.4 or later.");
+    return tr("Pagelens requires installed Qt WebEngine 6.4 or later.");
 }
 
 QString TWb2::AddressOfUrl(const QUrl &url)
@@ -904,8 +905,7 @@ bool TWb2::navigationAllowed(const QUrl &url, QWebEnginePage::NavigationType typ
             OpenOnDesktop(
                 mail.isValid() ? mail : QUrl(QStringLiteral("mailto:")), this, [this](const QString &failure) {
                     if (!failure.isEmpty())
-                        Q_EMIT StatusTextChange(
-                            QStringLiteral("Could not hand the mail address to the desktop: %1").arg(failure));
+                        Q_EMIT StatusTextChange(tr("Could not hand the mail address to the desktop: %1").arg(failure));
                 });
         }
         return false;

@@ -4,8 +4,15 @@
 // program speaks, and the Properties dialog shows its dates, sizes, numbers
 // and type names in the language of its labels. The page's context menu
 // comes from the web engine (QWebEnginePage), translated by Qt's catalogue.
+#include "app/FileActions.h"
+#include "app/Help.h"
+#include "filebrowser/FileListModel.h"
+#include "filebrowser/FileOp.h"
 #include "filebrowser/ItemProp.h"
 #include "framework/Translations.h"
+#include "options/Options.h"
+#include "search/Search.h"
+#include "web/FindDialog.h"
 
 #include "TestFiles.h"
 
@@ -14,10 +21,36 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
+
+namespace {
+
+// The file list's menu needs a window behind it; none of it is used here.
+class TNoWindow : public TFileActionsHost
+{
+public:
+    QString SelectedFile() const override { return QString(); }
+    QString currentFolder() const override { return QString(); }
+    QStringList bookmarks() const override { return {}; }
+    int ItemIndex() const override { return -1; }
+    int ItemCount() const override { return 0; }
+    void selectItem(int) override {}
+    void setSuppressOpen(bool) override {}
+    void RefreshFileList() override {}
+    void RenameSelected(const QString &) override {}
+    void ConfigureBookmarks() override {}
+    void rebuildRunWithMenu(QMenu *) override {}
+    QWidget *dialogOwner() const override { return nullptr; }
+};
+
+} // namespace
 
 class TTranslationsTest : public QObject
 {
@@ -30,6 +63,8 @@ private Q_SLOTS:
     void installsForLocale();
     void propertiesSpeakOneLanguage_data();
     void propertiesSpeakOneLanguage();
+    void windowsSpeakTheLanguage_data();
+    void windowsSpeakTheLanguage();
 
 private:
     // The build tree's translations/ folder, beside the executable.
@@ -162,6 +197,104 @@ void TTranslationsTest::propertiesSpeakOneLanguage()
     auto *label = qobject_cast<QLabel *>(form->labelForField(value));
     QVERIFY(label);
     QCOMPARE(label->text(), typeLabel);
+}
+
+void TTranslationsTest::windowsSpeakTheLanguage_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("copyPathItem");
+    QTest::addColumn<QString>("findFilesLabel");
+    QTest::addColumn<QString>("optionsPage");
+    QTest::addColumn<QString>("sizeColumn");
+    QTest::addColumn<QString>("shortcutKey");
+    QTest::addColumn<QString>("shortcutMeaning");
+    QTest::addColumn<QString>("findNext");
+    QTest::addColumn<QString>("replaceQuestion");
+    QTest::addColumn<QString>("searchStatus");
+    QTest::newRow("German") << "de_DE"
+                            << "&Pfad kopieren"
+                            << "Suchen &nach:"
+                            << "Allgemein"
+                            << "Größe"
+                            << "Strg - Q"
+                            << "Dateibrowser aktivieren"
+                            << "&Weitersuchen"
+                            << "'%1' existiert bereits (2.048 Bytes, geändert "
+                            << " 3 Dateien gefunden";
+    QTest::newRow("English") << "en_US"
+                             << "Copy &path"
+                             << "Search &for:"
+                             << "General"
+                             << "Size"
+                             << "Ctrl - Q"
+                             << "Activate File browser panel"
+                             << "&Find Next"
+                             << "'%1' already exists (2,048 bytes, modified "
+                             << " 3 files found";
+}
+
+// A few windows from different parts of the program, built in the language.
+void TTranslationsTest::windowsSpeakTheLanguage()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, copyPathItem);
+    QFETCH(QString, findFilesLabel);
+    QFETCH(QString, optionsPage);
+    QFETCH(QString, sizeColumn);
+    QFETCH(QString, shortcutKey);
+    QFETCH(QString, shortcutMeaning);
+    QFETCH(QString, findNext);
+    QFETCH(QString, replaceQuestion);
+    QFETCH(QString, searchStatus);
+    Translations::Install(qApp, QLocale(locale), {builtFolder()});
+
+    TNoWindow window;
+    TFileActions actions(&window);
+    QVERIFY(actions.CopyPathItem);
+    QCOMPARE(actions.CopyPathItem->text(), copyPathItem);
+
+    TSearchForm search;
+    auto *forLabel = search.findChild<QLabel *>("S_ForLabel");
+    QVERIFY(forLabel);
+    QCOMPARE(forLabel->text(), findFilesLabel);
+
+    TOptionsForm options(TOptionsData(), 0);
+    QCOMPARE(options.PageControl->tabText(0), optionsPage);
+
+    TFileListModel model;
+    QCOMPARE(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), sizeColumn);
+
+    THelpForm help;
+    QList<QPair<QString, QString>> shown;
+    for (int row = 0; row < help.ScrollBox->rowCount(); ++row)
+        shown.append({help.ScrollBox->item(row, 0)->text(), help.ScrollBox->item(row, 1)->text()});
+    QVERIFY2(shown.contains({shortcutKey, shortcutMeaning}), qPrintable(shortcutKey));
+
+    TFindDialog find;
+    auto *next = find.findChild<QPushButton *>("FindNextBtn");
+    QVERIFY(next);
+    QCOMPARE(next->text(), findNext);
+
+    // The question before a copy replaces a file: its sizes in the locale's
+    // digits; a name holding "%2" stays a name.
+    QTemporaryDir dir;
+    const QString source = dir.filePath("%2.htm"), target = dir.filePath("b.htm");
+    QVERIFY(testfiles::writeFile(source, QByteArray(1234567, 'x')));
+    QVERIFY(testfiles::writeFile(target, QByteArray(2048, 'y')));
+    QString question;
+    QTimer::singleShot(0, this, [&question] {
+        // exec() has shown the box by the time its event loop runs this
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            question = box->text();
+            box->reject();
+        }
+    });
+    TFileOpDialogs dialogs;
+    QCOMPARE(dialogs.ConfirmReplace(source, target), TFileOpQuestions::anCancel);
+    QVERIFY2(question.startsWith(replaceQuestion.arg(target)), qPrintable(question));
+    QVERIFY2(question.contains(QString("'%1' (%2 ").arg(source, QLocale().toString(1234567))), qPrintable(question));
+
+    QCOMPARE(QCoreApplication::translate("TSearchForm", " %1 files found").arg(3), searchStatus);
 }
 
 QTEST_MAIN(TTranslationsTest)

@@ -250,7 +250,7 @@ void TSearchFormTest::stopKeepsHitsSoFar()
     const int hits = done.first().first().toInt();
     QVERIFY2(hits <= 10000, qPrintable(QString::number(hits)));
     QCOMPARE(m_form->FilesLB->count(), hits);
-    QCOMPARE(m_form->FileLabel->FileName(), QString(" %1 files found").arg(hits));
+    QCOMPARE(m_form->FileLabel->FileName(), QString(" %1 files found").arg(QLocale().toString(hits)));
     QCOMPARE(m_form->StartStopBtn->text(), QString("Start"));
     QVERIFY(m_form->isVisible());
 }
