@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "framework/DockToolbar.h"
 
+#include "framework/FirstExpose.h"
 #include "framework/IniFile.h"
 #include "framework/PlacementValues.h"
 
@@ -106,49 +107,23 @@ const char *const keptFloatPlace = "pagelensKeptFloatPlace";
 // Shows a floating toolbar once its main window is on the screen: a tool
 // window mapped before its main window comes up under it, and may take the
 // activation that belongs to the main window.
-class TShowWithWindow : public QObject
-{
-public:
-    TShowWithWindow(QMainWindow *window, QToolBar *toolbar) : QObject(toolbar), m_window(window)
-    {
-        window->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_window && event->type() == QEvent::Show && m_window->windowHandle()) {
-            m_window->windowHandle()->installEventFilter(this);
-        } else if (m_window->windowHandle() && watched == m_window->windowHandle() && event->type() == QEvent::Expose
-                   && m_window->windowHandle()->isExposed()) {
-            m_window->windowHandle()->removeEventFilter(this);
-            m_window->removeEventFilter(this);
-            // After the expose has been handled: the main window is mapped.
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    auto *toolbar = static_cast<QToolBar *>(parent());
-                    if (toolbar->isFloating() && m_window->isVisible())
-                        toolbar->show();
-                    deleteLater();
-                },
-                Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    QMainWindow *m_window;
-};
+const QString showWithWindow = QStringLiteral("pagelens-show-with-window");
 
 void setToolbarVisible(QMainWindow *window, QToolBar *toolbar, bool visible)
 {
     const bool mainOnScreen = window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed();
     if (visible && toolbar->isFloating() && !mainOnScreen) {
-        for (QObject *child : toolbar->children())
-            if (dynamic_cast<TShowWithWindow *>(child))
-                return;
-        new TShowWithWindow(window, toolbar);
+        if (!FirstExposeWaiting(toolbar, showWithWindow))
+            WhenFirstExposed(window, toolbar, showWithWindow, [window, toolbar] {
+                // After the expose has been handled: the main window is mapped.
+                QMetaObject::invokeMethod(
+                    toolbar,
+                    [window, toolbar] {
+                        if (toolbar->isFloating() && window->isVisible())
+                            toolbar->show();
+                    },
+                    Qt::QueuedConnection);
+            });
         return;
     }
     toolbar->setVisible(visible);

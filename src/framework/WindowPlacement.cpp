@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "framework/WindowPlacement.h"
 
+#include "framework/FirstExpose.h"
 #include "framework/IniFile.h"
 #include "framework/PlacementValues.h"
 
@@ -27,41 +28,17 @@ int screenDpi(const QWidget *window)
 
 // Once the window manager has framed the window, its frame is known: the
 // title bar must be on the screen, not only the window's inside.
-class TFrameClamp : public QObject
+const QString frameClamp = QStringLiteral("pagelens-frame-clamp");
+
+void clampWithFrame(QWidget *window)
 {
-public:
-    // Found again by its name: without a meta-object of its own, a search by
-    // type would take any child for it.
-    static constexpr const char *Name = "pagelens-frame-clamp";
-    explicit TFrameClamp(QWidget *window) : QObject(window), m_window(window)
-    {
-        setObjectName(QLatin1String(Name));
-        window->installEventFilter(this);
+    const QMargins frame = window->windowHandle()->frameMargins();
+    if (!frame.isNull() && !(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        const QRect inside = ClampToScreens(window->geometry(), frame);
+        if (inside != window->geometry())
+            window->setGeometry(inside);
     }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_window && event->type() == QEvent::Show && m_window->windowHandle()) {
-            m_window->windowHandle()->installEventFilter(this);
-        } else if (m_window->windowHandle() && watched == m_window->windowHandle() && event->type() == QEvent::Expose
-                   && m_window->windowHandle()->isExposed()) {
-            const QMargins frame = m_window->windowHandle()->frameMargins();
-            if (!frame.isNull() && !(m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
-                const QRect inside = ClampToScreens(m_window->geometry(), frame);
-                if (inside != m_window->geometry())
-                    m_window->setGeometry(inside);
-            }
-            m_window->windowHandle()->removeEventFilter(this);
-            m_window->removeEventFilter(this);
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    QWidget *m_window;
-};
+}
 
 } // namespace
 
@@ -158,8 +135,8 @@ bool Restore(QWidget *window, const TIniFile &ini, const QString &section)
     window->setWindowState(window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
     const QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
     window->setGeometry(ClampToScreens(normal, frame));
-    if (PositionsKnown() && !window->findChild<QObject *>(QLatin1String(TFrameClamp::Name), Qt::FindDirectChildrenOnly))
-        new TFrameClamp(window);
+    if (PositionsKnown() && !FirstExposeWaiting(window, frameClamp))
+        WhenFirstExposed(window, window, frameClamp, [window] { clampWithFrame(window); });
     switch (place.state()) {
     case TWindowPlacement::wsMaximized: window->setWindowState(window->windowState() | Qt::WindowMaximized); break;
     case TWindowPlacement::wsMinimized: window->setWindowState(window->windowState() | Qt::WindowMinimized); break;
