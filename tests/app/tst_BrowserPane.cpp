@@ -581,6 +581,16 @@ void TBrowserPaneTest::commandsWorkOnceBigPageShows()
     QCOMPARE(m_pane->GetZoom(), 3);
     // The page's head and first paragraph come in its first block.
     QTRY_VERIFY_WITH_TIMEOUT(m_pane->Caption().contains(QLatin1String("Big")), 60000);
+    // Find searches what is laid out: on a loaded machine the title can come
+    // before the first paragraph has been laid out.
+    auto laidOut = std::make_shared<bool>(false);
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 m_pane->WebBrowser()->page()->runJavaScript(
+                                     QStringLiteral("!!document.body && document.body.innerText.startsWith('Alpha')"),
+                                     [laidOut](const QVariant &v) { *laidOut = v.toBool(); });
+                                 return *laidOut;
+                             }()),
+                             60000);
     m_pane->ShowFindDialog();
     TFindDialog *dialog = m_pane->PageFind()->Dialog();
     QVERIFY(dialog && dialog->isVisible());
