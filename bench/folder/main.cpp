@@ -129,8 +129,8 @@ int main(int argc, char **argv)
             found.insert(line.section(QLatin1Char(' '), 3));
         QSet<QString> listed;
         for (const auto &row : scan(dir.path()))
-            if (row->Name != QLatin1String(".."))
-                listed.insert(row->Name);
+            if (row->Name() != QLatin1String(".."))
+                listed.insert(row->Name());
         if (listed != found || int(found.size()) != files) {
             std::fprintf(stderr, "the scan lists %lld files, find %lld\n", qlonglong(listed.size()),
                          qlonglong(found.size()));
@@ -206,7 +206,7 @@ int main(int argc, char **argv)
         for (int round = 0; round < 5; ++round) {
             // Another file each time, written from outside the program; the
             // clock runs from the change to the repainted list.
-            const QString name = list->Record((round * 9973) % list->ItemCount())->Name;
+            const QString name = list->Record((round * 9973) % list->ItemCount())->Name();
             updated = false;
             clock.start();
             const int fd = ::open(QFile::encodeName(dir.filePath(name)).constData(), O_WRONLY | O_APPEND);
