@@ -220,9 +220,12 @@ int main(int argc, char **argv)
             }
             rescans.add(rescanMs);
         }
+        // The watcher gathers changes for its delay before the rescan starts
+        // (one rescan for a burst of changes); the rest is the rescan.
         std::printf("rescan after one file changed, from the change to the repainted list: %.2f / %.2f ms "
-                    "median / min, against %.1f ms showing the folder anew\n",
-                    rescans.median(), rescans.min(), fullMs);
+                    "median / min (of which %d ms the watcher's gathering delay), against %.1f ms showing the "
+                    "folder anew\n",
+                    rescans.median(), rescans.min(), list->DirWatchThread()->Delay(), fullMs);
         delete list;
     }
     std::printf("peers: ls -l and find -printf (coreutils, findutils) as processes; ours in-process\n");
