@@ -94,11 +94,21 @@ bool TTextFinder::FileContainsText(const char *nativePath, const std::atomic<boo
 {
     if (m_text.isEmpty())
         return false;
-    // Non-blocking, so a file swapped for a FIFO after the listing cannot hang us.
-    TFd fd(::open(nativePath, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    TFd fd(openForReading(nativePath));
     if (fd.get() < 0)
         return false;
     return containsInFile(fd.get(), stop);
+}
+
+bool TTextFinder::OpenFileContainsText(int fd, const std::atomic<bool> *stop)
+{
+    return !m_text.isEmpty() && containsInFile(fd, stop);
+}
+
+int TTextFinder::openForReading(const char *nativePath)
+{
+    // Non-blocking, so a file swapped for a FIFO after the listing cannot hang us.
+    return ::open(nativePath, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
 }
 
 bool TTextFinder::containsInFile(int fd, const std::atomic<bool> *stop)
@@ -332,6 +342,11 @@ qsizetype TTextFinder::searchBuffer(qsizetype from, qsizetype n, int prev, bool 
 // until it is settled, and threads sleep on two 32-bit counters (futexes) that
 // are bumped when there is news: m_wake for the workers (files queued, the
 // end), m_settled for the walk (a file settled, a worker gone).
+// Reading from disk wants many reads in flight, more than there are workers:
+// each worker that takes a file first opens a few of the files queued after
+// it and asks the kernel to read their first block ahead, so those reads are
+// under way while it tests its own file; the worker that takes such a file
+// later uses the open descriptor.
 class TSearchEngine::TContentPool
 {
 public:
@@ -356,7 +371,12 @@ private:
         std::string path; // native, reused from lap to lap of the ring
         bool html = false;
         TSnippet snippet;
+        // The file's index in the run times four plus its opening phase, so a
+        // late opener cannot take a slot the ring has reused.
+        std::atomic<quint64> ticket{0};
+        int fd = -1; // opened ahead, once the phase is opOpened; -1: not (yet)
     };
+    enum : quint64 { opQueued, opOpening, opOpened, opTaken };
     static constexpr quint64 Capacity = 4096;
     // Files queued beyond the one it takes that make a worker wake another:
     // waking a sleeping thread for each file costs more than testing it.
@@ -367,8 +387,16 @@ private:
     // would only take cores from the walk.
     static constexpr int SpinTurns = 2000;
     static constexpr int MaxSpinning = 2;
+    // Files opened and read ahead of the workers at most (and so descriptors
+    // held), and how many a worker opens before it tests its own.
+    static constexpr quint64 OpenAhead = 96;
+    static constexpr int OpensPerFile = 4;
 
     void work();
+    // Opens a few of the files queued after `index` and starts reading them.
+    void openAhead(quint64 index);
+    // The descriptor opened ahead for the file at `index`, -1 when there is none.
+    int takeOpened(TJob &job, quint64 index);
     void wakeWorkers(bool all);
     void wakeForBacklog();
     // Waits busily for the file at `index` to be queued; false when it did not come.
@@ -381,6 +409,7 @@ private:
     std::unique_ptr<TJob[]> m_jobs;
     alignas(64) std::atomic<quint64> m_produced{0}; // files queued
     alignas(64) std::atomic<quint64> m_taken{0};    // files claimed by workers
+    alignas(64) std::atomic<quint64> m_opened{0};   // files up to which opening ahead was tried
     alignas(64) std::atomic<unsigned> m_wake{0};
     std::atomic<bool> m_closed{false}; // nothing more will be queued
     std::atomic<int> m_sleeping{0};    // workers waiting on m_wake
@@ -428,12 +457,15 @@ void TSearchEngine::TContentPool::work()
             && m_sleeping.load(std::memory_order_relaxed) > 0)
             wakeWorkers(false);
         TJob &job = m_jobs[index % Capacity];
+        openAhead(index);
+        TFd opened(takeOpened(job, index));
         bool hit = false;
         if (!m_engine.stopped()) {
             if (m_engine.m_readHook)
                 m_engine.m_readHook(job.path.c_str());
             finder.SetPageText(job.html);
-            hit = finder.FileContainsText(job.path.c_str(), m_engine.m_stop);
+            hit = opened.get() >= 0 ? finder.OpenFileContainsText(opened.get(), m_engine.m_stop)
+                                    : finder.FileContainsText(job.path.c_str(), m_engine.m_stop);
             if (hit)
                 job.snippet = MakeSnippet(finder.lastMatch(), job.html);
         }
@@ -444,6 +476,52 @@ void TSearchEngine::TContentPool::work()
     // A walk waiting for a file no worker will test learns of the stop.
     m_settled.fetch_add(1, std::memory_order_release);
     m_settled.notify_one();
+}
+
+void TSearchEngine::TContentPool::openAhead(quint64 index)
+{
+    const quint64 limit = std::min(m_produced.load(std::memory_order_acquire), index + 1 + OpenAhead);
+    quint64 next = m_opened.load(std::memory_order_relaxed);
+    for (int opens = 0; opens < OpensPerFile && !m_engine.stopped();) {
+        if (next <= index) {
+            // Behind the workers (the walk is the slower side): skip what they took.
+            if (!m_opened.compare_exchange_weak(next, index + 1, std::memory_order_relaxed))
+                continue;
+            next = index + 1;
+        }
+        if (next >= limit)
+            return;
+        if (!m_opened.compare_exchange_weak(next, next + 1, std::memory_order_relaxed))
+            continue;
+        TJob &job = m_jobs[next % Capacity];
+        quint64 expected = next * 4 + opQueued;
+        const quint64 mine = next++;
+        if (!job.ticket.compare_exchange_strong(expected, mine * 4 + opOpening, std::memory_order_acquire))
+            continue; // its worker was quicker
+        const int fd = TTextFinder::openForReading(job.path.c_str());
+        // Reading starts now, without waiting; the rest of a large file comes
+        // with the reads' own read-ahead, so an early match wastes little.
+        if (fd >= 0)
+            ::posix_fadvise(fd, 0, off_t(TTextFinder::BlockSize), POSIX_FADV_WILLNEED);
+        job.fd = fd;
+        job.ticket.store(mine * 4 + opOpened, std::memory_order_release);
+        job.ticket.notify_all();
+        ++opens;
+    }
+}
+
+int TSearchEngine::TContentPool::takeOpened(TJob &job, quint64 index)
+{
+    quint64 expected = index * 4 + opQueued;
+    if (job.ticket.compare_exchange_strong(expected, index * 4 + opTaken, std::memory_order_acquire))
+        return -1; // nobody opened it ahead
+    while (expected == index * 4 + opOpening) {
+        job.ticket.wait(expected, std::memory_order_acquire); // the open under way
+        expected = job.ticket.load(std::memory_order_acquire);
+    }
+    const int fd = job.fd;
+    job.fd = -1;
+    return fd; // -1 when opening failed: the worker tries itself
 }
 
 bool TSearchEngine::TContentPool::spinFor(quint64 index)
@@ -483,6 +561,7 @@ bool TSearchEngine::TContentPool::add(const QByteArray &nativePath, bool html)
     job.html = html;
     job.snippet = TSnippet();
     job.state.store(jsPending, std::memory_order_relaxed);
+    job.ticket.store(m_next * 4 + opQueued, std::memory_order_relaxed);
     m_produced.store(++m_next, std::memory_order_seq_cst); // against m_sleeping: see work()
     wakeForBacklog();
     while (m_front < m_next && reportFront(false) > 0) {
@@ -547,6 +626,12 @@ void TSearchEngine::TContentPool::shutdown()
     for (std::thread &t : m_threads)
         t.join();
     m_threads.clear();
+    // Files opened ahead that a stop left untested.
+    for (quint64 i = 0; i < Capacity; ++i)
+        if (m_jobs[i].fd >= 0) {
+            ::close(m_jobs[i].fd);
+            m_jobs[i].fd = -1;
+        }
 }
 
 // ------------------------------------------------------------- TWalkAhead

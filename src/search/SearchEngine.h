@@ -50,6 +50,10 @@ public:
     // Whether the file at `nativePath` holds the text. Unreadable, vanished and
     // non-regular files do not. `stop` is looked at between blocks.
     bool FileContainsText(const char *nativePath, const std::atomic<bool> *stop = nullptr);
+    // The same for a file opened with openForReading; the descriptor stays open.
+    bool OpenFileContainsText(int fd, const std::atomic<bool> *stop = nullptr);
+    // A descriptor for reading a listed file, -1 when it cannot be opened.
+    static int openForReading(const char *nativePath);
     // After a true FileContainsText: the bytes around the first match, taken
     // from what was read (at most a few hundred bytes more are read after it).
     const TMatchContext &lastMatch() const { return m_match; }
