@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <dirent.h>
@@ -20,6 +21,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -100,6 +102,18 @@ bool TTextFinder::FileContainsText(const char *nativePath, const std::atomic<boo
     return containsInFile(fd.get(), stop);
 }
 
+void TTextFinder::SetTimeReads(bool on)
+{
+    m_timeReads = on;
+    m_blocksRead = on ? blocksRead() : 0;
+}
+
+long TTextFinder::blocksRead()
+{
+    struct rusage usage;
+    return ::getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_inblock : 0;
+}
+
 bool TTextFinder::OpenFileContainsText(int fd, const std::atomic<bool> *stop)
 {
     return !m_text.isEmpty() && containsInFile(fd, stop);
@@ -118,6 +132,7 @@ bool TTextFinder::containsInFile(int fd, const std::atomic<bool> *stop)
     // in it is tested again with the byte after it known, and the bytes before
     // it that a snippet shows.
     const qsizetype carry = len + ContextBefore;
+    m_readWaited = false;
     char *const buf = m_buf.data();
     qsizetype have = 0; // bytes carried over from the previous block
     qsizetype from = 0; // the first position in buf not yet tested
@@ -142,7 +157,15 @@ bool TTextFinder::containsInFile(int fd, const std::atomic<bool> *stop)
             want = qsizetype(dataEnd - off);
         ssize_t got = 0;
         if (want > 0) {
+            const bool timed = m_timeReads && off == 0;
+            const auto before = timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
             got = ::pread(fd, buf + have, std::size_t(want), off);
+            if (timed && std::chrono::steady_clock::now() - before > DiskWait) {
+                // Slow: from the disk, or only a thread that lost its core?
+                const long blocks = blocksRead();
+                m_readWaited = blocks > m_blocksRead;
+                m_blocksRead = blocks;
+            }
             if (got < 0) {
                 if (errno == EINTR)
                     continue;
@@ -343,10 +366,11 @@ qsizetype TTextFinder::searchBuffer(qsizetype from, qsizetype n, int prev, bool 
 // are bumped when there is news: m_wake for the workers (files queued, the
 // end), m_settled for the walk (a file settled, a worker gone).
 // Reading from disk wants many reads in flight, more than there are workers:
-// each worker that takes a file first opens a few of the files queued after
-// it and asks the kernel to read their first block ahead, so those reads are
-// under way while it tests its own file; the worker that takes such a file
-// later uses the open descriptor.
+// once a read has waited for the disk, each worker that takes a file first
+// opens a few of the files queued after it and asks the kernel to read their
+// first block ahead, so those reads are under way while it tests its own
+// file; the worker that takes such a file later uses the open descriptor.
+// From the page cache that would only cost time.
 class TSearchEngine::TContentPool
 {
 public:
@@ -410,6 +434,7 @@ private:
     alignas(64) std::atomic<quint64> m_produced{0}; // files queued
     alignas(64) std::atomic<quint64> m_taken{0};    // files claimed by workers
     alignas(64) std::atomic<quint64> m_opened{0};   // files up to which opening ahead was tried
+    std::atomic<bool> m_fromDisk{false};            // a read has waited for the disk
     alignas(64) std::atomic<unsigned> m_wake{0};
     std::atomic<bool> m_closed{false}; // nothing more will be queued
     std::atomic<int> m_sleeping{0};    // workers waiting on m_wake
@@ -423,7 +448,11 @@ private:
 };
 
 TSearchEngine::TContentPool::TContentPool(TSearchEngine &engine, int workers)
-    : m_engine(engine), m_jobs(new TJob[Capacity]), m_workers(workers), m_spin(workers < QThread::idealThreadCount())
+    : m_engine(engine),
+      m_jobs(new TJob[Capacity]),
+      m_fromDisk(engine.m_alwaysOpenAhead),
+      m_workers(workers),
+      m_spin(workers < QThread::idealThreadCount())
 {
     m_threads.reserve(std::size_t(workers));
     for (int i = 0; i < workers; ++i)
@@ -433,6 +462,7 @@ TSearchEngine::TContentPool::TContentPool(TSearchEngine &engine, int workers)
 void TSearchEngine::TContentPool::work()
 {
     TTextFinder finder(m_engine.m_params.text, m_engine.m_params.wholeWords, m_engine.m_params.caseSensitive);
+    finder.SetTimeReads(true);
     while (!m_engine.stopped()) {
         // Read the counter first: news that comes after this read ends the wait.
         const unsigned seen = m_wake.load(std::memory_order_acquire);
@@ -457,7 +487,8 @@ void TSearchEngine::TContentPool::work()
             && m_sleeping.load(std::memory_order_relaxed) > 0)
             wakeWorkers(false);
         TJob &job = m_jobs[index % Capacity];
-        openAhead(index);
+        if (m_fromDisk.load(std::memory_order_relaxed))
+            openAhead(index);
         TFd opened(takeOpened(job, index));
         bool hit = false;
         if (!m_engine.stopped()) {
@@ -466,6 +497,8 @@ void TSearchEngine::TContentPool::work()
             finder.SetPageText(job.html);
             hit = opened.get() >= 0 ? finder.OpenFileContainsText(opened.get(), m_engine.m_stop)
                                     : finder.FileContainsText(job.path.c_str(), m_engine.m_stop);
+            if (finder.readWaited() && !m_fromDisk.load(std::memory_order_relaxed))
+                m_fromDisk.store(true, std::memory_order_relaxed);
             if (hit)
                 job.snippet = MakeSnippet(finder.lastMatch(), job.html);
         }

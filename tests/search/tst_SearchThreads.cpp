@@ -244,6 +244,7 @@ void TSearchThreadsTest::filesOpenedAhead()
     p.threads = threads;
     std::atomic<bool> stop{false};
     TSearchEngine engine(p, &stop);
+    engine.setAlwaysOpenAhead(true); // the files are cached: no read waits for the disk
     std::atomic<int> foldersBegun{0};
     QSemaphore walkAtEnd;
     engine.setFolderHandler([&](const QString &) {
