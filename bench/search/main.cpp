@@ -4,8 +4,9 @@
 // on its default threads, on /usr/include, /usr/share and a generated tree,
 // warm and with the page cache dropped before each run (root only). Before any
 // time counts, both hit sets must equal grep's and ours must come in the one
-// walk's order on every thread count. Runs alternate; each row gives the
-// median and the minimum. The headline ratio is the worst row's. Then the
+// walk's order on every thread count. Runs alternate, nine warm rounds and
+// five cold ones (each run after its own drop); each row gives the median and
+// the minimum. The headline ratio is the worst row's. Then the
 // Find Files window: Start to the last hit shown against the engine alone, how
 // long the window ever waits while 100,000 hits arrive, and how soon Stop ends
 // a run that has a full pool.
@@ -347,7 +348,7 @@ int main(int argc, char **argv)
             TBenchSample oursMs, rgMs;
             bool k = true;
             interleave(
-                dropped ? 3 : 9, dropped, [&] { return msOf([&] { runTool(engineExe, oursArgs(q, 0), &k); }); },
+                dropped ? 5 : 9, dropped, [&] { return msOf([&] { runTool(engineExe, oursArgs(q, 0), &k); }); },
                 [&] { return msOf([&] { runTool("rg", rgArgs(q, false), &k); }); }, oursMs, rgMs);
             worst = std::max(worst, printRow(q.name + (dropped ? " cold" : " warm"), "rg -l", oursMs, rgMs));
         }

@@ -26,6 +26,7 @@
 #include "framework/MaskSearch.h"
 #include "framework/NativeNames.h"
 #include "framework/Paths.h"
+#include "framework/PopupKeys.h"
 #include "framework/SettingsLock.h"
 #include "framework/WindowPlacement.h"
 #include "imageview/ImgPanel.h"
@@ -98,6 +99,7 @@ TMainForm::TMainForm(const QString &settingsPath, QWidget *parent)
 
     m_sync = new TPanelSync(FileList, DirListBox, m_browser, this);
     m_keys = new TKeyTable(this, this);
+    GuardPopupKeys(); // before the key table: a key that closes a drop-down does nothing else
 
     // The viewer pane and its buttons.
     connect(m_browser, &TBrowserPane::captionChanged, this, &QWidget::setWindowTitle);

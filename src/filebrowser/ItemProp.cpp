@@ -226,6 +226,7 @@ TFilePropertiesDialog::TFilePropertiesDialog(const QString &path, QWidget *paren
     close->setDefault(true); // Enter closes wherever the focus is
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize); // a fixed border: the rows decide the size
 }
 
 QString TFilePropertiesDialog::Field(const QString &name) const

@@ -5,6 +5,7 @@
 
 #include "framework/IniFile.h"
 #include "framework/Paths.h"
+#include "framework/PopupKeys.h"
 #include "framework/WindowPlacement.h"
 #include "search/SearchResults.h"
 
@@ -42,6 +43,7 @@ TSearchForm::TSearchForm(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint
                    | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
+    GuardPopupKeys(); // Escape in an open drop-down closes only it, on Wayland too
     m_runner = new TSearchRunner(this);
 
     auto named = [](QWidget *w, const char *name, const QString &accessible) {

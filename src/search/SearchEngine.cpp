@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <dirent.h>
@@ -20,6 +21,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -94,11 +96,33 @@ bool TTextFinder::FileContainsText(const char *nativePath, const std::atomic<boo
 {
     if (m_text.isEmpty())
         return false;
-    // Non-blocking, so a file swapped for a FIFO after the listing cannot hang us.
-    TFd fd(::open(nativePath, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    TFd fd(openForReading(nativePath));
     if (fd.get() < 0)
         return false;
     return containsInFile(fd.get(), stop);
+}
+
+void TTextFinder::SetTimeReads(bool on)
+{
+    m_timeReads = on;
+    m_blocksRead = on ? blocksRead() : 0;
+}
+
+long TTextFinder::blocksRead()
+{
+    struct rusage usage;
+    return ::getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_inblock : 0;
+}
+
+bool TTextFinder::OpenFileContainsText(int fd, const std::atomic<bool> *stop)
+{
+    return !m_text.isEmpty() && containsInFile(fd, stop);
+}
+
+int TTextFinder::openForReading(const char *nativePath)
+{
+    // Non-blocking, so a file swapped for a FIFO after the listing cannot hang us.
+    return ::open(nativePath, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
 }
 
 bool TTextFinder::containsInFile(int fd, const std::atomic<bool> *stop)
@@ -108,6 +132,7 @@ bool TTextFinder::containsInFile(int fd, const std::atomic<bool> *stop)
     // in it is tested again with the byte after it known, and the bytes before
     // it that a snippet shows.
     const qsizetype carry = len + ContextBefore;
+    m_readWaited = false;
     char *const buf = m_buf.data();
     qsizetype have = 0; // bytes carried over from the previous block
     qsizetype from = 0; // the first position in buf not yet tested
@@ -132,7 +157,15 @@ bool TTextFinder::containsInFile(int fd, const std::atomic<bool> *stop)
             want = qsizetype(dataEnd - off);
         ssize_t got = 0;
         if (want > 0) {
+            const bool timed = m_timeReads && off == 0;
+            const auto before = timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
             got = ::pread(fd, buf + have, std::size_t(want), off);
+            if (timed && std::chrono::steady_clock::now() - before > DiskWait) {
+                // Slow: from the disk, or only a thread that lost its core?
+                const long blocks = blocksRead();
+                m_readWaited = blocks > m_blocksRead;
+                m_blocksRead = blocks;
+            }
             if (got < 0) {
                 if (errno == EINTR)
                     continue;
@@ -332,6 +365,12 @@ qsizetype TTextFinder::searchBuffer(qsizetype from, qsizetype n, int prev, bool 
 // until it is settled, and threads sleep on two 32-bit counters (futexes) that
 // are bumped when there is news: m_wake for the workers (files queued, the
 // end), m_settled for the walk (a file settled, a worker gone).
+// Reading from disk wants many reads in flight, more than there are workers:
+// once a read has waited for the disk, each worker that takes a file first
+// opens a few of the files queued after it and asks the kernel to read their
+// first block ahead, so those reads are under way while it tests its own
+// file; the worker that takes such a file later uses the open descriptor.
+// From the page cache that would only cost time.
 class TSearchEngine::TContentPool
 {
 public:
@@ -356,7 +395,12 @@ private:
         std::string path; // native, reused from lap to lap of the ring
         bool html = false;
         TSnippet snippet;
+        // The file's index in the run times four plus its opening phase, so a
+        // late opener cannot take a slot the ring has reused.
+        std::atomic<quint64> ticket{0};
+        int fd = -1; // opened ahead, once the phase is opOpened; -1: not (yet)
     };
+    enum : quint64 { opQueued, opOpening, opOpened, opTaken };
     static constexpr quint64 Capacity = 4096;
     // Files queued beyond the one it takes that make a worker wake another:
     // waking a sleeping thread for each file costs more than testing it.
@@ -367,8 +411,16 @@ private:
     // would only take cores from the walk.
     static constexpr int SpinTurns = 2000;
     static constexpr int MaxSpinning = 2;
+    // Files opened and read ahead of the workers at most (and so descriptors
+    // held), and how many a worker opens before it tests its own.
+    static constexpr quint64 OpenAhead = 96;
+    static constexpr int OpensPerFile = 4;
 
     void work();
+    // Opens a few of the files queued after `index` and starts reading them.
+    void openAhead(quint64 index);
+    // The descriptor opened ahead for the file at `index`, -1 when there is none.
+    int takeOpened(TJob &job, quint64 index);
     void wakeWorkers(bool all);
     void wakeForBacklog();
     // Waits busily for the file at `index` to be queued; false when it did not come.
@@ -381,6 +433,8 @@ private:
     std::unique_ptr<TJob[]> m_jobs;
     alignas(64) std::atomic<quint64> m_produced{0}; // files queued
     alignas(64) std::atomic<quint64> m_taken{0};    // files claimed by workers
+    alignas(64) std::atomic<quint64> m_opened{0};   // files up to which opening ahead was tried
+    std::atomic<bool> m_fromDisk{false};            // a read has waited for the disk
     alignas(64) std::atomic<unsigned> m_wake{0};
     std::atomic<bool> m_closed{false}; // nothing more will be queued
     std::atomic<int> m_sleeping{0};    // workers waiting on m_wake
@@ -394,7 +448,11 @@ private:
 };
 
 TSearchEngine::TContentPool::TContentPool(TSearchEngine &engine, int workers)
-    : m_engine(engine), m_jobs(new TJob[Capacity]), m_workers(workers), m_spin(workers < QThread::idealThreadCount())
+    : m_engine(engine),
+      m_jobs(new TJob[Capacity]),
+      m_fromDisk(engine.m_alwaysOpenAhead),
+      m_workers(workers),
+      m_spin(workers < QThread::idealThreadCount())
 {
     m_threads.reserve(std::size_t(workers));
     for (int i = 0; i < workers; ++i)
@@ -404,6 +462,7 @@ TSearchEngine::TContentPool::TContentPool(TSearchEngine &engine, int workers)
 void TSearchEngine::TContentPool::work()
 {
     TTextFinder finder(m_engine.m_params.text, m_engine.m_params.wholeWords, m_engine.m_params.caseSensitive);
+    finder.SetTimeReads(true);
     while (!m_engine.stopped()) {
         // Read the counter first: news that comes after this read ends the wait.
         const unsigned seen = m_wake.load(std::memory_order_acquire);
@@ -428,12 +487,18 @@ void TSearchEngine::TContentPool::work()
             && m_sleeping.load(std::memory_order_relaxed) > 0)
             wakeWorkers(false);
         TJob &job = m_jobs[index % Capacity];
+        if (m_fromDisk.load(std::memory_order_relaxed))
+            openAhead(index);
+        TFd opened(takeOpened(job, index));
         bool hit = false;
         if (!m_engine.stopped()) {
             if (m_engine.m_readHook)
                 m_engine.m_readHook(job.path.c_str());
             finder.SetPageText(job.html);
-            hit = finder.FileContainsText(job.path.c_str(), m_engine.m_stop);
+            hit = opened.get() >= 0 ? finder.OpenFileContainsText(opened.get(), m_engine.m_stop)
+                                    : finder.FileContainsText(job.path.c_str(), m_engine.m_stop);
+            if (finder.readWaited() && !m_fromDisk.load(std::memory_order_relaxed))
+                m_fromDisk.store(true, std::memory_order_relaxed);
             if (hit)
                 job.snippet = MakeSnippet(finder.lastMatch(), job.html);
         }
@@ -444,6 +509,52 @@ void TSearchEngine::TContentPool::work()
     // A walk waiting for a file no worker will test learns of the stop.
     m_settled.fetch_add(1, std::memory_order_release);
     m_settled.notify_one();
+}
+
+void TSearchEngine::TContentPool::openAhead(quint64 index)
+{
+    const quint64 limit = std::min(m_produced.load(std::memory_order_acquire), index + 1 + OpenAhead);
+    quint64 next = m_opened.load(std::memory_order_relaxed);
+    for (int opens = 0; opens < OpensPerFile && !m_engine.stopped();) {
+        if (next <= index) {
+            // Behind the workers (the walk is the slower side): skip what they took.
+            if (!m_opened.compare_exchange_weak(next, index + 1, std::memory_order_relaxed))
+                continue;
+            next = index + 1;
+        }
+        if (next >= limit)
+            return;
+        if (!m_opened.compare_exchange_weak(next, next + 1, std::memory_order_relaxed))
+            continue;
+        TJob &job = m_jobs[next % Capacity];
+        quint64 expected = next * 4 + opQueued;
+        const quint64 mine = next++;
+        if (!job.ticket.compare_exchange_strong(expected, mine * 4 + opOpening, std::memory_order_acquire))
+            continue; // its worker was quicker
+        const int fd = TTextFinder::openForReading(job.path.c_str());
+        // Reading starts now, without waiting; the rest of a large file comes
+        // with the reads' own read-ahead, so an early match wastes little.
+        if (fd >= 0)
+            ::posix_fadvise(fd, 0, off_t(TTextFinder::BlockSize), POSIX_FADV_WILLNEED);
+        job.fd = fd;
+        job.ticket.store(mine * 4 + opOpened, std::memory_order_release);
+        job.ticket.notify_all();
+        ++opens;
+    }
+}
+
+int TSearchEngine::TContentPool::takeOpened(TJob &job, quint64 index)
+{
+    quint64 expected = index * 4 + opQueued;
+    if (job.ticket.compare_exchange_strong(expected, index * 4 + opTaken, std::memory_order_acquire))
+        return -1; // nobody opened it ahead
+    while (expected == index * 4 + opOpening) {
+        job.ticket.wait(expected, std::memory_order_acquire); // the open under way
+        expected = job.ticket.load(std::memory_order_acquire);
+    }
+    const int fd = job.fd;
+    job.fd = -1;
+    return fd; // -1 when opening failed: the worker tries itself
 }
 
 bool TSearchEngine::TContentPool::spinFor(quint64 index)
@@ -483,6 +594,7 @@ bool TSearchEngine::TContentPool::add(const QByteArray &nativePath, bool html)
     job.html = html;
     job.snippet = TSnippet();
     job.state.store(jsPending, std::memory_order_relaxed);
+    job.ticket.store(m_next * 4 + opQueued, std::memory_order_relaxed);
     m_produced.store(++m_next, std::memory_order_seq_cst); // against m_sleeping: see work()
     wakeForBacklog();
     while (m_front < m_next && reportFront(false) > 0) {
@@ -547,6 +659,12 @@ void TSearchEngine::TContentPool::shutdown()
     for (std::thread &t : m_threads)
         t.join();
     m_threads.clear();
+    // Files opened ahead that a stop left untested.
+    for (quint64 i = 0; i < Capacity; ++i)
+        if (m_jobs[i].fd >= 0) {
+            ::close(m_jobs[i].fd);
+            m_jobs[i].fd = -1;
+        }
 }
 
 // ------------------------------------------------------------- TWalkAhead

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -50,6 +51,15 @@ public:
     // Whether the file at `nativePath` holds the text. Unreadable, vanished and
     // non-regular files do not. `stop` is looked at between blocks.
     bool FileContainsText(const char *nativePath, const std::atomic<bool> *stop = nullptr);
+    // The same for a file opened with openForReading; the descriptor stays open.
+    bool OpenFileContainsText(int fd, const std::atomic<bool> *stop = nullptr);
+    // A descriptor for reading a listed file, -1 when it cannot be opened.
+    static int openForReading(const char *nativePath);
+    // With timing on: whether the last file's first block came from the disk
+    // rather than the page cache, told by a slow read that read blocks. Turned
+    // on by the thread that reads.
+    void SetTimeReads(bool on);
+    bool readWaited() const { return m_readWaited; }
     // After a true FileContainsText: the bytes around the first match, taken
     // from what was read (at most a few hundred bytes more are read after it).
     const TMatchContext &lastMatch() const { return m_match; }
@@ -76,6 +86,12 @@ private:
     bool m_caseSensitive;
     bool m_skipHoles; // holes read as zero bytes; useless unless the text has one
     bool m_pageText = false;
+    bool m_timeReads = false;
+    bool m_readWaited = false;
+    long m_blocksRead = 0; // by this thread, as last seen
+    static long blocksRead();
+    // Far longer than a block takes from memory, shorter than a disk's access.
+    static constexpr std::chrono::microseconds DiskWait{150};
     TMatchContext::TInside m_insideAt0 = TMatchContext::inText; // where a page's buf[0] lies
     std::vector<char> m_buf;
     TMatchContext m_match;
@@ -108,6 +124,9 @@ public:
     // Called on whichever thread is about to read a file's contents, with its
     // native path: lets a test hold reads while it stops the run.
     void setReadHook(std::function<void(const char *)> h) { m_readHook = std::move(h); }
+    // Workers open files ahead of their reads from the first file on, not only
+    // once a read has waited for the disk: lets a test on cached files see it.
+    void setAlwaysOpenAhead(bool on) { m_alwaysOpenAhead = on; }
 
     // The hit count, or -1 when the start folder is not an existing folder.
     // Once the stop flag is seen no further hit is reported and no further
@@ -164,6 +183,7 @@ private:
     HitHandler m_onResult;
     PathHandler m_onFolder;
     std::function<void(const char *)> m_readHook;
+    bool m_alwaysOpenAhead = false;
     QStringList m_masks;                  // lowered, for non-ASCII names
     std::vector<QByteArray> m_asciiMasks; // the same masks, when all are ASCII
     bool m_masksAscii = true;

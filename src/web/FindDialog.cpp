@@ -62,6 +62,9 @@ TFindDialog::TFindDialog(QWidget *parent) : QDialog(parent)
     grid->addWidget(direction, 1, 2);
     grid->addWidget(CancelBtn, 1, 3, Qt::AlignTop);
     grid->addWidget(ResultLabel, 2, 0, 1, 4);
+    // A fixed border, as find dialogs have: the window manager offers no
+    // maximising, and a longer result widens the dialog to fit it.
+    grid->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(FindEdit, &QLineEdit::textChanged, this, [this](const QString &text) {
         FindNextBtn->setEnabled(!text.isEmpty());

@@ -7,6 +7,7 @@
 
 #include "TestFiles.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QSemaphore>
@@ -41,6 +42,11 @@ TRun runEngine(TSearchParams p, int threads, const std::atomic<bool> *stop = nul
     return run;
 }
 
+int openDescriptors()
+{
+    return int(QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
+}
+
 } // namespace
 
 class TSearchThreadsTest : public QObject
@@ -53,6 +59,8 @@ private Q_SLOTS:
     void stopAfterHits_data();
     void stopAfterHits();
     void stopWhileThePoolHoldsFiles();
+    void filesOpenedAhead_data();
+    void filesOpenedAhead();
 
 private:
     QString root() const { return m_dir.path() + "/"; }
@@ -204,6 +212,70 @@ void TSearchThreadsTest::stopWhileThePoolHoldsFiles()
     QCOMPARE(hitsAfterStop.load(), 0);
     QCOMPARE(count, 0);
     QCOMPARE(engine.threadCount(), threads);
+}
+
+void TSearchThreadsTest::filesOpenedAhead_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("stopAtRead"); // -1: the run completes
+    QTest::newRow("2 threads, complete") << 2 << -1;
+    QTest::newRow("8 threads, complete") << 8 << -1;
+    QTest::newRow("8 threads, stopped at the 40th read") << 8 << 40;
+}
+
+void TSearchThreadsTest::filesOpenedAhead()
+{
+    // Every read waits until the walk has begun its last folder, so the pool
+    // holds hundreds of queued files and the workers open many of them ahead.
+    QFETCH(int, threads);
+    QFETCH(int, stopAtRead);
+    TSearchParams p;
+    p.startFolder = m_dir.path();
+    p.text = "needle";
+    p.wholeWords = true;
+    const TRun one = runEngine(p, 1);
+    int folders = 1;
+    for (QDirIterator it(m_dir.path(), QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QFileInfo info(it.next());
+        folders += !info.isSymLink() && !info.filePath().contains("/.");
+    }
+
+    p.threads = threads;
+    std::atomic<bool> stop{false};
+    TSearchEngine engine(p, &stop);
+    engine.setAlwaysOpenAhead(true); // the files are cached: no read waits for the disk
+    std::atomic<int> foldersBegun{0};
+    QSemaphore walkAtEnd;
+    engine.setFolderHandler([&](const QString &) {
+        if (++foldersBegun == folders)
+            walkAtEnd.release(m_files);
+    });
+    std::atomic<bool> timedOut{false};
+    std::atomic<int> reads{0};
+    engine.setReadHook([&](const char *) {
+        // Only a walk that never reaches its last folder waits this long.
+        if (!walkAtEnd.tryAcquire(1, 60000))
+            timedOut = true;
+        if (++reads == stopAtRead)
+            stop.store(true); // while files after this one are open
+    });
+    TRun run;
+    engine.setResultHandler([&](const TSearchHit &h) {
+        run.paths << h.path;
+        run.snippets << h.snippet;
+    });
+    const int before = openDescriptors();
+    run.count = engine.RunSearch();
+    QVERIFY(!timedOut);
+    QCOMPARE(foldersBegun.load(), folders);
+    QCOMPARE(openDescriptors(), before); // none left open, also after a stop
+    const qsizetype expected = stopAtRead < 0 ? one.paths.size() : run.paths.size();
+    QCOMPARE(run.count, int(expected));
+    if (stopAtRead > 0)
+        QVERIFY(run.count < one.count);
+    QCOMPARE(run.paths, one.paths.mid(0, expected));
+    QCOMPARE(run.snippets, one.snippets.mid(0, expected));
 }
 
 QTEST_GUILESS_MAIN(TSearchThreadsTest)

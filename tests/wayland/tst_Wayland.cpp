@@ -3,20 +3,25 @@
 // backend in a runtime folder of its own, the program on Qt's Wayland
 // platform in this process. The toolbar docks there (a compositor lets no
 // window grab the mouse or place itself) and stands beside no window of
-// ours that could take the keyboard, no position is saved that the compositor did not report, and a
-// hand-over raises the window through the activation token it came with.
+// ours that could take the keyboard, no position is saved that the compositor did not report, a
+// hand-over raises the window through the activation token it came with, and Escape in an
+// open drop-down closes only it although the keyboard stays with the window below.
 #include "app/BrowserPane.h"
 #include "app/Main.h"
 #include "filebrowser/qFL.h"
 #include "framework/DockToolbar.h"
 #include "framework/IniFile.h"
 #include "framework/WindowPlacement.h"
+#include "search/Search.h"
 #include "web/Wb2.h"
 
 #include "TestFiles.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -134,6 +139,8 @@ private Q_SLOTS:
     void noPositionSavedThatWasNotReported();
     void handOverUsesTheToken();
     void toolbarMenuDocksToEveryEdge();
+    void escapeClosesOnlyTheDropDown_data();
+    void escapeClosesOnlyTheDropDown();
 
 private:
     bool create();
@@ -256,6 +263,60 @@ void TWaylandTest::toolbarMenuDocksToEveryEdge()
     QCOMPARE(saved.ReadInteger("Toolbar", "FloatLeft", 0), 40); // the last floating place known
 }
 
+void TWaylandTest::escapeClosesOnlyTheDropDown_data()
+{
+    QTest::addColumn<QString>("combo");
+    QTest::addColumn<bool>("history"); // the completer's pop-up, not the list
+    QTest::newRow("Find Files mask list") << "MaskCB" << false;
+    QTest::newRow("Find Files folder list") << "PathCB" << false;
+    QTest::newRow("Find Files text list") << "TextCB" << false;
+    QTest::newRow("Find Files folder history") << "PathCB" << true;
+    QTest::newRow("main window drive list") << "DriveComboBox" << false;
+}
+
+void TWaylandTest::escapeClosesOnlyTheDropDown()
+{
+    QFETCH(QString, combo);
+    QFETCH(bool, history);
+    QVERIFY(create());
+    QWidget *window = m_form.get();
+    if (combo == "DriveComboBox") {
+        m_form->SetFilePanel(true);
+        // The headless compositor activates nothing; Escape closes the main
+        // window only while it is the active one.
+        QApplication::setActiveWindow(m_form.get());
+    } else {
+        m_form->ShowFindFiles();
+        auto *search = m_form->findChild<TSearchForm *>();
+        QVERIFY(search && QTest::qWaitForWindowExposed(search, 60000));
+        search->FindTextCheck->setChecked(true);
+        search->FindTextCheckClick();
+        window = search;
+    }
+    auto *box = window->findChild<QComboBox *>(combo);
+    QVERIFY(box);
+    QTRY_VERIFY_WITH_TIMEOUT(box->isVisible(), 60000);
+    box->setFocus();
+    if (combo != "DriveComboBox")
+        box->addItems({"first", "second"});
+    if (history) {
+        box->completer()->setCompletionPrefix("f");
+        box->completer()->complete();
+    } else {
+        box->showPopup();
+    }
+    QWidget *popup = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((popup = QApplication::activePopupWidget()) && popup->isVisible(), 60000);
+    // A compositor sends the keys to the window below the pop-up.
+    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), 60000);
+    QVERIFY(window->isVisible());
+    QVERIFY(m_form->isVisible());
+    // A second Escape, with no drop-down open, closes the window as before.
+    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 60000);
+}
+
 int main(int argc, char **argv)
 {
     TWeston weston;
@@ -264,6 +325,9 @@ int main(int argc, char **argv)
         return 1;
     }
     ::setenv("QT_QPA_PLATFORM", "wayland", 1);
+    // The headless compositor has no seat, and Qt 6.4's Wayland text input then
+    // crashes when a text field's pop-up opens: the compose input context instead.
+    ::setenv("QT_IM_MODULE", "compose", 1);
     TWb2::PrepareEngine();
     QApplication app(argc, argv);
     TWaylandTest test;
