@@ -129,8 +129,8 @@ int main(int argc, char **argv)
             found.insert(line.section(QLatin1Char(' '), 3));
         QSet<QString> listed;
         for (const auto &row : scan(dir.path()))
-            if (row->Name != QLatin1String(".."))
-                listed.insert(row->Name);
+            if (row->Name() != QLatin1String(".."))
+                listed.insert(row->Name());
         if (listed != found || int(found.size()) != files) {
             std::fprintf(stderr, "the scan lists %lld files, find %lld\n", qlonglong(listed.size()),
                          qlonglong(found.size()));
@@ -206,7 +206,7 @@ int main(int argc, char **argv)
         for (int round = 0; round < 5; ++round) {
             // Another file each time, written from outside the program; the
             // clock runs from the change to the repainted list.
-            const QString name = list->Record((round * 9973) % list->ItemCount())->Name;
+            const QString name = list->Record((round * 9973) % list->ItemCount())->Name();
             updated = false;
             clock.start();
             const int fd = ::open(QFile::encodeName(dir.filePath(name)).constData(), O_WRONLY | O_APPEND);
@@ -220,9 +220,12 @@ int main(int argc, char **argv)
             }
             rescans.add(rescanMs);
         }
+        // The watcher gathers changes for its delay before the rescan starts
+        // (one rescan for a burst of changes); the rest is the rescan.
         std::printf("rescan after one file changed, from the change to the repainted list: %.2f / %.2f ms "
-                    "median / min, against %.1f ms showing the folder anew\n",
-                    rescans.median(), rescans.min(), fullMs);
+                    "median / min (of which %d ms the watcher's gathering delay), against %.1f ms showing the "
+                    "folder anew\n",
+                    rescans.median(), rescans.min(), list->DirWatchThread()->Delay(), fullMs);
         delete list;
     }
     std::printf("peers: ls -l and find -printf (coreutils, findutils) as processes; ours in-process\n");

@@ -26,7 +26,7 @@ constexpr size_t LargeChange = 256;
 
 QString ShownFileName(const TqFileData &data)
 {
-    return VisibleName(data.Name);
+    return VisibleName(data.Name());
 }
 
 TFileListModel::TFileListModel(QObject *parent) : QAbstractTableModel(parent)
@@ -93,11 +93,11 @@ const TqFileData *TFileListModel::Record(int row) const
 int TFileListModel::IndexOfName(const QString &name) const
 {
     for (size_t i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i]->Name == name || m_rows[i]->FileName() == name)
+        if (m_rows[i]->NameView() == name || m_rows[i]->FileNameView() == name)
             return int(i);
     if (m_caseInsensitive)
         for (size_t i = 0; i < m_rows.size(); ++i)
-            if (m_rows[i]->Name.compare(name, Qt::CaseInsensitive) == 0)
+            if (m_rows[i]->NameView().compare(name, Qt::CaseInsensitive) == 0)
                 return int(i);
     return -1;
 }
@@ -154,15 +154,15 @@ void TFileListModel::Add(TqRows rows)
 TFileListModel::TChangeCounts TFileListModel::Update(TqRows fresh)
 {
     const size_t n = m_rows.size();
-    QHash<QString, int> at;
+    QHash<QStringView, int> at; // views into the rows, which stay until apply()
     at.reserve(qsizetype(n));
     for (size_t i = 0; i < n; ++i)
-        at.insert(m_rows[i]->FileName(), int(i));
+        at.insert(m_rows[i]->FileNameView(), int(i));
     std::vector<char> seen(n, 0);
     TChanged changed;
     TqRows inserted;
     for (auto &f : fresh) {
-        const auto it = at.constFind(f->FileName());
+        const auto it = at.constFind(f->FileNameView());
         if (it == at.constEnd()) {
             inserted.push_back(std::move(f));
             continue;
@@ -182,22 +182,22 @@ TFileListModel::TChangeCounts TFileListModel::Update(TqRows fresh)
 
 TFileListModel::TChangeCounts TFileListModel::Update(const QStringList &names, TqRows fresh)
 {
-    QHash<QString, size_t> freshAt;
+    QHash<QStringView, size_t> freshAt;
     for (size_t j = 0; j < fresh.size(); ++j)
-        freshAt.insert(fresh[j]->FileName(), j);
+        freshAt.insert(fresh[j]->FileNameView(), j);
     // A few names are looked for row by row; many at once through an index.
-    QHash<QString, int> at;
+    QHash<QStringView, int> at;
     const bool indexed = names.size() > 8;
     if (indexed) {
         at.reserve(qsizetype(m_rows.size()));
         for (size_t i = 0; i < m_rows.size(); ++i)
-            at.insert(m_rows[i]->FileName(), int(i));
+            at.insert(m_rows[i]->FileNameView(), int(i));
     }
     auto rowOf = [&](const QString &name) {
         if (indexed)
             return at.value(name, -1);
         for (size_t i = 0; i < m_rows.size(); ++i)
-            if (m_rows[i]->FileName() == name)
+            if (m_rows[i]->FileNameView() == name)
                 return int(i);
         return -1;
     };
@@ -210,7 +210,7 @@ TFileListModel::TChangeCounts TFileListModel::Update(const QStringList &names, T
             continue;
         done.insert(name);
         const int row = rowOf(name);
-        const auto fi = freshAt.constFind(name);
+        const auto fi = freshAt.constFind(QStringView(name));
         if (fi == freshAt.constEnd()) {
             if (row >= 0)
                 removed.push_back(row);
@@ -311,23 +311,22 @@ void TFileListModel::apply(std::vector<int> removed, TChanged &&changed, TqRows 
     std::vector<const TqFileData *> changedRecords;
     changedRecords.reserve(changed.size());
     for (auto &[row, f] : changed) {
-        TqFileData &d = *m_rows[size_t(row)];
-        const bool retype = (d.Attributes & kind) != (f->Attributes & kind) || d.FileName() != f->FileName();
-        d.Attributes = f->Attributes;
-        d.Name = std::move(f->Name);
-        d.DiskName = std::move(f->DiskName);
-        d.SizeHigh = f->SizeHigh;
-        d.SizeLow = f->SizeLow;
-        d.LastWriteTime = f->LastWriteTime;
-        if (retype && d.TypeKnown()) {
-            d.TypeIndex = -1;
-            d.TypeName.clear();
-            ++m_untyped;
-            if (m_sortColumn == clType)
-                describe(d);
+        // The fresh record takes the row's place (row numbers, and so the
+        // selection, stay); it keeps the type unless the name or kind changed.
+        const TqFileData &d = *m_rows[size_t(row)];
+        const bool retype = (d.Attributes & kind) != (f->Attributes & kind) || d.FileNameView() != f->FileNameView();
+        if (d.TypeKnown()) {
+            if (!retype)
+                f->SetType(d.TypeIndex, &d.TypeName());
+            else
+                ++m_untyped;
         }
+        m_rows[size_t(row)] = std::move(f);
+        TqFileData &fresh = *m_rows[size_t(row)];
+        if (!fresh.TypeKnown() && m_sortColumn == clType)
+            describe(fresh);
         Q_EMIT dataChanged(index(row, 0), index(row, TqColumnCount - 1));
-        changedRecords.push_back(&d);
+        changedRecords.push_back(&fresh);
         ++m_last.changed;
     }
     size_t ranges = changed.size() + inserted.size();
@@ -530,17 +529,13 @@ void TFileListModel::Rename(int row, const QString &name)
 {
     if (row < 0 || size_t(row) >= m_rows.size())
         return;
-    TqFileData &d = *m_rows[size_t(row)];
-    d.Name = name;
-    d.DiskName.clear();
-    d.Attributes &= ~FileAttr::BadName;
-    if (HasForeignBytes(name))
-        d.Attributes |= FileAttr::BadName;
-    if (d.TypeKnown()) { // a new extension may be a new type
-        d.TypeIndex = -1;
-        d.TypeName.clear();
+    std::unique_ptr<TqFileData> &d = m_rows[size_t(row)];
+    if (d->TypeKnown()) // a new extension may be a new type
         ++m_untyped;
-    }
+    d = d->Renamed(name);
+    d->Attributes &= ~FileAttr::BadName;
+    if (HasForeignBytes(name))
+        d->Attributes |= FileAttr::BadName;
     Q_EMIT dataChanged(index(row, 0), index(row, TqColumnCount - 1));
     if (!inOrder(row))
         m_outOfOrder = true;

@@ -10,6 +10,10 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,11 +24,57 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #ifndef EXFAT_SUPER_MAGIC
 #define EXFAT_SUPER_MAGIC 0x2011BAB0
 #endif
+
+// A folder of a million files holds a million of them.
+static_assert(sizeof(TqFileData) == 48, "the file record grew");
+
+std::unique_ptr<TqFileData> TqFileData::Make(QStringView name, QStringView diskName)
+{
+    name = name.first(std::min<qsizetype>(name.size(), UINT16_MAX));
+    diskName = diskName.first(std::min<qsizetype>(diskName.size(), UINT16_MAX));
+    const size_t units = size_t(name.size()) + size_t(diskName.size());
+    void *block = ::operator new(sizeof(TqFileData) + units * sizeof(char16_t));
+    std::unique_ptr<TqFileData> data(new (block) TqFileData);
+    data->m_nameSize = uint16_t(name.size());
+    data->m_diskNameSize = uint16_t(diskName.size());
+    if (!name.isEmpty())
+        std::memcpy(data->units(), name.utf16(), size_t(name.size()) * sizeof(char16_t));
+    if (!diskName.isEmpty())
+        std::memcpy(data->units() + name.size(), diskName.utf16(), size_t(diskName.size()) * sizeof(char16_t));
+    return data;
+}
+
+std::unique_ptr<TqFileData> TqFileData::Renamed(QStringView name, QStringView diskName) const
+{
+    std::unique_ptr<TqFileData> data = Make(name, diskName);
+    data->Attributes = Attributes;
+    data->SizeHigh = SizeHigh;
+    data->SizeLow = SizeLow;
+    data->LastWriteTime = LastWriteTime;
+    data->Device = Device;
+    data->Inode = Inode;
+    return data;
+}
+
+const QString &TqFileData::TypeName() const
+{
+    static const QString none;
+    return m_typeName ? *m_typeName : none;
+}
+
+const QString *TqFileData::InternTypeName(const QString &typeName)
+{
+    static std::mutex lock;
+    static std::set<QString> names; // nodes stay where they are
+    const std::lock_guard<std::mutex> hold(lock);
+    return &*names.insert(typeName).first;
+}
 
 bool PassesAttributeFilter(uint32_t attributes, TqFileTypes types)
 {
@@ -144,7 +194,10 @@ public:
         const bool parent = raw[0] == '.' && raw[1] == '.' && raw[2] == '\0';
         if (parent && !(m_options.displayDirectory && m_options.displayParentDir))
             return nullptr;
-        QString name = NameFromNative(raw, qsizetype(strlen(raw)));
+        // Decoded into one buffer per thread: a short-lived copy per entry
+        // would leave holes between the records that stay.
+        thread_local QString name;
+        NameFromNative(raw, qsizetype(strlen(raw)), name);
         // Files are filtered on the name before any status call when the
         // listing says the entry is a plain file.
         const bool knownFile = type == DT_REG;
@@ -179,16 +232,14 @@ public:
             return nullptr;
         }
 
-        auto data = std::make_unique<TqFileData>();
-        data->Attributes = attributes;
+        std::unique_ptr<TqFileData> data;
         if (m_caseInsensitive && !parent) {
-            QString shown = ProperCaseName(name);
-            if (shown != name) {
-                data->DiskName = name;
-                name = std::move(shown);
-            }
+            const QString shown = ProperCaseName(name);
+            data = shown != name ? TqFileData::Make(shown, name) : TqFileData::Make(name);
+        } else {
+            data = TqFileData::Make(name);
         }
-        data->Name = std::move(name);
+        data->Attributes = attributes;
         if (statOk) {
             if (!(attributes & FileAttr::Directory)) {
                 const uint64_t size = uint64_t(st.st_size);
@@ -196,7 +247,7 @@ public:
                 data->SizeLow = uint32_t(size);
             }
             data->LastWriteTime = UnixToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-            data->Device = uint64_t(st.st_dev);
+            data->Device = (uint32_t(major(st.st_dev)) << 20) | (uint32_t(minor(st.st_dev)) & 0xFFFFF);
             data->Inode = uint64_t(st.st_ino);
         }
         return data;
@@ -346,14 +397,14 @@ TFolderScanResult ReadEntries(const QString &folder, const QStringList &names, c
     return result;
 }
 
-int CompareNamesUpper(const QString &a, const QString &b)
+int CompareNamesUpper(QStringView a, QStringView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
-    const QChar *pa = a.constData();
-    const QChar *pb = b.constData();
+    const char16_t *pa = a.utf16();
+    const char16_t *pb = b.utf16();
     for (qsizetype i = 0; i < n; ++i) {
-        char16_t ca = pa[i].unicode();
-        char16_t cb = pb[i].unicode();
+        char16_t ca = pa[i];
+        char16_t cb = pb[i];
         if (ca == cb)
             continue;
         ca = ca < 0x80 ? (ca >= 'a' && ca <= 'z' ? char16_t(ca - 32) : ca) : QChar::toUpper(ca);
@@ -369,12 +420,12 @@ namespace {
 int compareColumn(const TqFileData &a, const TqFileData &b, TqColumn column)
 {
     switch (column) {
-    case clName: return CompareNamesUpper(a.Name, b.Name);
+    case clName: return CompareNamesUpper(a.NameView(), b.NameView());
     case clSize: {
         const uint64_t sa = a.Size(), sb = b.Size();
         return sa == sb ? 0 : (sa < sb ? -1 : 1);
     }
-    case clType: return a.TypeName.compare(b.TypeName, Qt::CaseSensitive);
+    case clType: return a.TypeName().compare(b.TypeName(), Qt::CaseSensitive);
     case clDate: // newer first
         return a.LastWriteTime == b.LastWriteTime ? 0 : (a.LastWriteTime > b.LastWriteTime ? -1 : 1);
     }
@@ -392,7 +443,8 @@ int CompareFileData(const TqFileData &a, const TqFileData &b, TqColumn column, b
         return a.IsFolder() ? -1 : 1;
     int c = compareColumn(a, b, column);
     if (c == 0 && column == clName) // 'a.htm' beside 'A.htm': one order, whatever the listing's
-        c = a.FileName() < b.FileName() ? -1 : (b.FileName() < a.FileName() ? 1 : 0);
+        c = a.FileNameView().compare(b.FileNameView());
+    c = c < 0 ? -1 : (c > 0 ? 1 : 0);
     return invert ? -c : c;
 }
 
@@ -406,12 +458,12 @@ inline char16_t upperUnit(char16_t c)
 // Four characters of a name from `from` on, upper-cased as CompareNamesUpper
 // does, in one number: most name comparisons end there, without touching the
 // names. `from` is the length of what all names share, which decides nothing.
-uint64_t namePrefix(const QString &name, qsizetype from)
+uint64_t namePrefix(QStringView name, qsizetype from)
 {
     uint64_t key = 0;
-    const QChar *p = name.constData();
+    const char16_t *p = name.utf16();
     for (qsizetype i = from; i < from + 4; ++i) {
-        const char16_t c = i < name.size() ? upperUnit(p[i].unicode()) : 0; // no name holds NUL: shorter first
+        const char16_t c = i < name.size() ? upperUnit(p[i]) : 0; // no name holds NUL: shorter first
         key = (key << 16) | c;
     }
     return key;
@@ -441,22 +493,22 @@ template <typename Item, typename Get> void sortItems(std::vector<Item> &items, 
         std::find_if(items.begin(), items.end(), [&](const Item &d) { return !get(d)->IsParentDir(); });
     if (firstName == items.end())
         return;
-    const QString &first = get(*firstName)->Name;
+    const QStringView first = get(*firstName)->NameView();
     qsizetype shared = first.size();
     for (std::size_t i = 0; i < items.size() && shared > 0; ++i) {
         if (get(items[i])->IsParentDir())
             continue;
-        const QString &name = get(items[i])->Name;
+        const QStringView name = get(items[i])->NameView();
         qsizetype k = 0;
         const qsizetype n = std::min(shared, name.size());
-        while (k < n && upperUnit(name[k].unicode()) == upperUnit(first[k].unicode()))
+        while (k < n && upperUnit(name.utf16()[k]) == upperUnit(first.utf16()[k]))
             ++k;
         shared = k;
     }
     std::vector<TSortKey> keys(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
         const TqFileData &d = *get(items[i]);
-        keys[i] = {{namePrefix(d.Name, shared), namePrefix(d.Name, shared + 4)},
+        keys[i] = {{namePrefix(d.NameView(), shared), namePrefix(d.NameView(), shared + 4)},
                    d.IsParentDir() ? 0u : (d.IsFolder() ? 1u : 2u),
                    uint32_t(i)};
     }
@@ -533,9 +585,9 @@ QString FormatFileTime(int64_t fileTime, const QLocale &locale)
 QString ColumnText(const TqFileData &data, TqColumn column, const QLocale &locale)
 {
     switch (column) {
-    case clName: return data.Name;
+    case clName: return data.Name();
     case clSize: return data.IsFolder() ? QString() : FormatFileSize(data.Size(), locale);
-    case clType: return data.TypeName;
+    case clType: return data.TypeName();
     case clDate: return FormatFileTime(data.LastWriteTime, locale);
     }
     return QString();
@@ -564,7 +616,7 @@ int TFileTypeCache::indexOf(const QMimeType &type)
         return it.value();
     Entry e;
     e.mimeName = name;
-    e.typeName = type.comment().left(TypeNameLimit);
+    e.typeName = TqFileData::InternTypeName(type.comment().left(TypeNameLimit));
     e.iconName = type.iconName();
     e.genericIconName = type.genericIconName();
     m_entries.push_back(std::move(e));
@@ -575,12 +627,13 @@ int TFileTypeCache::indexOf(const QMimeType &type)
 
 void TFileTypeCache::Describe(TqFileData &data)
 {
+    int index;
     if (data.IsFolder())
-        data.TypeIndex = m_folderIndex;
+        index = m_folderIndex;
     else if (!(data.Attributes & FileAttr::Regular))
         // A FIFO, socket, device or broken link: its name says nothing true.
-        data.TypeIndex = indexOf(m_db.mimeTypeForName(QStringLiteral("application/octet-stream")));
+        index = indexOf(m_db.mimeTypeForName(QStringLiteral("application/octet-stream")));
     else
-        data.TypeIndex = indexOf(m_db.mimeTypeForFile(data.FileName(), QMimeDatabase::MatchExtension));
-    data.TypeName = m_entries[size_t(data.TypeIndex)].typeName;
+        index = indexOf(m_db.mimeTypeForFile(data.FileName(), QMimeDatabase::MatchExtension));
+    data.SetType(index, m_entries[size_t(index)].typeName);
 }

@@ -13,6 +13,7 @@
 #include <QMimeDatabase>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <atomic>
 #include <cstdint>
@@ -47,30 +48,76 @@ constexpr uint32_t BadName = 0x20000;
 // 100-nanosecond units between 1601-01-01 and 1970-01-01.
 constexpr int64_t FileTimeUnixEpoch = 116444736000000000LL;
 
-struct TqFileData
+// One allocation a file, as a big folder holds many: the fixed fields, then
+// the names' UTF-16 units (the display name, then the name on disk when it
+// differs). The type name is shared with every record of that type. Names
+// change by a new record (Renamed), so a record is never copied or resized.
+class TqFileData
 {
+    // The names' lengths, first, so that the record packs into 48 bytes.
+    uint16_t m_nameSize = 0;
+    uint16_t m_diskNameSize = 0;
+
+public:
     uint32_t Attributes = 0;
-    QString Name; // display name (kept bytes as in NativeNames.h)
     uint32_t SizeHigh = 0;
     uint32_t SizeLow = 0;
-    QString TypeName;          // empty until the type is known (see TypeKnown)
+    int TypeIndex = -1; // entry of the list's type cache, -1 until known
+    // What the entry is on disk (followed, as the status call): a name renamed
+    // from outside is the same file. The volume as the kernel numbers it
+    // (12 bits major, 20 bits minor), which 32 bits hold whole.
+    uint32_t Device = 0;
     int64_t LastWriteTime = 0; // file time (UTC); 0 when unknown
-    QString DiskName;          // the name on disk when the display name differs
-    int TypeIndex = -1;        // entry of the list's type cache, -1 until known
-    uint64_t Device = 0;       // what the entry is on disk (followed, as the status call):
-    uint64_t Inode = 0;        // a name renamed from outside is the same file
+    uint64_t Inode = 0;
+
+    // `name` is the display name (kept bytes as in NativeNames.h);
+    // `diskName` the name on disk when it differs, else empty. A name on
+    // Linux has at most 255 bytes; each is kept to 65,535 units.
+    static std::unique_ptr<TqFileData> Make(QStringView name, QStringView diskName = {});
+    // The same entry under other names; the type is left to be found again.
+    std::unique_ptr<TqFileData> Renamed(QStringView name, QStringView diskName = {}) const;
+
+    TqFileData(const TqFileData &) = delete;
+    TqFileData &operator=(const TqFileData &) = delete;
+    static void operator delete(void *p) { ::operator delete(p); }
+
+    QStringView NameView() const { return {units(), qsizetype(m_nameSize)}; }
+    QStringView DiskNameView() const { return {units() + m_nameSize, qsizetype(m_diskNameSize)}; }
+    QStringView FileNameView() const { return m_diskNameSize ? DiskNameView() : NameView(); }
+    QString Name() const { return NameView().toString(); }
+    QString DiskName() const { return DiskNameView().toString(); }
+    QString FileName() const { return FileNameView().toString(); }
+
+    // Empty until the type is known (see TypeKnown).
+    const QString &TypeName() const;
+    // `typeName` from InternTypeName.
+    void SetType(int index, const QString *typeName)
+    {
+        TypeIndex = index;
+        m_typeName = typeName;
+    }
+    void ClearType() { SetType(-1, nullptr); }
+    // The one copy of a type name that records point at; it lives as long as
+    // the process (there are only so many types).
+    static const QString *InternTypeName(const QString &typeName);
 
     uint64_t Size() const { return (uint64_t(SizeHigh) << 32) | SizeLow; }
     bool IsFolder() const { return Attributes & FileAttr::Directory; }
-    bool IsParentDir() const { return IsFolder() && Name == QLatin1String(".."); }
+    bool IsParentDir() const { return IsFolder() && NameView() == QLatin1String(".."); }
     bool TypeKnown() const { return TypeIndex >= 0; }
-    const QString &FileName() const { return DiskName.isEmpty() ? Name : DiskName; }
     // The same entry as the disk shows it now (what a rescan compares).
     bool SameOnDisk(const TqFileData &o) const
     {
         return Attributes == o.Attributes && SizeHigh == o.SizeHigh && SizeLow == o.SizeLow
-               && LastWriteTime == o.LastWriteTime && Name == o.Name && DiskName == o.DiskName;
+               && LastWriteTime == o.LastWriteTime && NameView() == o.NameView() && DiskNameView() == o.DiskNameView();
     }
+
+private:
+    TqFileData() = default;
+    const char16_t *units() const { return reinterpret_cast<const char16_t *>(this + 1); }
+    char16_t *units() { return reinterpret_cast<char16_t *>(this + 1); }
+
+    const QString *m_typeName = nullptr;
 };
 
 using TqRows = std::vector<std::unique_ptr<TqFileData>>;
@@ -143,7 +190,7 @@ int CompareFileData(const TqFileData &a, const TqFileData &b, TqColumn column, b
 void SortFileData(std::vector<TqFileData *> &items, TqColumn column, bool invert);
 void SortFileData(TqRows &rows, TqColumn column, bool invert);
 // Name order: both names upper-cased, compared by character code.
-int CompareNamesUpper(const QString &a, const QString &b);
+int CompareNamesUpper(QStringView a, QStringView b);
 
 // Column texts.
 QString FormatFileSize(uint64_t size, const QLocale &locale = QLocale());
@@ -163,13 +210,13 @@ public:
     struct Entry
     {
         QString mimeName;
-        QString typeName; // the type's comment, at most 80 characters
+        const QString *typeName = nullptr; // the type's comment, at most 80 characters (interned)
         QString iconName;
         QString genericIconName;
     };
 
     TFileTypeCache();
-    // Sets TypeIndex and TypeName of a record.
+    // Sets the type of a record.
     void Describe(TqFileData &data);
     const Entry &EntryAt(int index) const { return m_entries.at(index); }
     int Count() const { return int(m_entries.size()); }

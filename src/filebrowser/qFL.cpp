@@ -547,7 +547,7 @@ const TqFileData *TQuickFileList::Record(int index) const
 QString TQuickFileList::SelectedName() const
 {
     const TqFileData *d = Record(ItemIndex());
-    return d ? d->Name : QString();
+    return d ? d->Name() : QString();
 }
 
 QString TQuickFileList::SelectedPath() const

@@ -70,6 +70,11 @@ bool MatchesMasks(const QString &name, const QStringList &masks, bool exact, boo
         return true;
     if (masks.isEmpty())
         return false;
+    // "*" takes every name: no lowered copy of it is needed (a folder of a
+    // million files shown whole would make a million).
+    for (const QString &mask : masks)
+        if (mask.size() == 1 && mask.front() == QLatin1Char('*'))
+            return true;
     const QString prepared = caseSensitive ? name : name.toLower();
     for (const QString &mask : masks)
         if (MatchMask(prepared, mask, exact))

@@ -52,17 +52,16 @@ int sequenceLength(const unsigned char *p, qsizetype left)
 
 } // namespace
 
-QString NameFromNative(const char *bytes, qsizetype length)
+void NameFromNative(const char *bytes, qsizetype length, QString &out)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes);
     qsizetype i = 0;
     while (i < length && p[i] < 0x80)
         ++i;
-    if (i == length)
-        return QString::fromLatin1(bytes, length);
-    QString out;
-    out.reserve(length);
+    out.resize(0); // keeps the capacity
     out.append(QLatin1String(bytes, i));
+    if (i == length)
+        return;
     while (i < length) {
         const unsigned char c = p[i];
         if (c < 0x80) {
@@ -87,6 +86,16 @@ QString NameFromNative(const char *bytes, qsizetype length)
         }
         i += n;
     }
+}
+
+QString NameFromNative(const char *bytes, qsizetype length)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes);
+    if (std::all_of(p, p + length, [](unsigned char c) { return c < 0x80; }))
+        return QString::fromLatin1(bytes, length);
+    QString out;
+    out.reserve(length);
+    NameFromNative(bytes, length, out);
     return out;
 }
 

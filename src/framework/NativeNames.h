@@ -17,6 +17,8 @@ QByteArray NativeName(const QString &name);
 // A name or path as the system gave it, with the bytes that are no UTF-8 kept.
 QString NameFromNative(const char *bytes, qsizetype length);
 QString NameFromNative(const QByteArray &bytes);
+// The same into `out`, reusing its storage (for a loop over many names).
+void NameFromNative(const char *bytes, qsizetype length, QString &out);
 // Holds bytes that are no UTF-8 (so no Qt file class, URL or settings file can name it).
 bool HasForeignBytes(const QString &name);
 // For the screen and messages: each kept byte shows as U+FFFD.

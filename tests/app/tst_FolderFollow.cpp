@@ -25,7 +25,7 @@ private:
     {
         QStringList out;
         for (int i = 0; i < list->ItemCount(); ++i)
-            out << list->Record(i)->Name;
+            out << list->Record(i)->Name();
         return out;
     }
 };

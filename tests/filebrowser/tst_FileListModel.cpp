@@ -40,11 +40,10 @@ TqRows TFileListModelTest::rows(const QStringList &specs)
 {
     TqRows out;
     for (const QString &spec : specs) {
-        auto d = std::make_unique<TqFileData>();
         const QString base = spec.section(QLatin1Char('#'), 0, 0);
-        d->Name = base.section(QLatin1Char('@'), 0, 0);
+        auto d = TqFileData::Make(base.section(QLatin1Char('@'), 0, 0));
         d->Attributes = FileAttr::Regular;
-        d->SizeLow = uint32_t(d->Name.size());
+        d->SizeLow = uint32_t(d->NameView().size());
         d->LastWriteTime = base.contains(QLatin1Char('@')) ? base.section(QLatin1Char('@'), 1).toLongLong() : 100;
         d->Device = 1;
         d->Inode = spec.section(QLatin1Char('#'), 1).toULongLong(); // 0: not known
@@ -57,7 +56,7 @@ QStringList TFileListModelTest::order() const
 {
     QStringList names;
     for (int i = 0; i < m_model->Count(); ++i)
-        names << m_model->Record(i)->Name;
+        names << m_model->Record(i)->Name();
     return names;
 }
 
@@ -140,10 +139,10 @@ void TFileListModelTest::update()
         QVERIFY(!held.isValid());
         QVERIFY(m_selection->selectedRows().isEmpty());
     } else {
-        QCOMPARE(m_model->Record(held.row())->Name, stillSelected);
+        QCOMPARE(m_model->Record(held.row())->Name(), stillSelected);
         QCOMPARE(m_selection->selectedRows().size(), 1);
-        QCOMPARE(m_model->Record(m_selection->selectedRows().first().row())->Name, stillSelected);
-        QCOMPARE(m_model->Record(m_selection->currentIndex().row())->Name, stillSelected);
+        QCOMPARE(m_model->Record(m_selection->selectedRows().first().row())->Name(), stillSelected);
+        QCOMPARE(m_model->Record(m_selection->currentIndex().row())->Name(), stillSelected);
     }
 }
 
@@ -235,7 +234,7 @@ void TFileListModelTest::renameAndOrder()
     else
         m_model->Update(named, rows(fresh));
     QCOMPARE(order(), expected);
-    QCOMPARE(m_model->Record(m_selection->currentIndex().row())->Name, to); // the selection went with it
+    QCOMPARE(m_model->Record(m_selection->currentIndex().row())->Name(), to); // the selection went with it
 }
 
 void TFileListModelTest::renamedFromOutside_data()
@@ -283,8 +282,8 @@ void TFileListModelTest::renamedFromOutside()
         QVERIFY(m_selection->selectedRows().isEmpty());
     } else {
         QCOMPARE(m_selection->selectedRows().size(), 1);
-        QCOMPARE(m_model->Record(m_selection->selectedRows().first().row())->Name, stillSelected);
-        QCOMPARE(m_model->Record(m_selection->currentIndex().row())->Name, stillSelected);
+        QCOMPARE(m_model->Record(m_selection->selectedRows().first().row())->Name(), stillSelected);
+        QCOMPARE(m_model->Record(m_selection->currentIndex().row())->Name(), stillSelected);
     }
 }
 
@@ -312,7 +311,7 @@ void TFileListModelTest::typesFilledLater()
     QVERIFY(!m_model->TypesComplete());
     QTRY_VERIFY(m_model->TypesComplete());
     const QString html = QMimeDatabase().mimeTypeForName("text/html").comment();
-    QCOMPARE(m_model->Record(m_model->IndexOfName("f1.htm"))->TypeName, html);
+    QCOMPARE(m_model->Record(m_model->IndexOfName("f1.htm"))->TypeName(), html);
     // New rows need their types too; sorting by type finds them at once.
     m_model->Update(rows(names + QStringList{"z.htm"}));
     QVERIFY(!m_model->TypesComplete());

@@ -2,10 +2,12 @@
 #include "filebrowser/FileListSettings.h"
 #include "filebrowser/FileScan.h"
 #include "framework/IniFile.h"
+#include "framework/NativeNames.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,6 +31,8 @@ private Q_SLOTS:
     void bigFolderListsEveryEntryInOrder();
     void specialEntriesNeverBlock();
     void oddNames();
+    void recordNames_data();
+    void recordNames();
     void sparseFileOverFourGigabytes();
     void sortOrder_data();
     void sortByNameSharedStart_data();
@@ -67,7 +71,7 @@ QStringList TFileScanTest::scanNames(const TFolderScanOptions &options)
         return {QStringLiteral("<not opened>")};
     QStringList names;
     for (int i = 0; i < records.Count(); ++i)
-        names << records.Items(i)->Name;
+        names << records.Items(i)->Name();
     names.sort();
     return names;
 }
@@ -160,10 +164,10 @@ void TFileScanTest::specialEntriesNeverBlock()
     QCOMPARE(records.Count(), 3);
     for (int i = 0; i < records.Count(); ++i) {
         const TqFileData *d = records.Items(i);
-        if (d->Name == "self") {
+        if (d->Name() == "self") {
             QVERIFY(d->IsFolder());
         } else {
-            QVERIFY2(d->Attributes & FileAttr::System, qPrintable(d->Name));
+            QVERIFY2(d->Attributes & FileAttr::System, qPrintable(d->Name()));
             QVERIFY(!(d->Attributes & FileAttr::Regular));
         }
     }
@@ -182,14 +186,62 @@ void TFileScanTest::oddNames()
     for (int i = 0; i < records.Count(); ++i) {
         const TqFileData *d = records.Items(i);
         QVERIFY(d->Attributes & FileAttr::Regular);
+        // Each name read back is the one on disk, byte for byte (the names
+        // pass through one decoding buffer, longer and shorter in turn).
+        QVERIFY2(QFileInfo::exists(m_dir->filePath(QFile::decodeName(NativeName(d->FileName()))))
+                     || (d->Attributes & FileAttr::BadName),
+                 qPrintable(d->Name()));
         if (d->Attributes & FileAttr::BadName) {
             ++bad;
-            QVERIFY(d->Name.startsWith("bad"));
+            QCOMPARE(NativeName(d->FileName()), QByteArray("bad\xff\xfe.htm"));
         } else {
-            QVERIFY(d->Name == QStringLiteral("line\nbreak.htm") || d->Name == QStringLiteral("café.htm"));
+            QVERIFY(d->Name() == QStringLiteral("line\nbreak.htm") || d->Name() == QStringLiteral("café.htm"));
         }
     }
     QCOMPARE(bad, 1);
+}
+
+void TFileScanTest::recordNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("diskName");
+    QTest::newRow("plain") << "index.htm" << QString();
+    QTest::newRow("shown otherwise than stored") << "Readme.txt"
+                                                 << "README.TXT";
+    QTest::newRow("kept bytes") << NameFromNative(QByteArray("bad\xff.htm")) << QString();
+    QTest::newRow("beyond the basic plane") << QStringLiteral("\U0001F600.htm") << QString();
+    QTest::newRow("longest a volume holds") << QString(255, QLatin1Char('x')) << QString();
+}
+
+void TFileScanTest::recordNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, diskName);
+    auto d = TqFileData::Make(name, diskName);
+    d->Attributes = FileAttr::Regular;
+    d->SizeHigh = 1;
+    d->SizeLow = 2;
+    d->LastWriteTime = 3;
+    d->Device = 4;
+    d->Inode = 5;
+    d->SetType(0, TqFileData::InternTypeName(QStringLiteral("HTML document")));
+    QCOMPARE(d->Name(), name);
+    QCOMPARE(d->DiskName(), diskName);
+    QCOMPARE(d->FileName(), diskName.isEmpty() ? name : diskName);
+    QCOMPARE(d->TypeName(), QStringLiteral("HTML document"));
+    QCOMPARE(ColumnText(*d, clName), name);
+    // A rename makes a new record: the same file, its type to be found again.
+    const auto renamed = d->Renamed(QStringLiteral("new.htm"));
+    QCOMPARE(renamed->Name(), QStringLiteral("new.htm"));
+    QCOMPARE(renamed->FileName(), QStringLiteral("new.htm"));
+    QCOMPARE(renamed->Size(), (uint64_t(1) << 32) | 2);
+    QCOMPARE(renamed->LastWriteTime, int64_t(3));
+    QCOMPARE(renamed->Device, 4u);
+    QCOMPARE(renamed->Inode, uint64_t(5));
+    QVERIFY(!renamed->TypeKnown());
+    QCOMPARE(renamed->TypeName(), QString());
+    QVERIFY(!renamed->SameOnDisk(*d));
+    QCOMPARE(d->Name(), name); // the old record is untouched
 }
 
 void TFileScanTest::sparseFileOverFourGigabytes()
@@ -210,16 +262,15 @@ void TFileScanTest::sparseFileOverFourGigabytes()
 
 namespace {
 
-TqFileData makeData(const QString &name, uint64_t size, int64_t time, const QString &type, bool folder = false)
+std::unique_ptr<TqFileData> makeData(const QString &name, uint64_t size, int64_t time, const QString &type,
+                                     bool folder = false)
 {
-    TqFileData d;
-    d.Name = name;
-    d.SizeHigh = uint32_t(size >> 32);
-    d.SizeLow = uint32_t(size);
-    d.LastWriteTime = time;
-    d.TypeName = type;
-    d.TypeIndex = 0;
-    d.Attributes = folder ? FileAttr::Directory : FileAttr::Regular;
+    auto d = TqFileData::Make(name);
+    d->SizeHigh = uint32_t(size >> 32);
+    d->SizeLow = uint32_t(size);
+    d->LastWriteTime = time;
+    d->SetType(0, TqFileData::InternTypeName(type));
+    d->Attributes = folder ? FileAttr::Directory : FileAttr::Regular;
     return d;
 }
 
@@ -253,7 +304,7 @@ void TFileScanTest::bigFolderListsEveryEntryInOrder()
     QStringList names;
     qint64 sizes = 0;
     const TFolderScanResult result = ReadFolder(dir.path(), options, [&](std::unique_ptr<TqFileData> d) {
-        names << d->Name;
+        names << d->Name();
         sizes += qint64(d->Size());
     });
     QVERIFY(result.opened && !result.stopped);
@@ -296,12 +347,12 @@ void TFileScanTest::sortOrder()
     QFETCH(bool, invert);
     QFETCH(QStringList, expected);
     TqFileRecords records;
-    records.Add(std::make_unique<TqFileData>(makeData("b.htm", 5ULL << 30, 300, "B type")));
-    records.Add(std::make_unique<TqFileData>(makeData("sub", 0, 200, "Folder", true)));
-    records.Add(std::make_unique<TqFileData>(makeData("A.htm", 10, 100, "b type")));
-    records.Add(std::make_unique<TqFileData>(makeData("..", 0, 50, "Folder", true)));
-    records.Add(std::make_unique<TqFileData>(makeData("_x.htm", 3, 200, "a type")));
-    records.Add(std::make_unique<TqFileData>(makeData("Dir", 0, 100, "Folder", true)));
+    records.Add(makeData("b.htm", 5ULL << 30, 300, "B type"));
+    records.Add(makeData("sub", 0, 200, "Folder", true));
+    records.Add(makeData("A.htm", 10, 100, "b type"));
+    records.Add(makeData("..", 0, 50, "Folder", true));
+    records.Add(makeData("_x.htm", 3, 200, "a type"));
+    records.Add(makeData("Dir", 0, 100, "Folder", true));
     std::vector<TqFileData *> items;
     items.reserve(size_t(records.Count()));
     for (int i = 0; i < records.Count(); ++i)
@@ -309,7 +360,7 @@ void TFileScanTest::sortOrder()
     SortFileData(items, TqColumn(column), invert);
     QStringList names;
     for (const TqFileData *d : items)
-        names << d->Name;
+        names << d->Name();
     QCOMPARE(names, expected);
 }
 
@@ -338,14 +389,14 @@ void TFileScanTest::sortByNameSharedStart()
     QFETCH(bool, invert);
     QFETCH(QStringList, expected);
     TqRows rows;
-    rows.push_back(std::make_unique<TqFileData>(makeData("..", 0, 50, "Folder", true)));
+    rows.push_back(makeData("..", 0, 50, "Folder", true));
     for (const QString &name : listed)
-        rows.push_back(std::make_unique<TqFileData>(makeData(name, 1, 100, "t")));
-    rows.push_back(std::make_unique<TqFileData>(makeData("page_dir", 0, 100, "Folder", true)));
+        rows.push_back(makeData(name, 1, 100, "t"));
+    rows.push_back(makeData("page_dir", 0, 100, "Folder", true));
     SortFileData(rows, clName, invert);
     QStringList names;
     for (const auto &d : rows)
-        names << d->Name;
+        names << d->Name();
     QCOMPARE(names, QStringList({"..", "page_dir"}) + expected);
 }
 
@@ -380,7 +431,7 @@ void TFileScanTest::caseSensitiveVolumeKeepsNames()
     const TFolderScanResult r = ScanFolder(m_dir->path(), {}, records);
     QVERIFY(!r.caseInsensitive);
     QCOMPARE(records.Count(), 1);
-    QCOMPARE(records.Items(0)->Name, QStringLiteral("README.HTM"));
+    QCOMPARE(records.Items(0)->Name(), QStringLiteral("README.HTM"));
     QCOMPARE(records.Items(0)->FileName(), QStringLiteral("README.HTM"));
 }
 
@@ -399,11 +450,11 @@ void TFileScanTest::columnTexts()
     QCOMPARE(date, c.toString(when.date(), QLocale::ShortFormat) + "  05:06");
     TFileTypeCache types;
     types.Describe(*records.Items(0));
-    QCOMPARE(records.Items(0)->TypeName, QMimeDatabase().mimeTypeForName("text/html").comment());
-    TqFileData folder = makeData("sub", 0, 1, QString(), true);
-    types.Describe(folder);
-    QCOMPARE(folder.TypeIndex, types.FolderIndex());
-    QCOMPARE(ColumnText(folder, clSize, c), QString());
+    QCOMPARE(records.Items(0)->TypeName(), QMimeDatabase().mimeTypeForName("text/html").comment());
+    const auto folder = makeData("sub", 0, 1, QString(), true);
+    types.Describe(*folder);
+    QCOMPARE(folder->TypeIndex, types.FolderIndex());
+    QCOMPARE(ColumnText(*folder, clSize, c), QString());
 }
 
 void TFileScanTest::settingsRoundTrip()

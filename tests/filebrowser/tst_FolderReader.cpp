@@ -59,7 +59,7 @@ void TFolderReaderTest::readsSortedOnTheWorker()
     QVERIFY(sorted);
     QStringList names;
     for (const auto &r : rows)
-        names << r->Name;
+        names << r->Name();
     QCOMPARE(names, (QStringList{"a.htm", "b.htm", "c.htm"}));
     QVERIFY(reader.Result().opened);
     QVERIFY(!reader.Running());

@@ -65,7 +65,7 @@ QStringList TQuickFileListTest::names() const
 {
     QStringList result;
     for (int i = 0; i < m_list->ItemCount(); ++i)
-        result << m_list->Record(i)->Name;
+        result << m_list->Record(i)->Name();
     return result;
 }
 
@@ -260,7 +260,7 @@ void TQuickFileListTest::typeNamesFilledAfterFirstScreen()
     m_list->SetDirectory(m_dir->path());
     QTRY_VERIFY(m_list->TypesComplete());
     const QString html = QMimeDatabase().mimeTypeForName("text/html").comment();
-    QCOMPARE(m_list->Record(m_list->IndexOfName("b.htm"))->TypeName, html);
+    QCOMPARE(m_list->Record(m_list->IndexOfName("b.htm"))->TypeName(), html);
     QCOMPARE(m_list->ReportView()->model()->index(m_list->IndexOfName("b.htm"), clType).data().toString(), html);
     // Sorting by type needs every type at once.
     m_list->SetSortColumn(clType);
@@ -321,7 +321,7 @@ void TQuickFileListTest::outsideChangeKeepsThePlace()
     QTreeView *view = m_list->ReportView();
     view->scrollTo(m_list->Model()->index(1000, 0), QAbstractItemView::PositionAtTop);
     m_list->SelectItem(1005);
-    auto topName = [&] { return m_list->Record(view->indexAt(QPoint(2, 2)).row())->Name; };
+    auto topName = [&] { return m_list->Record(view->indexAt(QPoint(2, 2)).row())->Name(); };
     QCOMPARE(topName(), QStringLiteral("f1000.htm"));
     const int scroll = view->verticalScrollBar()->value();
     QSignalSpy resets(m_list->Model(), &QAbstractItemModel::modelReset);
@@ -340,7 +340,7 @@ void TQuickFileListTest::outsideChangeKeepsThePlace()
     QCOMPARE(topName(), QStringLiteral("f1000.htm"));
     QVERIFY(view->verticalScrollBar()->value() > scroll); // one row more above
     QCOMPARE(m_list->SelectedName(), QStringLiteral("f1005.htm"));
-    QCOMPARE(m_list->Record(view->currentIndex().row())->Name, QStringLiteral("f1005.htm"));
+    QCOMPARE(m_list->Record(view->currentIndex().row())->Name(), QStringLiteral("f1005.htm"));
     QCOMPARE(itemChanges.count(), 0);
 
     // Type-ahead goes on where it was.
@@ -370,7 +370,7 @@ void TQuickFileListTest::listViewShowsWholeNames()
     const QFontMetrics fm(view->font());
     auto wholeNames = [&] {
         for (int row = 0; row < m_list->ItemCount(); ++row) {
-            const QString &name = m_list->Record(row)->Name;
+            const QString &name = m_list->Record(row)->Name();
             const int shown = view->visualRect(m_list->Model()->index(row, 0)).width();
             if (shown < fm.horizontalAdvance(name) + view->iconSize().width())
                 return name;
@@ -492,7 +492,7 @@ void TQuickFileListTest::slowNewFolderOpensAtItsTop()
     QCOMPARE(m_list->ItemCount(), 301);
     QCOMPARE(view->verticalScrollBar()->value(), 0);
     QCOMPARE(view->indexAt(QPoint(2, 2)).row(), 0);
-    QCOMPARE(m_list->Record(0)->Name, QStringLiteral("a-first.htm"));
+    QCOMPARE(m_list->Record(0)->Name(), QStringLiteral("a-first.htm"));
     QCOMPARE(m_list->ItemIndex(), -1);
 }
 
