@@ -249,6 +249,8 @@ int main(int argc, char *argv[])
     if (!canDropCaches())
         std::printf("no cold row: dropping the page cache needs root\n");
     std::printf("peer: a bare QWebEngineView, file: URL; loads in fresh views, alternating\n");
+    std::printf("note: the engine's pipe for a scheme's reply holds 64 KiB, against megabytes for file:,\n"
+                "      and the page is laid out again after nearly every piece\n");
     std::printf("ratio: %.3f\n", worst);
     return 0;
 }

@@ -5,6 +5,12 @@
 // trip through the user-interface thread, which is busy while a big page lays
 // out. So workers read far ahead of the engine, in large blocks, and readyRead
 // is posted only when the engine is actually waiting.
+//
+// What stays slower than a file: address is the engine's side: its pipe for
+// a scheme's reply holds 64 KiB, and the page lays itself out again after
+// nearly every piece (about 80 times for a 5 MB page, against 3 to 6 over
+// file:), so the cost grows faster than the page. Pacing the reply does not
+// change that.
 #pragma once
 
 #include <QByteArray>
