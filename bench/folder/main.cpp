@@ -1,19 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Lists folders of 100,000 and 1,000,000 files with every file shown (mask
-// "*") the way the file list does (read, one status a file, sort by name) and
-// compares it with `ls -l` and with `find -printf` (one status a file, no
-// sort) of the same folder, alternating, warm and with the page cache dropped
-// before each run (root only); the listed names must equal find's first. Then
+// "*") the way the file list does (read, one status a file, sort by name; as
+// the program pagelens-list, printing a line a file) and compares it with
+// `ls -l` and with `find -printf` (one status a file, no sort) of the same
+// folder, process against process, alternating, warm and with the page cache
+// dropped before each run (root only); the listed names must equal find's
+// first. Then
 // the memory the filled list holds a file (all anonymous memory), and
 // the rescan after one file changes from outside, timed from the change.
 // The headline ratio is the scan against find at the largest folder.
 //
 // bench_folder [FILES...] lists folders of those sizes instead.
 
-#include "filebrowser/FileListSettings.h"
-#include "filebrowser/FileScan.h"
 #include "filebrowser/qFL.h"
-#include "framework/MaskSearch.h"
 
 #include "../BenchStats.h"
 #include "../BenchWait.h"
@@ -86,19 +85,6 @@ QStringList runTool(const QString &program, const QStringList &args)
     return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-// Ours: what the list reads of a folder shown with mask "*", sorted by name.
-TqRows scan(const QString &dir)
-{
-    TFolderScanOptions options;
-    QStringList masks;
-    ParseMasks(QStringLiteral("*"), masks, true, false);
-    options.matches = [masks](const QString &n) { return MatchesMasks(n, masks, true, false); };
-    TqRows rows;
-    ReadFolder(dir, options, [&rows](std::unique_ptr<TqFileData> d) { rows.push_back(std::move(d)); });
-    SortFileData(rows, clName, false);
-    return rows;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -127,10 +113,11 @@ int main(int argc, char **argv)
         QSet<QString> found;
         for (const QString &line : runTool("find", findArgs))
             found.insert(line.section(QLatin1Char(' '), 3));
+        const QString ourProgram = QStringLiteral(PAGELENS_LIST_EXE);
+        const QStringList ourArgs{dir.path()};
         QSet<QString> listed;
-        for (const auto &row : scan(dir.path()))
-            if (row->Name() != QLatin1String(".."))
-                listed.insert(row->Name());
+        for (const QString &line : runTool(ourProgram, ourArgs))
+            listed.insert(line.section(QLatin1Char(' '), 3));
         if (listed != found || int(found.size()) != files) {
             std::fprintf(stderr, "the scan lists %lld files, find %lld\n", qlonglong(listed.size()),
                          qlonglong(found.size()));
@@ -141,7 +128,6 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "ls -l lists %lld lines\n", qlonglong(lsLines));
             return 1;
         }
-        auto ours = [&] { return msOf([&] { scan(dir.path()); }); };
         auto tool = [](const QString &program, const QStringList &args) {
             return [program, args] {
                 return msOf([&] {
@@ -152,6 +138,7 @@ int main(int argc, char **argv)
                 });
             };
         };
+        const auto ours = tool(ourProgram, ourArgs);
         printHeader();
         for (const bool dropped : {false, true}) {
             if (dropped && !cold)
@@ -228,7 +215,7 @@ int main(int argc, char **argv)
                     rescans.median(), rescans.min(), list->DirWatchThread()->Delay(), fullMs);
         delete list;
     }
-    std::printf("peers: ls -l and find -printf (coreutils, findutils) as processes; ours in-process\n");
+    std::printf("peers: ls -l and find -printf (coreutils, findutils), processes as ours is\n");
     std::printf("ratio: %.3f\n", headline);
     return 0;
 }
