@@ -6,13 +6,16 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <initializer_list>
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -87,6 +90,31 @@ inline TChildRun run(const QString &caseName, const QStringList &args)
     r.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
     r.output = QString::fromLocal8Bit(child.readAll());
     return r;
+}
+
+struct TCase
+{
+    const char *name;
+    int (*run)(const QString &arg);
+};
+
+// In main(), first: when this copy was started for a case (see run()), enters
+// the namespace and runs the case named, ending with its exit code; -1 when
+// this is no such copy and the tests are to run.
+inline int runCaseIfChild(int argc, char **argv, std::initializer_list<TCase> cases)
+{
+    if (argc != 4 || QByteArray(argv[1]) != ChildFlag)
+        return -1;
+    QString why;
+    if (!enter(&why)) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        return NoNamespace;
+    }
+    QCoreApplication app(argc, argv);
+    for (const TCase &c : cases)
+        if (QByteArray(argv[2]) == c.name)
+            return c.run(QFile::decodeName(argv[3]));
+    return 2;
 }
 
 } // namespace privatemounts

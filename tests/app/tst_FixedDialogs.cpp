@@ -13,6 +13,7 @@
 #include "web/FindDialog.h"
 
 #include "TestFiles.h"
+#include "XcbAtoms.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -51,11 +52,7 @@ xcb_connection_t *connection()
 
 xcb_atom_t atom(const char *name)
 {
-    xcb_intern_atom_reply_t *reply =
-        xcb_intern_atom_reply(connection(), xcb_intern_atom(connection(), 0, quint16(strlen(name)), name), nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return result;
+    return internAtom(connection(), name);
 }
 
 // The 32-bit values of a window's property, empty when it has none.

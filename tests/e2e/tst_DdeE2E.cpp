@@ -2,6 +2,7 @@
 // Hand-over of files to a running instance, on the real executable.
 // needs-display: runs the program under the test's X server.
 #include "TestFiles.h"
+#include "XcbAtoms.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -239,19 +240,6 @@ void TDdeE2ETest::handOverWhileAnotherProgramIsInFront()
 // The test holds a connection to the display: when the last client leaves,
 // the X server resets and refuses the next program's connection for a moment.
 
-namespace {
-
-xcb_atom_t atomOf(xcb_connection_t *connection, const char *name)
-{
-    xcb_intern_atom_reply_t *reply =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return atom;
-}
-
-} // namespace
-
 // A launcher that started `pagelens --dde FILE` waits for the startup
 // notification's "remove" message on the root window; the client that handed
 // the file over sends it before it exits.
@@ -265,7 +253,7 @@ void TDdeE2ETest::clientCompletesStartupNotification()
     xcb_generic_error_t *error =
         xcb_request_check(x, xcb_change_window_attributes_checked(x, root, XCB_CW_EVENT_MASK, &mask));
     QVERIFY(!error);
-    const xcb_atom_t begin = atomOf(x, "_NET_STARTUP_INFO_BEGIN"), more = atomOf(x, "_NET_STARTUP_INFO");
+    const xcb_atom_t begin = internAtom(x, "_NET_STARTUP_INFO_BEGIN"), more = internAtom(x, "_NET_STARTUP_INFO");
 
     const QString a = page("a.htm", "Alpha"), b = page("b.htm", "Beta");
     m_processes.push_back(start({a}));

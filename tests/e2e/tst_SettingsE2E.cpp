@@ -8,6 +8,15 @@
 
 using namespace e2e;
 
+// This environment without any display, as help2man, an ssh session or a package build has it.
+static QProcessEnvironment withoutDisplay()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
+        env.remove(QLatin1String(name));
+    return env;
+}
+
 class TSettingsE2ETest : public QObject
 {
     Q_OBJECT
@@ -94,10 +103,7 @@ void TSettingsE2ETest::helpWithoutDisplay()
     QFETCH(QString, option);
     QFETCH(QString, start);
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
-        env.remove(QLatin1String(name));
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(withoutDisplay());
     p.start(QStringLiteral(PAGELENS_EXE), {option});
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
@@ -126,10 +132,7 @@ void TSettingsE2ETest::usageErrorWithoutDisplay()
     QFETCH(QStringList, arguments);
     QFETCH(QString, reason);
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
-        env.remove(QLatin1String(name));
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(withoutDisplay());
     p.start(QStringLiteral(PAGELENS_EXE), arguments);
     QVERIFY(p.waitForFinished(20000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);

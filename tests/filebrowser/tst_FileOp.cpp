@@ -937,17 +937,8 @@ void TFileOpTest::unusableTrashAsks()
 
 int main(int argc, char **argv)
 {
-    if (argc == 4 && QByteArray(argv[1]) == privatemounts::ChildFlag) {
-        QString why;
-        if (!privatemounts::enter(&why)) {
-            std::fprintf(stderr, "%s\n", qPrintable(why));
-            return privatemounts::NoNamespace;
-        }
-        QCoreApplication app(argc, argv);
-        if (QByteArray(argv[2]) == "xattrsNotHeld")
-            return xattrsNotHeldCase(QFile::decodeName(argv[3]));
-        return 2;
-    }
+    if (const int code = privatemounts::runCaseIfChild(argc, argv, {{"xattrsNotHeld", xattrsNotHeldCase}}); code >= 0)
+        return code;
     QCoreApplication app(argc, argv);
     if (argc == 5 && QByteArray(argv[1]) == "--copy-child")
         return copyChild(QFile::decodeName(argv[2]), QFile::decodeName(argv[3]), QFile::decodeName(argv[4]));

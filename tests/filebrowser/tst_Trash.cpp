@@ -436,17 +436,8 @@ void TTrashTest::interruptedRunsLeaveNoEntry()
 
 int main(int argc, char **argv)
 {
-    if (argc == 4 && QByteArray(argv[1]) == privatemounts::ChildFlag) {
-        QString why;
-        if (!privatemounts::enter(&why)) {
-            fprintf(stderr, "%s\n", qPrintable(why));
-            return privatemounts::NoNamespace;
-        }
-        QCoreApplication app(argc, argv);
-        if (QByteArray(argv[2]) == "otherVolume")
-            return otherVolumeCase(QFile::decodeName(argv[3]));
-        return 2;
-    }
+    if (const int code = privatemounts::runCaseIfChild(argc, argv, {{"otherVolume", otherVolumeCase}}); code >= 0)
+        return code;
     if (argc == 3 && QByteArray(argv[1]) == "--trash-killed")
         return killedTrashing(argv[2]);
     QCoreApplication app(argc, argv);

@@ -421,17 +421,10 @@ static int stuckMountCase(const QString &root)
 
 int main(int argc, char **argv)
 {
-    if (argc == 4 && QByteArray(argv[1]) == privatemounts::ChildFlag) {
-        QString why;
-        if (!privatemounts::enter(&why)) {
-            fprintf(stderr, "%s\n", qPrintable(why));
-            return privatemounts::NoNamespace;
-        }
-        QCoreApplication app(argc, argv);
-        if (QByteArray(argv[2]) == "stuckMount")
-            return stuckMountCase(QFile::decodeName(argv[3]));
-        return QByteArray(argv[2]) == "changedTable" ? changedTableCase(QFile::decodeName(argv[3])) : 2;
-    }
+    if (const int code = privatemounts::runCaseIfChild(
+            argc, argv, {{"stuckMount", stuckMountCase}, {"changedTable", changedTableCase}});
+        code >= 0)
+        return code;
     QCoreApplication app(argc, argv);
     TVolumesTest test;
     return QTest::qExec(&test, argc, argv);

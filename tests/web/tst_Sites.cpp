@@ -206,17 +206,8 @@ static int mountPointCase(const QString &base)
 
 int main(int argc, char **argv)
 {
-    if (argc == 4 && QByteArray(argv[1]) == privatemounts::ChildFlag) {
-        QString why;
-        if (!privatemounts::enter(&why)) {
-            fprintf(stderr, "%s\n", qPrintable(why));
-            return privatemounts::NoNamespace;
-        }
-        QCoreApplication app(argc, argv);
-        if (QByteArray(argv[2]) == "mountPoint")
-            return mountPointCase(QFile::decodeName(argv[3]));
-        return 2;
-    }
+    if (const int code = privatemounts::runCaseIfChild(argc, argv, {{"mountPoint", mountPointCase}}); code >= 0)
+        return code;
     QCoreApplication app(argc, argv);
     TSitesTest test;
     return QTest::qExec(&test, argc, argv);
