@@ -109,12 +109,22 @@ TSiteRule::TSiteRule(const QStringList &boundaries)
 
 bool TSiteRule::IsBoundary(const QString &folder) const
 {
-    if (folder == QLatin1String("/") || m_boundaries.contains(folder))
-        return true;
     struct stat here, above;
-    if (!statOf(folder, &here) || !statOf(parentOf(folder), &above))
+    return boundaryAt(folder, &here, &above);
+}
+
+bool TSiteRule::isListed(const QString &folder) const
+{
+    return folder == QLatin1String("/") || m_boundaries.contains(folder);
+}
+
+bool TSiteRule::boundaryAt(const QString &folder, struct stat *here, struct stat *above) const
+{
+    if (isListed(folder))
+        return true;
+    if (!statOf(folder, here) || !statOf(parentOf(folder), above))
         return true; // what cannot be looked at is no site's
-    return here.st_dev != above.st_dev;
+    return here->st_dev != above->st_dev;
 }
 
 bool TSiteRule::IsSharedAsset(const QString &path)
@@ -139,28 +149,29 @@ QString TSiteRule::ResolvedFolderPath(const QString &path)
 TSite TSiteRule::SiteOf(const QString &documentPath) const
 {
     const QString document = canonicalOrClean(documentPath);
-    const QString folder = parentOf(document);
+    QString candidate = parentOf(document);
     TSite site;
-    if (IsBoundary(folder)) {
+    // `here` is the candidate's status, `above` its parent's: each folder on
+    // the way up is looked at once.
+    struct stat here, above;
+    if (boundaryAt(candidate, &here, &above)) {
         site.page = document;
         return site;
     }
     // Up from the document's folder while the folders stay below every
     // boundary and with one owner; the topmost index page on the way wins.
-    site.root = folder;
-    QString candidate = folder;
-    struct stat below;
-    if (!statOf(candidate, &below))
-        return site;
+    site.root = candidate;
     for (;;) {
         if (hasIndexPage(candidate))
             site.root = candidate;
         const QString up = parentOf(candidate);
-        struct stat above;
-        if (IsBoundary(up) || !statOf(up, &above) || above.st_uid != below.st_uid)
+        struct stat upper;
+        if (isListed(up) || !statOf(parentOf(up), &upper) || above.st_dev != upper.st_dev
+            || above.st_uid != here.st_uid)
             break;
         candidate = up;
-        below = above;
+        here = above;
+        above = upper;
     }
     return site;
 }

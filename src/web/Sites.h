@@ -30,6 +30,8 @@ struct TSite
     bool operator==(const TSite &other) const { return root == other.root && page == other.page; }
 };
 
+struct stat;
+
 class TSiteRule
 {
 public:
@@ -54,5 +56,10 @@ public:
     static QString ResolvedFolderPath(const QString &path);
 
 private:
+    // Listed, or the root: a boundary whatever the disk says.
+    bool isListed(const QString &folder) const;
+    // IsBoundary, leaving the folder's and its parent's status behind.
+    bool boundaryAt(const QString &folder, struct stat *here, struct stat *above) const;
+
     QStringList m_boundaries; // canonical
 };
