@@ -512,36 +512,28 @@ TWb2::TWb2(QWidget *parent) : QWebEngineView(parent)
     m_activationMarker = QStringLiteral("pagelens-activation %1 ")
                              .arg(QString::number(QRandomGenerator::system()->generate64(), 16)
                                   + QString::number(QRandomGenerator::system()->generate64(), 16));
-    QWebEngineScript linkWorld;
-    linkWorld.setName(QStringLiteral("pagelens-link-world"));
-    linkWorld.setSourceCode(QString::fromUtf8(LinkWorldScript).replace(QLatin1String("@MARKER@"), m_activationMarker));
-    linkWorld.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    linkWorld.setWorldId(QWebEngineScript::ApplicationWorld);
-    linkWorld.setRunsOnSubFrames(true);
-    m_page->scripts().insert(linkWorld);
-    QWebEngineScript localFetch;
-    localFetch.setName(QStringLiteral("pagelens-local-fetch"));
-    localFetch.setSourceCode(
-        QString::fromUtf8(LocalFetchScript).replace(QLatin1String("@SCHEME@"), QLatin1String(TLocalOrigins::Scheme)));
-    localFetch.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    localFetch.setWorldId(QWebEngineScript::MainWorld);
-    localFetch.setRunsOnSubFrames(true);
-    m_page->scripts().insert(localFetch);
-    QWebEngineScript localCookie;
-    localCookie.setName(QStringLiteral("pagelens-local-cookie"));
-    localCookie.setSourceCode(
-        QString::fromUtf8(LocalCookieScript).replace(QLatin1String("@SCHEME@"), QLatin1String(TLocalOrigins::Scheme)));
-    localCookie.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    localCookie.setWorldId(QWebEngineScript::MainWorld);
-    localCookie.setRunsOnSubFrames(true);
-    m_page->scripts().insert(localCookie);
-    QWebEngineScript noPeerConnections;
-    noPeerConnections.setName(QStringLiteral("pagelens-no-peer-connections"));
-    noPeerConnections.setSourceCode(QString::fromUtf8(NoPeerConnectionsScript));
-    noPeerConnections.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    noPeerConnections.setWorldId(QWebEngineScript::MainWorld);
-    noPeerConnections.setRunsOnSubFrames(true);
-    m_page->scripts().insert(noPeerConnections);
+    // Each before the page's own scripts, in every frame.
+    auto addScript = [this](const QString &name, const QString &source, quint32 world) {
+        QWebEngineScript script;
+        script.setName(name);
+        script.setSourceCode(source);
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setWorldId(world);
+        script.setRunsOnSubFrames(true);
+        m_page->scripts().insert(script);
+    };
+    const QLatin1String scheme(TLocalOrigins::Scheme);
+    addScript(QStringLiteral("pagelens-link-world"),
+              QString::fromUtf8(LinkWorldScript).replace(QLatin1String("@MARKER@"), m_activationMarker),
+              QWebEngineScript::ApplicationWorld);
+    addScript(QStringLiteral("pagelens-local-fetch"),
+              QString::fromUtf8(LocalFetchScript).replace(QLatin1String("@SCHEME@"), scheme),
+              QWebEngineScript::MainWorld);
+    addScript(QStringLiteral("pagelens-local-cookie"),
+              QString::fromUtf8(LocalCookieScript).replace(QLatin1String("@SCHEME@"), scheme),
+              QWebEngineScript::MainWorld);
+    addScript(QStringLiteral("pagelens-no-peer-connections"), QString::fromUtf8(NoPeerConnectionsScript),
+              QWebEngineScript::MainWorld);
 
     connect(m_page, &QWebEnginePage::loadingChanged, this, &TWb2::pageLoadingChanged);
     connect(m_page, &QWebEnginePage::newWindowRequested, this, &TWb2::pageRequestsWindow);
